@@ -1,0 +1,206 @@
+// surface3d-render: draws the surface from the control panel's field texts
+// without the windows, into a PNG file, or evaluates the formula at a point.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "formula/formula.h"
+#include "plot/float_fault.h"
+#include "plot/render_pass.h"
+#include "raster/draw.h"
+#include "raster/png_file.h"
+
+namespace {
+
+struct TOption {
+    const char* Long;
+    const char* Short;
+    TField Field;
+};
+
+constexpr TOption Options[] = {
+    {"--formula", "-f", TField::EditRov},
+    {"--alfa", nullptr, TField::EditAlfa},
+    {"--beta", nullptr, TField::EditBeta},
+    {"--dist", nullptr, TField::EditD},
+    {"--x1", nullptr, TField::EditX1},
+    {"--x2", nullptr, TField::EditX2},
+    {"--y1", nullptr, TField::EditY1},
+    {"--y2", nullptr, TField::EditY2},
+    {"--segments-x", nullptr, TField::EditSegmX},
+    {"--segments-y", nullptr, TField::EditSegmY},
+    {"--bound-x1", nullptr, TField::EditBoundX1},
+    {"--bound-x2", nullptr, TField::EditBoundX2},
+    {"--bound-y1", nullptr, TField::EditBoundY1},
+    {"--bound-y2", nullptr, TField::EditBoundY2},
+    {"--light-alfa", nullptr, TField::EditAlfaLight},
+    {"--light-beta", nullptr, TField::EditBetaLight},
+    {"--light", nullptr, TField::EditLight},
+    {"--shine", nullptr, TField::EditGloss},
+    {"--disp", nullptr, TField::EditDisp},
+};
+
+constexpr int ExitError = 1, ExitFault = 2, ExitUsage = 64;
+constexpr const char* Hint = "surface3d-render: try 'surface3d-render --help'";
+
+void PrintHelp()
+{
+    std::printf("usage: surface3d-render [OPTIONS] -o FILE.png     draw the surface into a 24-bit PNG\n"
+                "       surface3d-render [OPTIONS] --eval X Y      print f(X, Y)\n\n"
+                "Each option takes the text of one control-panel field, read as the panel reads it.\n");
+    const TFieldTexts defaults = DefaultFieldTexts();
+    for (const TOption& o : Options) {
+        std::string names = o.Short ? std::string(o.Short) + ", " + o.Long : std::string("    ") + o.Long;
+        const char* value = o.Field == TField::EditY2 ? "the proportional top edge, 2.50 for the defaults"
+                                                      : Text(defaults, o.Field).c_str();
+        std::printf("  %-18s TEXT  %-12s (default '%s')\n", names.c_str(), FieldName(o.Field), value);
+    }
+    std::printf("  %-18s WxH   picture size in pixels (default 500x500)\n"
+                "  %-18s       this list\n",
+                "    --size", "-h, --help");
+}
+
+int Usage(const std::string& message)
+{
+    std::fprintf(stderr, "surface3d-render: %s\n%s\n", message.c_str(), Hint);
+    return ExitUsage;
+}
+
+int Error(const std::string& text, int code)
+{
+    std::fprintf(stderr, "surface3d-render: %s\n", text.c_str());
+    return code;
+}
+
+bool ParseSize(const std::string& s, int32_t& w, int32_t& h)
+{
+    int consumed = 0;
+    if (std::sscanf(s.c_str(), "%dx%d%n", &w, &h, &consumed) != 2 || consumed != static_cast<int>(s.size()))
+        return false;
+    return w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
+// Shows the share of rows drawn once a pass has run for half a second.
+class TTerminalProgress {
+public:
+    bool operator()(int64_t done, int64_t total)
+    {
+        using namespace std::chrono;
+        if (!shown_ && steady_clock::now() - start_ < milliseconds(500)) return true;
+        int percent = static_cast<int>(100 * done / total);
+        if (!shown_ || percent != last_) std::fprintf(stderr, "\r%3d %%", percent);
+        shown_ = true;
+        last_ = percent;
+        return true;
+    }
+    ~TTerminalProgress()
+    {
+        if (shown_) std::fprintf(stderr, "\r     \r");
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    bool shown_ = false;
+    int last_ = -1;
+};
+
+int EvalAt(const TFieldTexts& texts, const std::string& xs, const std::string& ys)
+{
+    long double x, y;
+    if (!ReadNumber(xs, x) || !ReadNumber(ys, y)) return Usage("--eval takes two decimal numbers");
+    TDraw3D plot{};
+    std::string err;
+    TPostfix program = CompilePostfix(plot, Text(texts, TField::EditRov), err);
+    if (!err.empty()) return Error(err, ExitError);
+    plot.X = Store(x);
+    plot.Y = Store(y);
+    double z = EvaluatePostfix(plot, program, err);
+    if (!err.empty()) return Error(err, ExitError);
+    std::printf("%.17g\n", z);
+    return 0;
+}
+
+int Render(const TFieldTexts& texts, int32_t w, int32_t h, const std::string& out)
+{
+    TDraw3D plot{};
+    SetupImage(plot, w, h);
+    TPassPlatform platform;
+    TTerminalProgress progress;
+    if (isatty(STDERR_FILENO)) platform.Progress = std::ref(progress);
+    TPassOutcome outcome = Plocha(plot, texts, platform);
+    if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError);
+    if (std::string err = WritePng(plot.Image, out); !err.empty()) return Error(err, ExitError);
+    return 0;
+}
+
+int Run(int argc, char** argv)
+{
+    TFieldTexts texts = DefaultFieldTexts();
+    bool y2Given = false;
+    int32_t w = 500, h = 500;
+    std::string out, evalX, evalY;
+    bool eval = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i], value;
+        bool hasValue = false;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        auto next = [&](std::string& into) {
+            if (hasValue) return into = value, true;
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (arg == "-h" || arg == "--help") {
+            PrintHelp();
+            return 0;
+        }
+        if (arg == "--eval") {
+            if (hasValue || i + 2 >= argc) return Usage("--eval takes X and Y");
+            evalX = argv[++i];
+            evalY = argv[++i];
+            eval = true;
+            continue;
+        }
+        if (arg == "-o" || arg == "--output") {
+            if (!next(out)) return Usage("-o takes a file name");
+            continue;
+        }
+        if (arg == "--size") {
+            std::string size;
+            if (!next(size) || !ParseSize(size, w, h)) return Usage("--size takes WxH, each 1 to 16384");
+            continue;
+        }
+        const TOption* option = nullptr;
+        for (const TOption& o : Options)
+            if (arg == o.Long || (o.Short && arg == o.Short)) option = &o;
+        if (!option) return Usage("unknown option '" + arg + "'");
+        if (!next(Text(texts, option->Field))) return Usage(arg + " takes a text");
+        y2Given |= option->Field == TField::EditY2;
+    }
+    if (eval == !out.empty()) return Usage("give either -o FILE.png or --eval X Y");
+    if (eval) return EvalAt(texts, evalX, evalY);
+    if (!y2Given) {
+        // The top edge in the picture's proportions, as the panel shows it.
+        TDraw3D scratch{};
+        SetY2(scratch, texts, w, h, Text(texts, TField::EditY2));
+    }
+    return Render(texts, w, h, out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const FloatFault& fault) {
+        return Error(std::string(fault.what()) + ".", ExitFault);
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Eye, picture plane, projection matrix and light direction; angles in degrees.
+#include "plot/plot_state.h"
+
+struct TPlanePoint {
+    double U;
+    double V;
+};
+
+void SetViewpoint(TDraw3D& plot, TVector3& eye, double Alfa, double Beta, double D);
+void SetLightDir(TDraw3D& plot, TVector3& light, double AlfaLight, double BetaLight);
+// Where the line from plot.Eye through P meets the picture plane.
+void CentralProject(const TDraw3D& plot, TVector3 P, TVector3& out);
+void PlaneToUV(const TDraw3D& plot, TVector3 P, TPlanePoint& out);

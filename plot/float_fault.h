@@ -1,0 +1,44 @@
+#pragma once
+// The three floating-point faults that end a handler, with the runtime's texts.
+// Arithmetic that can leave the double range is checked where it happens and
+// throws FloatFault; NaN and infinity never travel on.
+#include <cstdint>
+#include <exception>
+
+enum class FaultKind { DivisionByZero, Overflow, InvalidOperation };
+
+class FloatFault : public std::exception {
+public:
+    explicit FloatFault(FaultKind kind) : kind_(kind) {}
+    FaultKind Kind() const { return kind_; }
+    // "Floating point division by zero", "Floating point overflow",
+    // "Invalid floating point operation" (no full stop).
+    const char* what() const noexcept override;
+
+private:
+    FaultKind kind_;
+};
+
+// Rounds an extended result to the double it is stored as. A value that no
+// double holds is an overflow; NaN (an invalid operation upstream) is invalid.
+inline double Store(long double v)
+{
+    double d = static_cast<double>(v);
+    if (d - d != 0) // inf or NaN, without relying on -ffast-math-sensitive isinf
+        throw FloatFault(d != d ? FaultKind::InvalidOperation : FaultKind::Overflow);
+    return d;
+}
+
+// a / b as the floating-point unit sees it: x/0 divides by zero, 0/0 is invalid.
+inline long double Quotient(long double a, long double b)
+{
+    if (b == 0)
+        throw FloatFault(a == 0 || a != a ? FaultKind::InvalidOperation : FaultKind::DivisionByZero);
+    return a / b;
+}
+
+// Round to nearest, ties to even, into a signed 32-bit integer; a value
+// outside int32 (or NaN) cannot be converted and is an invalid operation.
+int32_t RoundInt(long double v);
+// Truncation toward zero into a signed 32-bit integer, same range rule.
+int32_t TruncInt(long double v);

@@ -1,0 +1,38 @@
+#pragma once
+// The render pass behind Start: settings, set-up, the walk over the grid,
+// shading and drawing into plot.Image. A floating-point fault escapes as
+// FloatFault; everything else ends in the returned outcome.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "plot/settings.h"
+
+// What the front end supplies. Unset operations are skipped.
+struct TPassPlatform {
+    std::function<void()> ShowViewWindow;
+    std::function<void(const std::string&)> ShowError; // modal; returns when closed
+    std::function<void()> Repaint;
+    // Called after each row is drawn; returning false cancels the pass.
+    std::function<bool(int64_t rowsDone, int64_t rowsTotal)> Progress;
+};
+
+enum class TPassEnd { Drawn, Error, Cancelled };
+struct TPassOutcome {
+    TPassEnd End = TPassEnd::Drawn;
+    std::string Err;                 // the text shown, for TPassEnd::Error
+    std::optional<TField> BadField;  // set for a malformed number
+};
+
+// The cell colours and the background, red, green, blue.
+struct TColor {
+    uint8_t R, G, B;
+};
+inline constexpr TColor BackgroundColor{255, 255, 230};
+inline constexpr TColor FrontColor{143, 235, 255};
+inline constexpr TColor BackColor{255, 188, 112};
+
+inline constexpr const char* ErrBadWalk = "Chybné meze nebo počet úseků";
+
+TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform);

@@ -1,0 +1,107 @@
+#include "plot/settings.h"
+
+#include "plot/float_fault.h"
+
+namespace {
+
+constexpr const char* Names[FieldCount] = {
+    "EditX1", "EditX2", "EditY1", "EditY2",
+    "EditSegmX", "EditSegmY",
+    "EditBoundX1", "EditBoundX2", "EditBoundY1", "EditBoundY2",
+    "EditAlfa", "EditBeta", "EditAlfaLight", "EditBetaLight", "EditD",
+    "EditRov",
+    "EditLight", "EditGloss", "EditDisp",
+};
+
+// Reads one numeric field; a malformed text leaves its name in badField.
+struct TFieldReader {
+    const TFieldTexts& texts;
+    TField& badField;
+    std::string err;
+
+    bool Number(TField f, long double& value)
+    {
+        if (ReadNumber(Text(texts, f), value)) return true;
+        badField = f;
+        err = MalformedNumberText(Text(texts, f));
+        return false;
+    }
+    bool Plain(TField f, double& out)
+    {
+        long double v;
+        if (!Number(f, v)) return false;
+        out = Store(v);
+        return true;
+    }
+    bool Rounded(TField f, double& out)
+    {
+        long double v;
+        if (!Number(f, v)) return false;
+        out = Round40(v);
+        return true;
+    }
+    bool Count(TField f, int32_t& out)
+    {
+        double v;
+        if (!Rounded(f, v)) return false;
+        out = TruncInt(v);
+        return true;
+    }
+    bool PlusTen(TField f, double& out)
+    {
+        double v;
+        if (!Plain(f, v)) return false;
+        out = Store(static_cast<long double>(v) + 10);
+        return true;
+    }
+};
+
+} // namespace
+
+const char* FieldName(TField f) { return Names[static_cast<int>(f)]; }
+
+TFieldTexts DefaultFieldTexts()
+{
+    return {"-3.5", "3", "-4", "2.25", "50", "50", "-2", "2", "-2", "2",
+            "20", "30", "60", "30", "7", "-4*exp(-x^2-y^2)", "50", "50", "50"};
+}
+
+std::string ReadSettings(TDraw3D& plot, const TFieldTexts& texts, TSettings& s, TField& badField)
+{
+    // Each value is stored before the next field is read, so a fault part-way
+    // leaves the earlier fields read.
+    TFieldReader r{texts, badField, {}};
+    using F = TField;
+    bool ok = r.Rounded(F::EditX1, plot.X1) && r.Rounded(F::EditX2, plot.X2)
+        && r.Rounded(F::EditY1, plot.Y1) && r.Rounded(F::EditY2, plot.Y2)
+        && r.Count(F::EditSegmX, s.SegmX) && r.Count(F::EditSegmY, s.SegmY)
+        && r.Rounded(F::EditBoundX1, s.BoundX1) && r.Rounded(F::EditBoundX2, s.BoundX2)
+        && r.Rounded(F::EditBoundY1, s.BoundY1) && r.Rounded(F::EditBoundY2, s.BoundY2)
+        && r.Plain(F::EditAlfa, s.Alfa) && r.Plain(F::EditBeta, s.Beta)
+        && r.Plain(F::EditAlfaLight, plot.AlfaLight) && r.Plain(F::EditBetaLight, plot.BetaLight)
+        && r.Plain(F::EditD, plot.CenterDist);
+    if (!ok) return r.err;
+    s.Formula = Text(texts, F::EditRov);
+    if (r.PlusTen(F::EditLight, s.Light) && r.PlusTen(F::EditGloss, s.Gloss))
+        r.Plain(F::EditDisp, s.Disp);
+    return r.err;
+}
+
+bool SetY2(TDraw3D& plot, const TFieldTexts& texts, int32_t ClientWidth, int32_t ClientHeight, std::string& Y2Text)
+{
+    long double x1, x2, y1;
+    if (!ReadNumber(Text(texts, TField::EditX1), x1) || !ReadNumber(Text(texts, TField::EditX2), x2)
+        || !ReadNumber(Text(texts, TField::EditY1), y1))
+        return false;
+    double X1 = Store(x1), X2 = Store(x2), Y1 = Store(y1);
+    // The window gets the proportions of the client area, so a unit is as
+    // many pixels across as it is up.
+    long double span = static_cast<long double>(ClientHeight) * (static_cast<long double>(X2) - X1);
+    double Y2 = Store(Quotient(span, ClientWidth) + Y1);
+    plot.X1 = X1;
+    plot.X2 = X2;
+    plot.Y1 = Y1;
+    plot.Y2 = Y2;
+    Y2Text = FormatFixed2(Y2);
+    return true;
+}

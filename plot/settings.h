@@ -1,0 +1,57 @@
+#pragma once
+// The control panel's field texts and how they become the settings of a pass.
+// The core knows the fields by name only; any front end supplies their texts.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "plot/plot_state.h"
+
+// In the order ReadSettings reads them.
+enum class TField {
+    EditX1, EditX2, EditY1, EditY2,
+    EditSegmX, EditSegmY,
+    EditBoundX1, EditBoundX2, EditBoundY1, EditBoundY2,
+    EditAlfa, EditBeta, EditAlfaLight, EditBetaLight, EditD,
+    EditRov,
+    EditLight, EditGloss, EditDisp,
+};
+constexpr int FieldCount = 19;
+using TFieldTexts = std::array<std::string, FieldCount>;
+
+inline std::string& Text(TFieldTexts& texts, TField f) { return texts[static_cast<int>(f)]; }
+inline const std::string& Text(const TFieldTexts& texts, TField f) { return texts[static_cast<int>(f)]; }
+const char* FieldName(TField f);
+// The panel's design texts ("2.25" in EditY2, out of proportion with the rest).
+TFieldTexts DefaultFieldTexts();
+
+// The settings of one pass that do not live in the plot state.
+struct TSettings {
+    std::string Formula;
+    int32_t SegmX = 0;
+    int32_t SegmY = 0;
+    double Alfa = 0, Beta = 0;
+    double Light = 0, Gloss = 0, Disp = 0;
+    double BoundX1 = 0, BoundX2 = 0, BoundY1 = 0, BoundY2 = 0;
+};
+
+// Reads the fields in order into settings and plot (X1..Y2, AlfaLight,
+// BetaLight, CenterDist). Returns "" or the malformed-number text, with the
+// offending field in badField; throws FloatFault for a value too large to hold.
+std::string ReadSettings(TDraw3D& plot, const TFieldTexts& texts, TSettings& settings, TField& badField);
+
+// Number := blanks [sign] digits ["." digits] [("E"|"e") [sign] digit+] blanks.
+// Empty text, ".", or a sign alone read as 0. False for anything else.
+bool ReadNumber(const std::string& text, long double& value);
+std::string MalformedNumberText(const std::string& text); // "Chybné číslo: 'TEXT'"
+// Rounds to 40 significant bits, ties away from zero (the six-byte real);
+// below 2^-128 gives 0, 2^127 or more is an overflow.
+double Round40(long double v);
+// Fixed point, two decimals, half away from zero on the exact binary value.
+std::string FormatFixed2(double v);
+
+// Recomputes the window's top edge in the proportion of the view's client
+// area: writes plot X1, X2, Y1, Y2 and the two-decimal text. False, with
+// nothing written, when one of EditX1, EditX2, EditY1 is malformed. Throws
+// FloatFault for a client width of 0 or a value beyond the double range.
+bool SetY2(TDraw3D& plot, const TFieldTexts& texts, int32_t ClientWidth, int32_t ClientHeight, std::string& Y2Text);

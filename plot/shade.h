@@ -1,0 +1,14 @@
+#pragma once
+// The colour of one cell from its corners P1, P2, P3, the eye and the light.
+#include "plot/plot_state.h"
+
+// Shading constants of a pass, in extended precision.
+struct TShade {
+    long double GlossPower; // 0.025 * Gloss
+    long double Intensity;  // 0.02 * Light
+    double Disp;
+};
+
+// Sets ColorR, ColorG, ColorB: the side of the cell that faces the eye, lit
+// when the light falls on that same side, else grey at Disp.
+void ShadeCell(TDraw3D& plot, const TShade& shade);

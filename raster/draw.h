@@ -1,0 +1,16 @@
+#pragma once
+// Drawing into plot.Image. Colours are passed red, green, blue and stored
+// blue, green, red.
+#include <cstdint>
+
+#include "plot/plot_state.h"
+
+// Sizes the image to W x H, every byte 255 (white).
+void SetupImage(TDraw3D& plot, int32_t W, int32_t H);
+void ClearImage(TDraw3D& plot, uint8_t Red, uint8_t Green, uint8_t Blue);
+// Bresenham segment, both ends included; nothing when an end lies outside.
+void DrawLine(TDraw3D& plot, TPixelPoint A, TPixelPoint B, uint8_t Red, uint8_t Green, uint8_t Blue);
+// The triangle with its outline; nothing unless all three corners lie inside.
+void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green, uint8_t Blue);
+// Projects A, B, C from the eye, maps them to pixels and fills the triangle.
+void DrawFacet(TDraw3D& plot, TVertex A, TVertex B, TVertex C, uint8_t Red, uint8_t Green, uint8_t Blue);

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "plot/float_fault.h"
+#include "plot/settings.h"
+
+namespace {
+
+TEST(ReadNumber, WellFormedTexts)
+{
+    struct {
+        const char* text;
+        long double value;
+    } cases[] = {
+        {"7", 7}, {" 7", 7}, {"7 ", 7}, {"  -2  ", -2}, {"1e3", 1000}, {"1E+3", 1000}, {"2.5e-1", 0.25L},
+        {".5", 0.5L}, {"5.", 5}, {"+4", 4}, {"", 0}, {"   ", 0}, {".", 0}, {"-", 0}, {"+", 0},
+        {"1.5 ", 1.5L}, {"-2 ", -2}, {"1e999", 1e999L},
+    };
+    for (const auto& c : cases) {
+        long double v = -12345;
+        ASSERT_TRUE(ReadNumber(c.text, v)) << "'" << c.text << "'";
+        EXPECT_EQ(v, c.value) << "'" << c.text << "'";
+    }
+}
+
+TEST(ReadNumber, MalformedTexts)
+{
+    for (const char* text : {"1,5", "12abc", "abc", "1e", "1e+", "1.2.3", "--1", "1 2", "nan", "inf", "0x10", "e5",
+                             ".e1", "1\xC3\xA9"}) {
+        long double v = 0;
+        EXPECT_FALSE(ReadNumber(text, v)) << "'" << text << "'";
+    }
+    EXPECT_EQ(MalformedNumberText("1,5"), "Chybné číslo: '1,5'");
+}
+
+TEST(ReadNumber, BeyondTheExtendedRangeOverflows)
+{
+    long double v;
+    EXPECT_THROW(ReadNumber("1e99999", v), FloatFault);
+    EXPECT_TRUE(ReadNumber("1e-99999", v));
+    EXPECT_EQ(v, 0);
+}
+
+TEST(Round40, KeepsFortySignificantBits)
+{
+    EXPECT_EQ(Round40(0.1L), 0.10000000000002274);
+    EXPECT_EQ(Round40(-0.1L), -0.10000000000002274);
+    EXPECT_EQ(Round40(1 + 0x1p-40L), 1 + 0x1p-39);                    // a tie goes away from zero
+    EXPECT_EQ(Round40(1 + 0x1p-41L), 1.0);
+    EXPECT_EQ(Round40(0x1p-129L), 0.0);
+    EXPECT_EQ(Round40(0x1p-128L), 0x1p-128);
+    EXPECT_THROW(Round40(0x1p127L), FloatFault);
+    EXPECT_EQ(Round40(0x1p126L), 0x1p126);
+}
+
+TEST(FormatFixed2, TwoDecimalsHalfAwayFromZero)
+{
+    struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {2.5, "2.50"}, {-0.75, "-0.75"}, {12.345, "12.35"} /* 12.345 is stored a hair above */, {0.125, "0.13"},
+        {-0.125, "-0.13"}, {2, "2.00"}, {0, "0.00"}, {-0.001, "0.00"}, {9.995, "9.99"} /* a hair below */,
+        {99.999, "100.00"}, {1e20, "100000000000000000000.00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatFixed2(c.value), c.text) << c.value;
+}
+
+TEST(ReadSettings, ConvertsEveryField)
+{
+    TDraw3D plot{};
+    TFieldTexts texts = DefaultFieldTexts();
+    Text(texts, TField::EditSegmX) = "50.9";
+    Text(texts, TField::EditSegmY) = "-0.5";
+    Text(texts, TField::EditBoundX1) = "0.1";
+    Text(texts, TField::EditAlfa) = "0.1";
+    Text(texts, TField::EditLight) = "-10";
+    TSettings s;
+    TField bad{};
+    ASSERT_EQ(ReadSettings(plot, texts, s, bad), "");
+    EXPECT_EQ(s.SegmX, 50);
+    EXPECT_EQ(s.SegmY, 0);
+    EXPECT_EQ(s.BoundX1, 0.10000000000002274);
+    EXPECT_EQ(s.Alfa, 0.1);
+    EXPECT_EQ(s.Light, 0);
+    EXPECT_EQ(s.Gloss, 60);
+    EXPECT_EQ(s.Disp, 50);
+    EXPECT_EQ(s.Formula, "-4*exp(-x^2-y^2)");
+    EXPECT_EQ(plot.X1, -3.5);
+    EXPECT_EQ(plot.Y2, 2.25);
+    EXPECT_EQ(plot.CenterDist, 7);
+    EXPECT_EQ(plot.AlfaLight, 60);
+    EXPECT_EQ(plot.BetaLight, 30);
+}
+
+TEST(ReadSettings, MalformedFieldStopsWithItsName)
+{
+    TDraw3D plot{};
+    TFieldTexts texts = DefaultFieldTexts();
+    Text(texts, TField::EditBeta) = "3O";
+    Text(texts, TField::EditDisp) = "x";
+    TSettings s;
+    TField bad{};
+    EXPECT_EQ(ReadSettings(plot, texts, s, bad), "Chybné číslo: '3O'");
+    EXPECT_EQ(bad, TField::EditBeta);
+    EXPECT_EQ(s.Alfa, 20); // read before the bad field
+}
+
+TEST(ReadSettings, ValuesTooLargeToHold)
+{
+    struct {
+        TField field;
+        const char* text;
+        FaultKind kind;
+    } cases[] = {
+        {TField::EditX1, "1.8e38", FaultKind::Overflow}, // 2^127 or more in a six-byte field
+        {TField::EditAlfa, "1e309", FaultKind::Overflow},
+        {TField::EditDisp, "-1e309", FaultKind::Overflow},
+        {TField::EditSegmX, "2147483648", FaultKind::InvalidOperation},
+        {TField::EditSegmY, "1e12", FaultKind::InvalidOperation},
+    };
+    for (const auto& c : cases) {
+        TDraw3D plot{};
+        TFieldTexts texts = DefaultFieldTexts();
+        Text(texts, c.field) = c.text;
+        TSettings s;
+        TField bad{};
+        try {
+            ReadSettings(plot, texts, s, bad);
+            ADD_FAILURE() << c.text << " did not fault";
+        } catch (const FloatFault& f) {
+            EXPECT_EQ(f.Kind(), c.kind) << c.text;
+        }
+    }
+}
+
+TEST(SetY2, KeepsTheClientAreaProportions)
+{
+    struct {
+        const char* x1;
+        int32_t w, h;
+        const char* y2;
+    } cases[] = {{"-3.5", 500, 500, "2.50"}, {"-3", 500, 500, "2.00"}, {"-3.5", 600, 300, "-0.75"}};
+    for (const auto& c : cases) {
+        TDraw3D plot{};
+        TFieldTexts texts = DefaultFieldTexts();
+        Text(texts, TField::EditX1) = c.x1;
+        std::string y2;
+        ASSERT_TRUE(SetY2(plot, texts, c.w, c.h, y2));
+        EXPECT_EQ(y2, c.y2);
+        EXPECT_EQ(plot.X1, std::stod(c.x1));
+    }
+}
+
+TEST(SetY2, MalformedOrDegenerateClientArea)
+{
+    TDraw3D plot{};
+    TFieldTexts texts = DefaultFieldTexts();
+    std::string y2 = "kept";
+    EXPECT_THROW(SetY2(plot, texts, 0, 500, y2), FloatFault);
+    EXPECT_EQ(y2, "kept");
+    Text(texts, TField::EditY1) = "-4;";
+    EXPECT_FALSE(SetY2(plot, texts, 500, 500, y2));
+    EXPECT_EQ(y2, "kept");
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "plot/walk.h"
+
+namespace {
+
+struct TCell {
+    double x1, x2, x4, y1, y3;
+    bool operator==(const TCell&) const = default;
+};
+
+double Add(double a, double b) { return static_cast<double>(static_cast<long double>(a) + b); }
+double Sub(double a, double b) { return static_cast<double>(static_cast<long double>(a) - b); }
+
+// The walk as a cell-by-cell loop that moves X and Y, the reference.
+std::vector<TCell> LoopWalk(double bx1, double bx2, double by1, double by2, double dx, double dy)
+{
+    std::vector<TCell> cells;
+    double X, Y = by1;
+    do {
+        X = bx1;
+        do {
+            TCell c{};
+            c.x1 = X;
+            c.y1 = Y;
+            X = Add(X, dx);
+            c.x2 = X;
+            Y = Add(Y, dy);
+            c.y3 = Y;
+            X = Sub(X, dx);
+            c.x4 = X;
+            cells.push_back(c);
+            Y = Sub(Y, dy);
+            X = Add(X, dx);
+        } while (X <= bx2);
+        Y = Add(Y, dy);
+    } while (Y <= by2);
+    return cells;
+}
+
+std::vector<TCell> PlannedWalk(double bx1, double bx2, double by1, double by2, double dx, double dy)
+{
+    TWalkColumns cols;
+    std::vector<double> starts;
+    double yEnd;
+    EXPECT_TRUE(PlanColumns(bx1, bx2, dx, cols));
+    const int64_t n = static_cast<int64_t>(cols.X1.size());
+    EXPECT_TRUE(PlanRows(by1, by2, dy, n, starts, yEnd));
+    std::vector<TCell> cells;
+    std::vector<double> y1(cols.X1.size()), y3(cols.X1.size());
+    for (double start : starts) {
+        RowPositions(start, dy, n, y1.data(), y3.data());
+        for (size_t k = 0; k < cols.X1.size(); ++k) cells.push_back({cols.X1[k], cols.X2[k], cols.X4[k], y1[k], y3[k]});
+    }
+    return cells;
+}
+
+TEST(Walk, ColumnCountsFollowTheRoundedSteps)
+{
+    // (bounds -2..2) the step count lands on the bound exactly, just below it
+    // (one more column), or just above it.
+    struct {
+        int segments;
+        size_t columns;
+    } cases[] = {{50, 50}, {10, 11}, {20, 21}, {1, 2}, {8, 9}};
+    for (const auto& c : cases) {
+        TWalkColumns cols;
+        ASSERT_TRUE(PlanColumns(-2, 2, 4.0 / c.segments, cols));
+        EXPECT_EQ(cols.X1.size(), c.columns) << c.segments;
+    }
+    TWalkColumns cols;
+    ASSERT_TRUE(PlanColumns(-2, 2, 0.08, cols));
+    EXPECT_EQ(cols.XEnd, 2.0000000000000013);
+}
+
+TEST(Walk, MatchesTheCellByCellLoop)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> bound(-5, 5);
+    std::uniform_int_distribution<int> segs(1, 40);
+    for (int i = 0; i < 300; ++i) {
+        double bx1 = bound(rng), by1 = bound(rng);
+        double bx2 = bx1 + std::abs(bound(rng)) + 0.01, by2 = by1 + std::abs(bound(rng)) + 0.01;
+        double dx = (bx2 - bx1) / segs(rng), dy = (by2 - by1) / segs(rng);
+        ASSERT_EQ(PlannedWalk(bx1, bx2, by1, by2, dx, dy), LoopWalk(bx1, bx2, by1, by2, dx, dy))
+            << bx1 << " " << bx2 << " " << dx << " / " << by1 << " " << by2 << " " << dy;
+    }
+    // Reversed bounds with more than one segment end after one column and row.
+    EXPECT_EQ(PlannedWalk(2, -2, 2, -2, -0.4, -0.4), LoopWalk(2, -2, 2, -2, -0.4, -0.4));
+    EXPECT_EQ(PlannedWalk(2, -2, 2, -2, -0.4, -0.4).size(), 1u);
+}
+
+TEST(Walk, WalksThatNeverEnd)
+{
+    struct {
+        double b1, b2, d;
+    } cases[] = {
+        {1, 1, 0},          // equal bounds
+        {-2, 2, -4},        // a negative count
+        {2, -2, -4},        // reversed bounds with one segment
+        {1e20, 1e20 + 1e6, 1e-3}, // a step too small to move the position
+    };
+    for (const auto& c : cases) {
+        TWalkColumns cols;
+        EXPECT_FALSE(PlanColumns(c.b1, c.b2, c.d, cols)) << c.b1 << " " << c.b2 << " " << c.d;
+        std::vector<double> starts;
+        double end;
+        EXPECT_FALSE(PlanRows(c.b1, c.b2, c.d, 3, starts, end));
+    }
+}
+
+TEST(Walk, TooManyColumns)
+{
+    TWalkColumns cols;
+    EXPECT_FALSE(PlanColumns(0, 1, 1.0 / (MaxWalkLines + 1), cols));
+    EXPECT_TRUE(PlanColumns(0, 1, 1.0 / 1000, cols));
+}
+
+} // namespace
