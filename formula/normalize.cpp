@@ -1,0 +1,119 @@
+// The normaliser: checks the typed formula locally and rewrites it into the
+// one-byte token string that the compiler reads.
+#include "formula/formula.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view FormulaChars = "()*+-./0123456789^ABCEFIKLNOPQRSTXYZ";
+constexpr std::string_view WordLetters = "ABCEFIKLNOPQRSTXYZ";
+// B, I, O and Q are missing: they only ever stand inside a function name.
+constexpr std::string_view WordStarts = "ACEFKLNPRSTXYZ";
+constexpr std::string_view VariableLetters = "KNRSTXYZ";
+constexpr std::string_view Operators = "+-*/^";
+// What may not follow an operator: an operand has to come first.
+constexpr std::string_view AfterOperatorBanned = ")+-*/^";
+
+struct TFunctionName {
+    std::string_view Name;
+    unsigned char Code;
+};
+
+constexpr TFunctionName FunctionNames[] = {
+    {"ABS", TokAbs},       {"SIN", TokSin},       {"SQR", TokSqr}, {"SQRT", TokSqrt},
+    {"COS", TokCos},       {"ARCTAN", TokArctan}, {"ARCSIN", TokArcsin},
+    {"ARCCOS", TokArccos}, {"EXP", TokExp},       {"LN", TokLn},   {"TAN", TokTan},
+    {"FA", TokFa},
+};
+
+bool IsIn(std::string_view set, char c)
+{
+    return set.find(c) != std::string_view::npos; // a NUL byte is in no set
+}
+
+bool IsNumberChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.';
+}
+
+// word := variable | "PI" | function-name "("
+// The token byte of an accepted word, or 0 when the word is not allowed.
+unsigned char WordToken(std::string_view word, char next)
+{
+    if (word.size() == 1)
+        return IsIn(VariableLetters, word[0]) ? static_cast<unsigned char>(word[0]) : 0;
+    if (word == "PI")
+        return 'P';
+    for (const TFunctionName& f : FunctionNames)
+        if (word == f.Name)
+            return next == '(' ? f.Code : 0;
+    return 0;
+}
+
+} // namespace
+
+// formula := { number-char | "(" | ")" | operator | word }
+// Only local rules are checked here; the order of operands and operators is
+// the compiler's and the evaluator's business.
+std::string NormalizeFormula(const std::string& Formula)
+{
+    std::string s = Formula;
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c == ',')
+            c = '.'; // a decimal comma reads as a point
+        if (!IsIn(FormulaChars, c))
+            return ErrBadExpression;
+    }
+    if (s.empty())
+        return ErrBadExpression;
+
+    std::string out;
+    out.reserve(s.size());
+    std::size_t opened = 0;
+    std::size_t closed = 0;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        const char prev = i > 0 ? s[i - 1] : '\0';
+        const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+        // A sign at the start or right after "(" has no left operand: it is unary.
+        const bool unaryPlace = i == 0 || prev == '(';
+        if (IsIn(WordStarts, c)) {
+            std::size_t end = i;
+            while (end < s.size() && IsIn(WordLetters, s[end]))
+                ++end;
+            const char after = end < s.size() ? s[end] : '\0';
+            const unsigned char token = WordToken(std::string_view(s).substr(i, end - i), after);
+            if (token == 0)
+                return ErrBadExpression;
+            out += static_cast<char>(token);
+            i = end;
+            continue;
+        }
+        if (c == '.') {
+            if (!IsNumberChar(prev) || !IsNumberChar(next))
+                return ErrBadExpression;
+        } else if (IsIn(Operators, c)) {
+            if (IsIn(AfterOperatorBanned, next))
+                return ErrBadExpression;
+        } else if (c == '(') {
+            ++opened;
+        } else if (c == ')') {
+            ++closed;
+        } else if (!(c >= '0' && c <= '9')) {
+            return ErrBadExpression; // B, I, O, Q outside a function name
+        }
+        if (c == '-' && unaryPlace)
+            out += static_cast<char>(TokNeg);
+        else if (!(c == '+' && unaryPlace))
+            out += c;
+        ++i;
+    }
+    if (opened != closed)
+        return ErrBadExpression;
+    return out;
+}

@@ -1,0 +1,80 @@
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "raster/bresenham.h"
+#include "raster/draw.h"
+
+namespace {
+
+// First and last outline column of one row of the triangle.
+struct Span {
+    int32_t left;
+    int32_t right;
+};
+
+// Collects the outline's extent per row instead of drawing it, so that pixels
+// already in the image can never pass for part of this triangle's outline.
+struct SpanCollector {
+    Span* spans; // entry 0 is the triangle's top row
+    int32_t top;
+    Span* current = nullptr;
+
+    void Row(int32_t y) { current = spans + (y - top); }
+    void Pixel(int32_t x)
+    {
+        current->left = std::min(current->left, x);
+        current->right = std::max(current->right, x);
+    }
+};
+
+// One buffer per thread, as tall as the tallest image seen, so the fill
+// allocates only when a taller image first comes along.
+Span* SpanBuffer(int32_t rows)
+{
+    thread_local std::vector<Span> buffer;
+    if (buffer.size() < static_cast<size_t>(rows))
+        buffer.resize(static_cast<size_t>(rows));
+    return buffer.data();
+}
+
+} // namespace
+
+void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green, uint8_t Blue)
+{
+    TImage& image = plot.Image;
+    int32_t xmin = A.PX, xmax = A.PX, ymin = A.PY, ymax = A.PY;
+    for (TPixelPoint p : {B, C}) {
+        if (p.PX < xmin)
+            xmin = p.PX;
+        else if (p.PX > xmax)
+            xmax = p.PX;
+        if (p.PY < ymin)
+            ymin = p.PY;
+        else if (p.PY > ymax)
+            ymax = p.PY;
+    }
+    // No clipping: a triangle that reaches outside the image is dropped whole.
+    if (xmin < 0 || xmax >= image.Width || ymin < 0 || ymax >= image.Height)
+        return;
+
+    Span* spans = SpanBuffer(image.Height);
+    const int32_t rows = ymax - ymin + 1;
+    std::fill(spans, spans + rows, Span{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()});
+    // The outline is the three Bresenham segments that DrawLine would draw;
+    // they are connected, so every row of the box receives at least one pixel.
+    SpanCollector outline{spans, ymin};
+    WalkLine(A, B, outline);
+    WalkLine(B, C, outline);
+    WalkLine(A, C, outline);
+
+    for (int32_t y = ymin; y <= ymax; ++y) {
+        const Span span = spans[y - ymin];
+        uint8_t* pixel = image.ScanLine(y) + 3 * static_cast<size_t>(span.left);
+        for (int32_t x = span.left; x <= span.right; ++x, pixel += 3) {
+            pixel[0] = Blue;
+            pixel[1] = Green;
+            pixel[2] = Red;
+        }
+    }
+}

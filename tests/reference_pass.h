@@ -1,0 +1,59 @@
+#pragma once
+// The pass as a literal cell-by-cell loop: X and Y moved by the steps, four
+// evaluations per cell, two DrawFacet calls, cells in the order the loop
+// meets them. The tests hold the real pass against it.
+#include <string>
+
+#include "formula/formula.h"
+#include "geometry/viewpoint.h"
+#include "geometry/window.h"
+#include "plot/float_fault.h"
+#include "plot/render_pass.h"
+#include "plot/shade.h"
+#include "raster/draw.h"
+
+// Returns "" or the error text that ended the loop.
+inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts)
+{
+    TSettings s;
+    TField bad{};
+    if (std::string err = ReadSettings(plot, texts, s, bad); !err.empty()) return err;
+    ClearImage(plot, BackgroundColor.R, BackgroundColor.G, BackgroundColor.B);
+    SetWindow(plot, plot.X1, plot.X2, plot.Y1, plot.Y2);
+    SetViewpoint(plot, plot.Eye, s.Alfa, s.Beta, plot.CenterDist);
+    SetLightDir(plot, plot.LightDir, plot.AlfaLight, plot.BetaLight);
+    plot.DX = Store(Quotient(static_cast<long double>(s.BoundX2) - s.BoundX1, s.SegmX));
+    plot.DY = Store(Quotient(static_cast<long double>(s.BoundY2) - s.BoundY1, s.SegmY));
+    std::string err;
+    TPostfix program = CompilePostfix(plot, s.Formula, err);
+    if (!err.empty()) return err;
+    const TShade shade{0.025L * s.Gloss, 0.02L * s.Light, s.Disp};
+    auto add = [](double a, double b) { return Store(static_cast<long double>(a) + b); };
+    auto sub = [](double a, double b) { return Store(static_cast<long double>(a) - b); };
+    auto corner = [&](TVertex& p) {
+        p.X = plot.X;
+        p.Y = plot.Y;
+        p.Z = EvaluatePostfix(plot, program, err);
+        return err.empty();
+    };
+    plot.Y = s.BoundY1;
+    do {
+        plot.X = s.BoundX1;
+        do {
+            if (!corner(plot.P1)) return err;
+            plot.X = add(plot.X, plot.DX);
+            if (!corner(plot.P2)) return err;
+            plot.Y = add(plot.Y, plot.DY);
+            if (!corner(plot.P3)) return err;
+            plot.X = sub(plot.X, plot.DX);
+            if (!corner(plot.P4)) return err;
+            ShadeCell(plot, shade);
+            DrawFacet(plot, plot.P1, plot.P2, plot.P3, plot.ColorR, plot.ColorG, plot.ColorB);
+            DrawFacet(plot, plot.P3, plot.P4, plot.P1, plot.ColorR, plot.ColorG, plot.ColorB);
+            plot.Y = sub(plot.Y, plot.DY);
+            plot.X = add(plot.X, plot.DX);
+        } while (plot.X <= s.BoundX2);
+        plot.Y = add(plot.Y, plot.DY);
+    } while (plot.Y <= s.BoundY2);
+    return "";
+}

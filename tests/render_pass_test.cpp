@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "plot/float_fault.h"
+#include "plot/render_pass.h"
+#include "raster/png_file.h"
+#include "reference_pass.h"
+#include "test_support.h"
+
+namespace {
+
+// Records what the pass asks of the platform.
+struct TRecorder {
+    int shown = 0, repaints = 0;
+    std::vector<std::string> errors;
+    TPassPlatform Platform()
+    {
+        return {[this] { ++shown; }, [this](const std::string& e) { errors.push_back(e); }, [this] { ++repaints; },
+                {}};
+    }
+};
+
+using F = TField;
+
+TEST(RenderPass, DrawsWhatTheCellByCellLoopDraws)
+{
+    // Views from the +x, +y side, where the walk's own order is back to front.
+    const TFieldTexts cases[] = {
+        Texts({}),
+        Texts({{F::EditSegmX, "10"}, {F::EditSegmY, "20"}}), // extra column and row
+        Texts({{F::EditSegmX, "1"}, {F::EditSegmY, "1"}}),
+        Texts({{F::EditRov, "sin(3*x)*cos(2*y)"}, {F::EditSegmX, "37"}, {F::EditSegmY, "23"},
+               {F::EditBoundX1, "-1.3"}, {F::EditBoundX2, "2.1"}, {F::EditAlfa, "55"}, {F::EditBeta, "65"}}),
+        Texts({{F::EditRov, "x*y"}, {F::EditDisp, "254"}, {F::EditLight, "-10"}}), // marker-coloured cells
+        Texts({{F::EditRov, "1/x"}}),                                                // stops in the first row
+        Texts({{F::EditRov, "sqrt(1-x^2-y^2)"}, {F::EditSegmX, "30"}}),             // stops half-way
+        Texts({{F::EditD, "2.5"}, {F::EditSegmX, "13"}}), // eye close: cells leave the picture
+    };
+    for (const TFieldTexts& texts : cases) {
+        TDraw3D expected = NewPlot(), actual = NewPlot();
+        std::string err = ReferencePass(expected, texts);
+        TRecorder rec;
+        TPassOutcome out = Plocha(actual, texts, rec.Platform());
+        SCOPED_TRACE(Text(texts, F::EditRov) + " " + Text(texts, F::EditSegmX));
+        EXPECT_EQ(out.Err, err);
+        EXPECT_EQ(out.End, err.empty() ? TPassEnd::Drawn : TPassEnd::Error);
+        EXPECT_EQ(rec.repaints, err.empty() ? 1 : 0);
+        EXPECT_EQ(DifferentPixels(actual.Image, expected.Image), 0);
+        if (!err.empty()) {
+            EXPECT_EQ(actual.X, expected.X);
+            EXPECT_EQ(actual.Y, expected.Y);
+        }
+    }
+}
+
+TEST(RenderPass, DefaultPictureMatchesTheGoldenOne)
+{
+    TDraw3D plot = NewPlot();
+    ASSERT_EQ(Plocha(plot, Texts({}), {}).End, TPassEnd::Drawn);
+    TImage golden;
+    ASSERT_EQ(ReadPng(SURFACE3D_TEST_DATA "/default.png", golden), "");
+    ASSERT_EQ(golden.Width, 500);
+    ASSERT_EQ(golden.Height, 500);
+    EXPECT_EQ(DifferentPixels(plot.Image, golden), 0);
+}
+
+TEST(RenderPass, ErrorTextsEndThePassWithoutARepaint)
+{
+    struct {
+        TFieldTexts texts;
+        const char* err;
+        bool cellsDrawn;
+    } cases[] = {
+        {Texts({{F::EditRov, "2*(x"}}), "Chybny vyraz", false},
+        {Texts({{F::EditRov, "1..2*x"}}), "Chybne cislo", false},
+        {Texts({{F::EditRov, "1/x"}}), "Dělení nulou", true},
+        {Texts({{F::EditRov, "ln(y)"}}), "Nepřípustný argument logaritmu", false},
+        {Texts({{F::EditRov, ""}}), "Chybny vyraz", false},
+        {Texts({{F::EditBoundX1, "1"}, {F::EditBoundX2, "1"}}), "Chybné meze nebo počet úseků", false},
+        {Texts({{F::EditSegmY, "-3"}}), "Chybné meze nebo počet úseků", false},
+        {Texts({{F::EditBoundX1, "2"}, {F::EditBoundX2, "-2"}, {F::EditSegmX, "1"}}), "Chybné meze nebo počet úseků",
+         false},
+    };
+    for (const auto& c : cases) {
+        TDraw3D plot = NewPlot();
+        TRecorder rec;
+        TPassOutcome out = Plocha(plot, c.texts, rec.Platform());
+        EXPECT_EQ(out.End, TPassEnd::Error);
+        EXPECT_EQ(out.Err, c.err);
+        ASSERT_EQ(rec.errors.size(), 1u);
+        EXPECT_EQ(rec.errors[0], c.err);
+        EXPECT_EQ(rec.shown, 1);
+        EXPECT_EQ(rec.repaints, 0);
+        int64_t drawn = 0;
+        for (int32_t r = 0; r < 500; ++r)
+            for (int32_t col = 0; col < 500; ++col) drawn += !IsBackground(plot.Image.ScanLine(r) + 3 * col);
+        EXPECT_EQ(drawn > 0, c.cellsDrawn) << c.err;
+    }
+}
+
+TEST(RenderPass, ReversedBoundsWithSeveralSegmentsDrawOneCell)
+{
+    TDraw3D plot = NewPlot();
+    TPassOutcome out = Plocha(plot, Texts({{F::EditBoundX1, "2"}, {F::EditBoundX2, "-2"}}), {});
+    EXPECT_EQ(out.End, TPassEnd::Drawn);
+}
+
+TEST(RenderPass, MalformedNumberStopsBeforeAnythingIsShown)
+{
+    TDraw3D plot = NewPlot();
+    TRecorder rec;
+    TPassOutcome out = Plocha(plot, Texts({{F::EditD, "7,5"}}), rec.Platform());
+    EXPECT_EQ(out.Err, "Chybné číslo: '7,5'");
+    ASSERT_TRUE(out.BadField);
+    EXPECT_EQ(*out.BadField, F::EditD);
+    EXPECT_EQ(rec.shown, 0);
+    EXPECT_EQ(rec.errors.size(), 1u);
+    EXPECT_EQ(plot.Image.ScanLine(0)[0], 255); // still the white of a new image
+}
+
+TEST(RenderPass, FloatingPointFaults)
+{
+    struct {
+        TFieldTexts texts;
+        FaultKind kind;
+    } cases[] = {
+        {Texts({{F::EditSegmX, "0"}}), FaultKind::DivisionByZero},
+        {Texts({{F::EditSegmX, "-0.5"}}), FaultKind::DivisionByZero},
+        {Texts({{F::EditSegmX, "0"}, {F::EditBoundX1, "2"}}), FaultKind::InvalidOperation},
+        {Texts({{F::EditX1, "3"}}), FaultKind::DivisionByZero},
+        {Texts({{F::EditAlfa, "0"}}), FaultKind::DivisionByZero},
+        {Texts({{F::EditRov, "exp(1000)"}}), FaultKind::Overflow},
+        {Texts({{F::EditDisp, "1e10"}, {F::EditLight, "-10"}}), FaultKind::InvalidOperation},
+        {Texts({{F::EditLight, "1e307"}, {F::EditDisp, "1.7e308"}}), FaultKind::Overflow},
+        {Texts({{F::EditRov, "1.5*10^308*(x/abs(x))"}, {F::EditBoundX1, "-2.04"}}),
+         FaultKind::Overflow}, // an edge longer than any double
+    };
+    for (const auto& c : cases) {
+        TDraw3D plot = NewPlot();
+        TRecorder rec;
+        try {
+            Plocha(plot, c.texts, rec.Platform());
+            ADD_FAILURE() << "no fault";
+        } catch (const FloatFault& f) {
+            EXPECT_EQ(f.Kind(), c.kind) << f.what();
+        }
+        EXPECT_EQ(rec.repaints, 0);
+    }
+}
+
+TEST(RenderPass, SecondPassRepeatsTheFirst)
+{
+    TDraw3D plot = NewPlot();
+    const TFieldTexts texts = Texts({{F::EditSegmX, "17"}});
+    ASSERT_EQ(Plocha(plot, texts, {}).End, TPassEnd::Drawn);
+    TDraw3D first = plot;
+    Plocha(plot, Texts({{F::EditRov, "x"}, {F::EditAlfa, "70"}}), {}); // something else in between
+    ASSERT_EQ(Plocha(plot, texts, {}).End, TPassEnd::Drawn);
+    EXPECT_EQ(DifferentPixels(plot.Image, first.Image), 0);
+    plot.Image = first.Image = {};
+    EXPECT_EQ(std::memcmp(&plot, &first, offsetof(TDraw3D, Image)), 0);
+}
+
+TEST(RenderPass, ProgressCanCancel)
+{
+    TDraw3D plot = NewPlot();
+    TPassPlatform platform;
+    int64_t seen = 0;
+    platform.Progress = [&](int64_t done, int64_t total) {
+        EXPECT_EQ(total, 50);
+        seen = done;
+        return done < 3;
+    };
+    TRecorder rec;
+    platform.Repaint = [&] { ++rec.repaints; };
+    EXPECT_EQ(Plocha(plot, Texts({}), platform).End, TPassEnd::Cancelled);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(rec.repaints, 0);
+}
+
+} // namespace
