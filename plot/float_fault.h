@@ -37,8 +37,34 @@ inline long double Quotient(long double a, long double b)
     return a / b;
 }
 
+// The integer of an extended value that is already whole, by the current
+// rounding mode (never changed: nearest), so the conversion does not have to
+// switch the floating-point unit to truncation and back.
+inline int32_t WholeToInt(long double whole)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    int32_t i;
+    asm("fistpl %0" : "=m"(i) : "t"(whole) : "st");
+    return i;
+#else
+    return static_cast<int32_t>(whole);
+#endif
+}
+
 // Round to nearest, ties to even, into a signed 32-bit integer; a value
 // outside int32 (or NaN) cannot be converted and is an invalid operation.
-int32_t RoundInt(long double v);
+inline int32_t RoundInt(long double v)
+{
+    long double r = __builtin_rintl(v);
+    if (!(r >= -2147483648.0L && r <= 2147483647.0L)) throw FloatFault(FaultKind::InvalidOperation);
+    return WholeToInt(r);
+}
+
 // Truncation toward zero into a signed 32-bit integer, same range rule.
-int32_t TruncInt(long double v);
+inline int32_t TruncInt(long double v)
+{
+    if (!(v > -2147483649.0L && v < 2147483648.0L)) throw FloatFault(FaultKind::InvalidOperation);
+    long double r = __builtin_rintl(v);
+    if (v >= 0 ? r > v : r < v) r += v >= 0 ? -1 : 1;
+    return WholeToInt(r);
+}

@@ -16,6 +16,8 @@ struct TPassPlatform {
     std::function<void()> Repaint;
     // Called after each row is drawn; returning false cancels the pass.
     std::function<bool(int64_t rowsDone, int64_t rowsTotal)> Progress;
+    // Threads that compute corners ahead of the drawing; 0: one per core.
+    unsigned Threads = 0;
 };
 
 enum class TPassEnd { Drawn, Error, Cancelled };

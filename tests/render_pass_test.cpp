@@ -34,13 +34,18 @@ TEST(RenderPass, DrawsWhatTheCellByCellLoopDraws)
         Texts({{F::EditRov, "1/x"}}),                                                // stops in the first row
         Texts({{F::EditRov, "sqrt(1-x^2-y^2)"}, {F::EditSegmX, "30"}}),             // stops half-way
         Texts({{F::EditD, "2.5"}, {F::EditSegmX, "13"}}), // eye close: cells leave the picture
+        Texts({{F::EditSegmX, "700"}, {F::EditSegmY, "300"}}), // many blocks of rows
+        Texts({{F::EditRov, "sqrt(1-x^2-y^2)"}, {F::EditSegmX, "333"}, {F::EditSegmY, "250"}}),
     };
-    for (const TFieldTexts& texts : cases) {
+    for (const TFieldTexts& texts : cases)
+        for (unsigned threads : {1u, 3u}) {
         TDraw3D expected = NewPlot(), actual = NewPlot();
         std::string err = ReferencePass(expected, texts);
         TRecorder rec;
-        TPassOutcome out = Plocha(actual, texts, rec.Platform());
-        SCOPED_TRACE(Text(texts, F::EditRov) + " " + Text(texts, F::EditSegmX));
+        TPassPlatform platform = rec.Platform();
+        platform.Threads = threads;
+        TPassOutcome out = Plocha(actual, texts, platform);
+        SCOPED_TRACE(Text(texts, F::EditRov) + " " + Text(texts, F::EditSegmX) + " threads " + std::to_string(threads));
         EXPECT_EQ(out.Err, err);
         EXPECT_EQ(out.End, err.empty() ? TPassEnd::Drawn : TPassEnd::Error);
         EXPECT_EQ(rec.repaints, err.empty() ? 1 : 0);
@@ -49,7 +54,19 @@ TEST(RenderPass, DrawsWhatTheCellByCellLoopDraws)
             EXPECT_EQ(actual.X, expected.X);
             EXPECT_EQ(actual.Y, expected.Y);
         }
-    }
+        }
+}
+
+TEST(RenderPass, ThreadsDrawTheSamePicture)
+{
+    const TFieldTexts texts = Texts({{F::EditSegmX, "1000"}, {F::EditSegmY, "1000"}, {F::EditAlfa, "200"}});
+    TDraw3D one = NewPlot(), two = NewPlot();
+    TPassPlatform platform;
+    platform.Threads = 1;
+    ASSERT_EQ(Plocha(one, texts, platform).End, TPassEnd::Drawn);
+    platform.Threads = 2;
+    ASSERT_EQ(Plocha(two, texts, platform).End, TPassEnd::Drawn);
+    EXPECT_EQ(DifferentPixels(one.Image, two.Image), 0);
 }
 
 TEST(RenderPass, DefaultPictureMatchesTheGoldenOne)

@@ -1,0 +1,57 @@
+#pragma once
+// The work of a pass that does not depend on drawing order: the value of the
+// formula at every corner, where the corner lands in the image, and the colour
+// of every cell. It is computed ahead of the drawing, in column ranges that
+// may run on several threads; a failure is kept with its corner or cell and
+// raised only when the drawing reaches it, so the outcome is that of drawing
+// cell by cell.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formula/formula.h"
+#include "plot/float_fault.h"
+#include "plot/shade.h"
+#include "plot/walk.h"
+
+// One corner of a cell.
+struct TCorner {
+    double Z;
+    TPixelPoint Pixel;
+    uint8_t EvalText;   // 0, or 1 + index into EvaluatorTexts
+    uint8_t EvalFault;  // 0, or 1 + FaultKind
+    uint8_t ProjStep;   // 0, or the projection step that faulted (TProjectionStep)
+    FaultKind ProjFault;
+};
+
+// The projection runs CentralProject, PlaneToUV, MapX, MapY in this order.
+enum TProjectionStep : uint8_t { StepCentral = 1, StepPlane, StepMapX, StepMapY };
+
+struct TCellColor {
+    uint8_t R, G, B;
+    uint8_t Fault; // 0, or 1 + FaultKind of the shading
+};
+
+// One row of cells, indexed by column in walk order.
+struct TGridRow {
+    std::vector<double> Y1, Y3;            // y of P1 and P2, of P3 and P4
+    std::vector<TCorner> C1, C2, C3, C4;   // P1 .. P4
+    std::vector<TCellColor> Color;
+
+    void Resize(size_t cells);
+};
+
+extern const char* const EvaluatorTexts[9];
+
+// What every thread reads while computing rows.
+struct TGridJob {
+    const TPostfix* Program;
+    const TWalkColumns* Columns;
+    TShade Shade;
+};
+
+// Computes columns [k0, k1) of `rows` (consecutive rows in drawing order).
+// `before` is the row computed just before rows[0], or null; rows are drawn
+// upwards when `upwards`. `eval` is this thread's copy of the plot state.
+void ComputeRows(TDraw3D& eval, const TGridJob& job, TGridRow* rows, size_t count, const TGridRow* before,
+                 bool upwards, size_t k0, size_t k1);
