@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "plot/extended_math.h"
 #include "geometry/vector.h"
 #include "plot/float_fault.h"
 #include "plot/render_pass.h"
@@ -34,7 +35,7 @@ void ShadeCell(TDraw3D& plot, const TShade& shade)
     if (front ? cosLight > 0 : cosLight < 0) {
         // |cos|^(0.025 Gloss) * 0.02 Light, shared by the three channels.
         long double power =
-            std::exp(std::log(std::fabs(static_cast<long double>(cosLight))) * shade.GlossPower) * shade.Intensity;
+            ExtExp(ExtLn(std::fabs(static_cast<long double>(cosLight))) * shade.GlossPower) * shade.Intensity;
         plot.ColorR = LitChannel(power, base.R, shade.Disp);
         plot.ColorG = LitChannel(power, base.G, shade.Disp);
         plot.ColorB = LitChannel(power, base.B, shade.Disp);
