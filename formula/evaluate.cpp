@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "plot/extended_math.h"
 #include "plot/float_fault.h"
 
 namespace {
@@ -15,12 +16,154 @@ namespace {
 // 10^-15 in extended precision. The double 1e-15 lies just above it, so that
 // value itself still passes every domain check.
 constexpr long double Eps = 1.0e-15L;
+// For a double x, both x < Eps and x <= Eps mean x < EpsAsDouble, since no
+// double lies between the two.
+constexpr double EpsAsDouble = static_cast<double>(Eps);
+static_assert(EpsAsDouble > Eps && std::bit_cast<double>(std::bit_cast<uint64_t>(EpsAsDouble) - 1) < Eps);
+
 constexpr double Pi = std::bit_cast<double>(uint64_t{0x400921FB54442D18});
 constexpr double HalfPi = std::bit_cast<double>(uint64_t{0x3FF921FB54442D18});
 constexpr long double HalfPiExtended = 1.5707963267948966192313216916397514L;
-// From 2^63 on the hardware cannot reduce a trigonometric argument and the
-// runtime answers 0.
-constexpr double TrigReach = 0x1p63;
+
+// Extended precision rounded to double, mostly without extended precision.
+// Moving a value between the double registers and the extended unit costs
+// far more than the operation itself, so +, -, * and / are done on doubles
+// whenever that provably gives the same double. The hardware's double result
+// rounds the exact result once. Rounding first to extended precision (a
+// significand 11 bits longer) and then to double differs from that only when
+// the first rounding lands exactly halfway between two doubles: when the
+// exact result lies within 2^-12 units in the last place of a halfway point
+// without being on it. Such results, and results near the ends of the
+// double range, go the extended way; everything else keeps the double.
+
+constexpr uint64_t ExponentField = 0x7FF0000000000000;
+constexpr uint64_t FractionField = 0x000FFFFFFFFFFFFF;
+constexpr uint64_t HiddenBit = uint64_t{1} << 52;
+constexpr uint64_t HalfWord = uint64_t{1} << 63;
+// 2^-12 units in the last place, once the bits below the last place are
+// shifted to the top of a 64-bit word.
+constexpr uint64_t TieWindow = uint64_t{1} << 52;
+
+__extension__ typedef unsigned __int128 Wide; // one multiplication gives both halves
+
+inline uint64_t Bits(double v)
+{
+    return std::bit_cast<uint64_t>(v);
+}
+
+inline uint64_t Exponent(double v)
+{
+    return (Bits(v) & ExponentField) >> 52;
+}
+
+// Neither 0, denormal, infinite nor NaN.
+inline bool IsNormal(uint64_t exponent)
+{
+    return exponent - 1 < 2046;
+}
+
+// The 53-bit integer significand of a normal double.
+inline uint64_t Significand(double v)
+{
+    return (Bits(v) & FractionField) | HiddenBit;
+}
+
+// A power of two has its lower neighbour closer than its upper one, which
+// the reasoning on halfway points does not cover.
+inline bool IsPowerOfTwo(double v)
+{
+    return (Bits(v) & FractionField) == 0;
+}
+
+// The bits below the last place, as a fraction of a unit in the top of a
+// word (HalfWord is half a unit): safe unless near half a unit without being it.
+inline bool FarFromTie(uint64_t below)
+{
+    const uint64_t fromHalf = below - HalfWord;
+    return fromHalf == 0 || fromHalf + TieWindow > 2 * TieWindow;
+}
+
+[[gnu::cold, gnu::noinline]] double ExtendedSum(double a, double b)
+{
+    return Store(static_cast<long double>(a) + b);
+}
+
+[[gnu::cold, gnu::noinline]] double ExtendedProduct(double a, double b)
+{
+    return Store(static_cast<long double>(a) * b);
+}
+
+[[gnu::cold, gnu::noinline]] double ExtendedQuotient(double a, double b)
+{
+    return Store(Quotient(a, b));
+}
+
+// Two doubles whose exponents differ by at most 10 add up to at most 64
+// significant bits, which extended precision holds exactly. Otherwise the
+// exact rest of the double sum (Knuth's two-sum) is compared with half a unit.
+inline double Sum(double a, double b)
+{
+    const double s = a + b;
+    const uint64_t ea = Exponent(a);
+    const uint64_t eb = Exponent(b);
+    const uint64_t es = Exponent(s);
+    if (es == 0x7FF) // beyond the range however it is rounded, or an infinite operand
+        return ExtendedSum(a, b);
+    if (ea - eb + 10 <= 20)
+        return s;
+    const double bv = s - a;
+    const double rest = std::fabs((a - (s - bv)) + (b - bv));
+    if (rest == 0) // every sum of denormal size is exact
+        return s;
+    if (es > 52 && !IsPowerOfTwo(s)) {
+        const double unit = std::bit_cast<double>((es - 52) << 52);
+        if (rest < unit * (0.5 - 0x1p-11) || rest == unit * 0.5)
+            return s;
+    }
+    return ExtendedSum(a, b);
+}
+
+// The 106-bit product of the significands lies in [2^104, 2^106); its low
+// 64 bits hold every bit below p's last place, of which there are 53 when
+// the product reached 2^105, else 52.
+inline double Product(double a, double b)
+{
+    const double p = a * b;
+    if (IsNormal(Exponent(a)) & IsNormal(Exponent(b)) & IsNormal(Exponent(p))) {
+        const Wide full = static_cast<Wide>(Significand(a)) * Significand(b);
+        const uint64_t low = static_cast<uint64_t>(full);
+        const uint64_t carry = static_cast<uint64_t>(full >> 105);
+        // A power of two is safe only as an exact product: then at most 42 bits are set.
+        if (IsPowerOfTwo(p) ? low == 0 : FarFromTie(low << (12 - carry)))
+            return p;
+    }
+    if (p == 0 && (a == 0 || b == 0))
+        return p;
+    return ExtendedProduct(a, b);
+}
+
+// The remainder R of the significands, a·2^k - q·b, is at most half of b's
+// significand; the exact quotient lies R/b units in the last place from q.
+// R is small, so the wrapping 64-bit arithmetic gives it exactly.
+inline double Divide(double a, double b)
+{
+    const double q = a / b;
+    const uint64_t ea = Exponent(a);
+    const uint64_t eb = Exponent(b);
+    const uint64_t eq = Exponent(q);
+    if (IsNormal(ea) && IsNormal(eb) && IsNormal(eq) && !IsPowerOfTwo(q)) {
+        const uint64_t mb = Significand(b);
+        const uint64_t shift = ea + 1023 + 52 - eq - eb; // 52 or 53
+        const int64_t remainder = static_cast<int64_t>((Significand(a) << shift) - Significand(q) * mb);
+        const uint64_t twice = 2 * static_cast<uint64_t>(remainder < 0 ? -remainder : remainder);
+        // Unsafe: short of half a unit by at most 2^-12 units, i.e. 0 < mb - 2|R| <= mb·2^-11.
+        if (twice == mb || ((mb - twice) << 11) > mb)
+            return q;
+    }
+    if (q == 0 && a == 0)
+        return q;
+    return ExtendedQuotient(a, b); // also the division by 0, which Quotient reports
+}
 
 // The integer test of "^" and "FA": round half to even into int32, with the
 // same range rule as RoundInt but inline, since the power runs at every
@@ -36,15 +179,22 @@ inline int32_t RoundToInt32(double v)
     return static_cast<int32_t>(r);
 }
 
-inline long double Sine(double x)
+inline long double Extended(double v)
 {
-    return std::fabs(x) >= TrigReach ? 0.0L : std::sin(static_cast<long double>(x));
+    return v;
 }
 
-inline long double Cosine(double x)
+// arcsin x for |x| < 1, through the arctangent as the hardware offers it.
+inline long double ArcsinInside(double x)
 {
-    return std::fabs(x) >= TrigReach ? 0.0L : std::cos(static_cast<long double>(x));
+    const long double e = x;
+    return ExtArctan(e / std::sqrt(1 - e * e));
 }
+
+// From 2^63 on the hardware cannot reduce a trigonometric argument and the
+// runtime answers 0.
+inline long double Sine(double x) { return ExtSin(x); }
+inline long double Cosine(double x) { return ExtCos(x); }
 
 // Rounding is symmetric, so the products of x and of |x| differ only in sign,
 // and the sign is set by the parity of n. On |x| every product is at least 0
@@ -54,9 +204,9 @@ inline double RepeatedProduct(double x, int32_t n)
 {
     const uint32_t count = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
     const double a = std::fabs(x);
-    double r = 1;
-    for (uint32_t i = 0; i < count; ++i) {
-        const double next = Store(static_cast<long double>(r) * a);
+    double r = count == 0 ? 1 : a; // the first product, 1·a, is exact
+    for (uint32_t i = 1; i < count; ++i) {
+        const double next = Product(r, a);
         if (next == r)
             break;
         r = next;
@@ -64,8 +214,23 @@ inline double RepeatedProduct(double x, int32_t n)
     if (std::signbit(x) && (count & 1u))
         r = -r;
     if (n < 0)
-        r = Store(Quotient(1, r));
+        r = Divide(1, r);
     return r;
+}
+
+// A^B: an integer exponent multiplies out; any other needs a base above ε.
+// False when the base is not allowed.
+inline bool Power(double& a, double b)
+{
+    const int32_t n = RoundToInt32(b);
+    if (n == b) {
+        a = RepeatedProduct(a, n);
+        return true;
+    }
+    if (a < EpsAsDouble)
+        return false;
+    a = Store(ExtExp(b * ExtLn(Extended(a))));
+    return true;
 }
 
 double Fail(std::string& err, const char* text)
@@ -96,7 +261,7 @@ double Factorial(int32_t n)
     if (n > 170)
         throw FloatFault(FaultKind::Overflow); // 171! is beyond the double range
     // Extended precision holds every product exactly up to 25!, so the
-    // doubles are exact up to 22! and correctly rounded a good way beyond.
+    // doubles are exact up to 22! and correctly rounded up to 25!.
     long double f = 1;
     for (int32_t i = 2; i <= n; ++i)
         f *= i;
@@ -125,33 +290,39 @@ double EvaluatePostfix(const TDraw3D& plot, const TPostfix& Program, std::string
         case 'S': stack[depth++] = plot.S; continue;
         case 'N': stack[depth++] = plot.N; continue;
         case '%': return Finish(stack, depth, Err);
-        case '+': case '-': case '*': case '/': case '^': {
+        case '+':
             if (depth < 2)
                 return Fail(Err, ErrBadExpressionEval);
-            const double b = stack[--depth];
-            double& a = stack[depth - 1];
-            const long double ea = a;
-            switch (kind) {
-            case '+': a = Store(ea + b); break;
-            case '-': a = Store(ea - b); break;
-            case '*': a = Store(ea * b); break;
-            case '/':
-                if (std::fabs(static_cast<long double>(b)) < Eps)
-                    return Fail(Err, ErrDivisionByZero);
-                a = Store(ea / b);
-                break;
-            default: {
-                const int32_t n = RoundToInt32(b);
-                if (n == b)
-                    a = RepeatedProduct(a, n);
-                else if (ea <= Eps)
-                    return Fail(Err, ErrPowerBase);
-                else
-                    a = Store(std::exp(b * std::log(ea)));
-            }
-            }
+            --depth;
+            stack[depth - 1] = Sum(stack[depth - 1], stack[depth]);
             continue;
-        }
+        case '-':
+            if (depth < 2)
+                return Fail(Err, ErrBadExpressionEval);
+            --depth;
+            stack[depth - 1] = Sum(stack[depth - 1], -stack[depth]);
+            continue;
+        case '*':
+            if (depth < 2)
+                return Fail(Err, ErrBadExpressionEval);
+            --depth;
+            stack[depth - 1] = Product(stack[depth - 1], stack[depth]);
+            continue;
+        case '/':
+            if (depth < 2)
+                return Fail(Err, ErrBadExpressionEval);
+            --depth;
+            if (std::fabs(stack[depth]) < EpsAsDouble)
+                return Fail(Err, ErrDivisionByZero);
+            stack[depth - 1] = Divide(stack[depth - 1], stack[depth]);
+            continue;
+        case '^':
+            if (depth < 2)
+                return Fail(Err, ErrBadExpressionEval);
+            --depth;
+            if (!Power(stack[depth - 1], stack[depth]))
+                return Fail(Err, ErrPowerBase);
+            continue;
         default: break;
         }
 
@@ -159,18 +330,17 @@ double EvaluatePostfix(const TDraw3D& plot, const TPostfix& Program, std::string
         if (kind < TokNeg || kind > TokFa || depth < 1)
             return Fail(Err, ErrBadExpressionEval);
         double& x = stack[depth - 1];
-        const long double ex = x;
         switch (kind) {
         case TokNeg: x = -x; break;
         case TokSin: x = Store(Sine(x)); break;
         case TokCos: x = Store(Cosine(x)); break;
-        case TokExp: x = Store(std::exp(ex)); break;
+        case TokExp: x = Store(ExtExp(Extended(x))); break;
         case TokLn:
-            if (ex <= Eps)
+            if (x < EpsAsDouble)
                 return Fail(Err, ErrLogArgument);
-            x = Store(std::log(ex));
+            x = Store(ExtLn(Extended(x)));
             break;
-        case TokArctan: x = Store(std::atan(ex)); break;
+        case TokArctan: x = Store(ExtArctan(Extended(x))); break;
         case TokTan: {
             // The check sees the cosine before it is rounded to a double.
             const long double c = Cosine(x);
@@ -179,16 +349,16 @@ double EvaluatePostfix(const TDraw3D& plot, const TPostfix& Program, std::string
             x = Store(Sine(x) / c);
             break;
         }
-        case TokSqr: x = Store(ex * ex); break;
+        case TokSqr: x = Product(x, x); break;
         case TokSqrt:
             if (x < 0)
                 return Fail(Err, ErrSqrtArgument);
-            x = Store(std::sqrt(ex));
+            x = Store(std::sqrt(Extended(x)));
             break;
         case TokAbs: x = std::fabs(x); break;
         case TokArcsin:
             if (std::fabs(x) < 1)
-                x = Store(std::atan(ex / std::sqrt(1 - ex * ex)));
+                x = Store(ArcsinInside(x));
             else if (x == -1)
                 x = -HalfPi;
             else if (x == 1)
@@ -198,7 +368,7 @@ double EvaluatePostfix(const TDraw3D& plot, const TPostfix& Program, std::string
             break;
         case TokArccos:
             if (std::fabs(x) < 1)
-                x = Store(HalfPiExtended - std::atan(ex / std::sqrt(1 - ex * ex)));
+                x = Store(HalfPiExtended - ArcsinInside(x));
             else if (x == -1)
                 x = Pi;
             else if (x == 1)

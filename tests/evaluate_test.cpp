@@ -81,6 +81,10 @@ const TValueCase Values[] = {
     {"arccos(0.5)", 0, 0, 1.0471975511965979},
     {"arctan(1)", 0, 0, 0.7853981633974483},
     {"tan(1)", 0, 0, 1.5574077246549023},
+    // Sine over cosine divided in extended precision; dividing the two
+    // rounded doubles would give the neighbouring double.
+    {"tan(x)", 1.183617552110145, 0, 2.452418124446297},
+    {"tan(x)", 0.5060077466387257, 0, 0.5541290080628396},
     {"tan(0)", 0, 0, 0},
     {"sin(0)", 0, 0, 0},
     {"cos(0)", 0, 0, 1},
@@ -96,6 +100,8 @@ const TValueCase Values[] = {
     {"(-2)^3", 0, 0, -8},
     {"2^(-2)", 0, 0, 0.25},
     {"2^0.5", 0, 0, 1.4142135623730951},
+    {"x^y", 4, 2.5, 32}, // 2.5 rounds to the even 2: no integer, a real power
+    {"x^y", 4, -0.5, 0.5},
     {"2^3^2", 0, 0, 64},
     {"8/4/2", 0, 0, 1},
     {"-2^2", 0, 0, -4},
@@ -128,6 +134,9 @@ const TValueCase Values[] = {
     // the ties go to even where a plain double operation would round away.
     {"x+y", 1, 0x1p-53 + 0x1p-105, 1},
     {"x*y", 1.1602314310148358, 2.585691026639356, 3},
+    // Exponents 11 and 12 apart: the exact sums need 65 and 66 bits.
+    {"x+y", 1.9995487376472718, 0.0006157678456979453, 2.00016450549297},
+    {"x+y", 1.6934101734059572, 0.00032249008942775154, 1.693732663495385},
 };
 
 TEST(EvaluatePostfix, ValueIsBitExact)
@@ -314,6 +323,73 @@ TEST(EvaluatePostfix, ProgramNotMadeByCompilerStaysInBounds)
     EXPECT_EQ(err, "");
 }
 
+// A double with a random significand of the given number of bits (the rest
+// zero), a random exponent in [-range, range] and a random sign.
+double RandomDouble(std::mt19937_64& rng, int bits, int range)
+{
+    const uint64_t significand = (uint64_t{1} << 52) | ((rng() & ((uint64_t{1} << 52) - 1)) >> (53 - bits) << (53 - bits));
+    const int exponent = static_cast<int>(rng() % static_cast<uint64_t>(2 * range + 1)) - range;
+    const double v = std::ldexp(static_cast<double>(significand), exponent - 52);
+    return rng() & 1 ? -v : v;
+}
+
+// Each operation must give what extended precision rounded to double gives,
+// including the results that a plain double operation rounds the other way
+// and those at the ends of the double range.
+TEST(EvaluatePostfix, ArithmeticIsExtendedPrecisionRoundedToDouble)
+{
+    struct TOperation {
+        const char* Formula;
+        long double (*Extended)(long double, long double);
+        double (*Plain)(double, double);
+        int Range; // of the exponents of x and y
+    };
+    const TOperation operations[] = {
+        {"x+y", [](long double a, long double b) { return a + b; }, [](double a, double b) { return a + b; }, 35},
+        {"x-y", [](long double a, long double b) { return a - b; }, [](double a, double b) { return a - b; }, 35},
+        {"x*y", [](long double a, long double b) { return a * b; }, [](double a, double b) { return a * b; }, 550},
+        {"x/y", [](long double a, long double b) { return a / b; }, [](double a, double b) { return a / b; }, 550},
+    };
+    std::mt19937_64 rng(1997);
+    TDraw3D plot{};
+    for (const TOperation& op : operations) {
+        const TPostfix program = Compile(op.Formula);
+        int doubleRoundings = 0;
+        for (int i = 0; i < 300000; ++i) {
+            const int range = i % 3 == 0 ? 1 : i % 3 == 1 ? 60 : op.Range;
+            double& x = plot.X;
+            double& y = plot.Y;
+            x = RandomDouble(rng, 1 + static_cast<int>(rng() % 53), range);
+            y = RandomDouble(rng, 1 + static_cast<int>(rng() % 53), range);
+            if (i % 7 == 0)
+                x = std::ldexp(x, 1023 - std::ilogb(x) - static_cast<int>(rng() % 3)); // near the top
+            if (i % 11 == 0)
+                y = std::ldexp(y, -1030 - static_cast<int>(rng() % 40) - std::ilogb(y)); // denormal
+            if (op.Formula[1] == '/' && std::fabs(y) < Eps)
+                y = std::copysign(1.5, y); // the text for a tiny divisor is tested elsewhere
+            std::optional<FaultKind> wantFault;
+            double want = 0;
+            try {
+                want = Store(op.Extended(x, y));
+                doubleRoundings += Bits(op.Plain(x, y)) != Bits(want);
+            } catch (const FloatFault& f) {
+                wantFault = f.Kind();
+            }
+            std::string err;
+            try {
+                const double got = EvaluatePostfix(plot, program, err);
+                ASSERT_FALSE(wantFault) << std::hexfloat << op.Formula << " at " << x << ", " << y;
+                ASSERT_EQ(Bits(got), Bits(want)) << std::hexfloat << op.Formula << " at " << x << ", " << y;
+            } catch (const FloatFault& f) {
+                ASSERT_TRUE(wantFault) << std::hexfloat << op.Formula << " at " << x << ", " << y;
+                ASSERT_EQ(f.Kind(), *wantFault) << std::hexfloat << op.Formula << " at " << x << ", " << y;
+            }
+        }
+        // The data must hold cases where a plain double operation rounds differently.
+        EXPECT_GT(doubleRoundings, 0) << op.Formula;
+    }
+}
+
 // The power as written: every product rounded, no shortcut, so its time grows with |n|.
 std::optional<FaultKind> PlainPower(double x, int32_t n, double& result)
 {
@@ -448,9 +524,29 @@ bool IsEvaluatorText(const std::string& err)
     return false;
 }
 
-// Random bytes, random runs of formula characters and random runs of whole
-// pieces (names, numbers, parentheses): every one must end in a value, a text
-// or a FloatFault, never in a crash, a hang, NaN or infinity.
+// A formula built from the grammar, so that most of them compile.
+std::string RandomFormula(std::mt19937& rng, int depth)
+{
+    static const char* const atoms[] = {"x", "y", "z", "k", "pi", "0", "1", "2", "3", "0.5", "1,5", "10", "1000",
+                                        "2147483647", "2147483648", "0.000000000000001", "12.25"};
+    static const char* const functions[] = {"sin(", "cos(", "exp(", "ln(", "arctan(", "tan(", "sqr(", "sqrt(",
+                                            "abs(", "arcsin(", "arccos(", "fa("};
+    static const char* const operators[] = {"+", "-", "*", "/", "^"};
+    switch (depth <= 0 ? 0 : rng() % 6) {
+    case 0: return atoms[rng() % std::size(atoms)];
+    case 1:
+    case 2:
+        return RandomFormula(rng, depth - 1) + operators[rng() % std::size(operators)] + RandomFormula(rng, depth - 1);
+    case 3: return functions[rng() % std::size(functions)] + RandomFormula(rng, depth - 1) + ")";
+    case 4: return "(-" + RandomFormula(rng, depth - 1) + ")";
+    default: return "(" + RandomFormula(rng, depth - 1) + ")";
+    }
+}
+
+// Random bytes, random runs of formula characters, random runs of whole
+// pieces (names, numbers, parentheses) and formulas from the grammar with the
+// odd character changed: every one must end in a value, a text or a
+// FloatFault, never in a crash, a hang, NaN or infinity.
 TEST(EvaluatePostfix, ArbitraryInputEndsInValueTextOrFault)
 {
     const std::string alphabet = "()*+-./0123456789^abcefiklnopqrstxyzABCEFIKLNOPQRSTXYZ, ";
@@ -464,14 +560,25 @@ TEST(EvaluatePostfix, ArbitraryInputEndsInValueTextOrFault)
     std::mt19937 rng(20050611);
     int rejected = 0, values = 0, texts = 0, faults = 0;
     for (int i = 0; i < 20000; ++i) {
-        const size_t length = i % 200 == 0 ? rng() % 10001 : rng() % 80;
+        const size_t length = i % 50 < 3 ? rng() % 10001 : rng() % 80;
         std::string formula;
-        while (formula.size() < length) {
-            switch (i % 3) {
-            case 0: formula += static_cast<char>(rng() & 0xFF); break;
-            case 1: formula += alphabet[rng() % alphabet.size()]; break;
-            default: formula += pieces[rng() % pieces.size()]; break;
-            }
+        switch (i % 4) {
+        case 0:
+            while (formula.size() < length)
+                formula += static_cast<char>(rng() & 0xFF);
+            break;
+        case 1:
+            while (formula.size() < length)
+                formula += alphabet[rng() % alphabet.size()];
+            break;
+        case 2:
+            while (formula.size() < length)
+                formula += pieces[rng() % pieces.size()];
+            break;
+        default:
+            formula = RandomFormula(rng, 1 + static_cast<int>(rng() % (i % 100 == 3 ? 14 : 7)));
+            if (rng() % 4 == 0) // one character changed
+                formula[rng() % formula.size()] = alphabet[rng() % alphabet.size()];
         }
         formula.resize(std::min<size_t>(formula.size(), 10000));
 

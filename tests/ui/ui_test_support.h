@@ -1,0 +1,57 @@
+#pragma once
+// What the window tests share: boxes collected instead of shown, and the
+// picture the core draws for a set of field texts.
+#include <vector>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QString>
+
+#include "plot/render_pass.h"
+#include "raster/draw.h"
+#include "ui/control_panel.h"
+#include "ui/error_report.h"
+
+struct TBox {
+    TBoxKind Kind;
+    QString Text;
+};
+
+// Collects every box for as long as it lives.
+class TCapturedBoxes {
+public:
+    TCapturedBoxes()
+    {
+        SetShowBox([this](QWidget*, TBoxKind kind, const QString& text) { Boxes.push_back({kind, text}); });
+    }
+    ~TCapturedBoxes() { SetShowBox({}); }
+    TCapturedBoxes(const TCapturedBoxes&) = delete;
+    TCapturedBoxes& operator=(const TCapturedBoxes&) = delete;
+
+    std::vector<TBox> Boxes;
+};
+
+// The picture a pass draws with these texts into a new 500 x 500 image.
+inline TImage CorePicture(const TFieldTexts& texts)
+{
+    TDraw3D plot{};
+    SetupImage(plot, 500, 500);
+    const TPassOutcome outcome = Plocha(plot, texts, {});
+    if (outcome.End != TPassEnd::Drawn) return {};
+    return plot.Image;
+}
+
+inline bool SamePixels(const TImage& a, const TImage& b)
+{
+    return a.Width == b.Width && a.Height == b.Height && a.BytesPerLine == b.BytesPerLine && a.Bits == b.Bits;
+}
+
+// What the view window shows on screen, in a format that compares pixel by pixel.
+inline QImage OnScreen(QWidget& view) { return view.grab().toImage().convertToFormat(QImage::Format_RGB888); }
+
+inline QImage AsRgb(const QImage& picture) { return picture.convertToFormat(QImage::Format_RGB888); }
+
+inline void SetText(TControl_Panel& panel, TField field, const char* text)
+{
+    panel.Field(field)->setText(QString::fromUtf8(text));
+}

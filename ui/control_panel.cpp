@@ -1,0 +1,310 @@
+#include "ui/control_panel.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWindow>
+
+#include "raster/draw.h"
+#include "ui/error_report.h"
+
+namespace {
+
+// The panel as designed, frame included.
+constexpr int OuterWidth = 424;
+constexpr int OuterHeight = 271;
+constexpr int MinimumTextHeight = 8;
+
+QFont Sized(QFont font, int pixelHeight)
+{
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+QPushButton* Button(QWidget* panel, const char* name, int left, int top, int width, int height, const char* caption)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), panel);
+    button->setObjectName(name);
+    button->setGeometry(left, top, width, height);
+    return button;
+}
+
+QLabel* Label(QWidget* panel, const char* name, int left, int top, int width, int height, const char* text,
+              int fontHeight)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), panel);
+    label->setObjectName(name);
+    label->setGeometry(left, top, width, height);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The stand-ins for the designed font run wider than it; the text gets
+    // the designed height unless it would then overflow the designed width.
+    QFont font = Sized(panel->font(), fontHeight);
+    while (font.pixelSize() > MinimumTextHeight && QFontMetrics(font).horizontalAdvance(label->text()) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+TControl_Panel::TControl_Panel(QWidget* parent)
+    : QWidget(parent),
+      live_([this] { return StartLivePass(); }, [this](TPassResult& result) { LivePassEnded(result); }, this)
+{
+    setWindowTitle(QStringLiteral("Linear Perspective - Control Panel"));
+    move(6, 43);
+    resize(OuterWidth, OuterHeight);
+    // The designed font first, then sans-serif faces of similar width.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed")});
+    font.setStyleHint(QFont::SansSerif);
+    setFont(Sized(font, 10));
+
+    // The form: every control at its left, top, width and height, created in
+    // tab order so that the focus chain follows it.
+    Start_Button = Button(this, "Start_Button", 268, 162, 40, 20, "Start");
+    StaticText10 = Label(this, "StaticText10", 26, 33, 76, 20, "Perspective", 15);
+    StaticText14 = Label(this, "StaticText14", 151, 33, 39, 20, "Scale", 15);
+    StaticText15 = Label(this, "StaticText15", 151, 59, 20, 20, "x =", 15);
+    StaticText16 = Label(this, "StaticText16", 151, 85, 21, 20, "y =", 15);
+    EditX1 = Edit(TField::EditX1, 177, 59, 40, 21);
+    EditX2 = Edit(TField::EditX2, 223, 59, 39, 21);
+    EditY1 = Edit(TField::EditY1, 177, 85, 40, 21);
+    EditY2 = Edit(TField::EditY2, 223, 85, 39, 21);
+    Exit_Button = Button(this, "Exit_Button", 268, 188, 40, 20, "Exit");
+    StaticText1 = Label(this, "StaticText1", 164, 143, 91, 20, "Function Limits", 15);
+    EditBoundX1 = Edit(TField::EditBoundX1, 177, 162, 40, 21);
+    EditBoundX2 = Edit(TField::EditBoundX2, 223, 162, 39, 21);
+    EditBoundY1 = Edit(TField::EditBoundY1, 177, 188, 40, 21);
+    EditBoundY2 = Edit(TField::EditBoundY2, 223, 188, 39, 21);
+    StaticText2 = Label(this, "StaticText2", 151, 162, 20, 20, "x =", 15);
+    StaticText3 = Label(this, "StaticText3", 151, 188, 21, 20, "y =", 15);
+    EditRov = Edit(TField::EditRov, 59, 7, 241, 21);
+    StaticText4 = Label(this, "StaticText4", 13, 7, 38, 20, "f(x,y)=", 15);
+    StaticText5 = Label(this, "StaticText5", 7, 59, 93, 20, "Horizont. angle", 15);
+    StaticText6 = Label(this, "StaticText6", 7, 85, 86, 20, "Vertical angle", 15);
+    EditAlfa = Edit(TField::EditAlfa, 98, 59, 39, 21);
+    EditBeta = Edit(TField::EditBeta, 98, 85, 39, 21);
+    StaticText7 = Label(this, "StaticText7", 7, 111, 72, 20, "Center Dist.", 15);
+    EditD = Edit(TField::EditD, 98, 111, 39, 21);
+    StaticText8 = Label(this, "StaticText8", 210, 33, 106, 20, "No. of Segments.", 15);
+    EditSegmX = Edit(TField::EditSegmX, 268, 59, 40, 21);
+    EditSegmY = Edit(TField::EditSegmY, 268, 85, 40, 21);
+    StaticText23 = Label(this, "StaticText23", 317, 57, 32, 20, "Light", 15);
+    EditLight = Edit(TField::EditLight, 358, 57, 40, 21);
+    StaticText24 = Label(this, "StaticText24", 318, 83, 38, 20, "Shine", 15);
+    EditGloss = Edit(TField::EditGloss, 358, 83, 40, 21);
+    StaticText25 = Label(this, "StaticText25", 322, 109, 32, 20, "Disp", 15);
+    EditDisp = Edit(TField::EditDisp, 358, 109, 40, 21);
+    StaticText12 = Label(this, "StaticText12", 8, 136, 32, 20, "Light", 13);
+    EditAlfaLight = Edit(TField::EditAlfaLight, 106, 162, 41, 21);
+    EditBetaLight = Edit(TField::EditBetaLight, 106, 188, 41, 21);
+    StaticText13 = Label(this, "StaticText13", 7, 163, 93, 20, "Horizont. angle", 15);
+    StaticText17 = Label(this, "StaticText17", 7, 189, 86, 20, "Vertical angle", 15);
+
+    EditY2->setEnabled(false);
+    connect(Start_Button, &QPushButton::clicked, this, &TControl_Panel::Plocha);
+    connect(Exit_Button, &QPushButton::clicked, this, &TControl_Panel::Exit);
+    for (QLineEdit* edge : {EditX1, EditX2, EditY1, EditBoundX1})
+        edge->installEventFilter(this);
+
+    SetDraw3D();
+    // EditY2's design text is out of proportion with the other defaults;
+    // running the rule once the view window has its size keeps the first
+    // picture from being stretched.
+    SetY2();
+}
+
+TControl_Panel::~TControl_Panel() = default;
+
+QLineEdit* TControl_Panel::Edit(TField field, int left, int top, int width, int height)
+{
+    auto* edit = new QLineEdit(QString::fromStdString(Text(DefaultFieldTexts(), field)), this);
+    edit->setObjectName(FieldName(field));
+    edit->setGeometry(left, top, width, height);
+    fields_[static_cast<int>(field)] = edit;
+    return edit;
+}
+
+TFieldTexts TControl_Panel::FieldTexts() const
+{
+    TFieldTexts texts;
+    for (int i = 0; i < FieldCount; ++i)
+        texts[static_cast<size_t>(i)] = fields_[static_cast<size_t>(i)]->text().toStdString();
+    return texts;
+}
+
+void TControl_Panel::SetDraw3D()
+{
+    Guarded(this, [&] {
+        draw3D_ = std::make_unique<TDraw3DWindow>();
+        TDraw3DWindow* view = draw3D_.get();
+        view->resize(500, 500);
+        SetupImage(view->Plot(), 500, 500);
+        view->move(430, 40);
+        view->SetCaption(QStringLiteral("z=f(x,y) - Light and Shine"));
+        view->show();
+
+        // The view window is the main window: its close box ends the program.
+        connect(view, &TDraw3DWindow::closed, this, [this] { Guarded(this, [&] { EndProgram(); }); });
+        connect(view, &TDraw3DWindow::dragStarted, this, &TControl_Panel::DragStarted);
+        connect(view, &TDraw3DWindow::dragged, this, &TControl_Panel::Dragged);
+        connect(view, &TDraw3DWindow::dragEnded, this, &TControl_Panel::DragEnded);
+        connect(view, &TDraw3DWindow::wheelTurned, this, &TControl_Panel::WheelTurned);
+        connect(view, &TDraw3DWindow::doubleClicked, this, &TControl_Panel::Plocha);
+    });
+}
+
+void TControl_Panel::Plocha()
+{
+    Guarded(this, [&] {
+        // Start draws what the fields say now; a turn still drawing is moot.
+        live_.Drop();
+        liveFailure_.reset();
+        draw3D_->SetNote({});
+        TPassResult result = RunModalPass(draw3D_->Plot(), FieldTexts(), ShowViewSoon(), draw3D_.get(), ProgressDelay);
+        Settle(result);
+    });
+}
+
+void TControl_Panel::Exit()
+{
+    Guarded(this, [&] {
+        draw3D_->hide();
+        EndProgram();
+    });
+}
+
+void TControl_Panel::EndProgram()
+{
+    // Event processing stops once this handler returns.
+    live_.Drop();
+    QCoreApplication::exit(0);
+}
+
+void TControl_Panel::SetY2()
+{
+    Guarded(this, [&] {
+        std::string y2;
+        if (::SetY2(draw3D_->Plot(), FieldTexts(), draw3D_->width(), draw3D_->height(), y2))
+            EditY2->setText(QString::fromStdString(y2));
+    });
+}
+
+bool TControl_Panel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) SetY2();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TControl_Panel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (sized_) return;
+    sized_ = true;
+    // The design size is the outer one; the frame is known once the window exists.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(OuterWidth - frame.left() - frame.right(), OuterHeight - frame.top() - frame.bottom());
+}
+
+std::function<void()> TControl_Panel::ShowViewSoon()
+{
+    // Asked for on the thread of the pass; the window is shown on the GUI thread.
+    return [view = draw3D_.get()] { QMetaObject::invokeMethod(view, [view] { view->show(); }, Qt::QueuedConnection); };
+}
+
+std::unique_ptr<TPassJob> TControl_Panel::StartLivePass()
+{
+    return std::make_unique<TPassJob>(draw3D_->Plot(), FieldTexts(), ShowViewSoon());
+}
+
+void TControl_Panel::Settle(TPassResult& result)
+{
+    if (!result.Fault && result.Outcome.End == TPassEnd::Drawn)
+        draw3D_->ShowDrawn(std::move(result.Plot));
+    else
+        Report(result.Outcome, result.Fault);
+}
+
+void TControl_Panel::Report(const TPassOutcome& outcome, const std::exception_ptr& fault)
+{
+    if (fault) std::rethrow_exception(fault);
+    if (outcome.End != TPassEnd::Error) return; // a cancelled pass ends quietly
+    ShowErrorBox(this, QString::fromStdString(outcome.Err));
+    if (!outcome.BadField) return;
+    QLineEdit* field = Field(*outcome.BadField);
+    if (!field->isEnabled()) return;
+    activateWindow();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
+void TControl_Panel::DragStarted()
+{
+    Guarded(this, [&] {
+        dragging_ = true;
+        turnFrom_ = TurnStart(EditAlfa->text().toStdString(), EditBeta->text().toStdString());
+    });
+}
+
+void TControl_Panel::Dragged(QPoint offset)
+{
+    Guarded(this, [&] {
+        if (!turnFrom_) return; // an angle that is not a number gives nothing to turn from
+        const TAngles to = Turned(*turnFrom_, offset.x(), offset.y());
+        const QString alfa = QString::fromStdString(AngleText(to.Alfa));
+        const QString beta = QString::fromStdString(AngleText(to.Beta));
+        if (alfa == EditAlfa->text() && beta == EditBeta->text()) return;
+        EditAlfa->setText(alfa);
+        EditBeta->setText(beta);
+        live_.Request();
+    });
+}
+
+void TControl_Panel::DragEnded()
+{
+    Guarded(this, [&] {
+        dragging_ = false;
+        turnFrom_.reset();
+        if (!live_.Busy()) ReportLiveFailure();
+    });
+}
+
+void TControl_Panel::WheelTurned(int notches)
+{
+    Guarded(this, [&] {
+        const std::optional<std::string> distance = DistanceAfter(EditD->text().toStdString(), notches);
+        if (!distance) return;
+        EditD->setText(QString::fromStdString(*distance));
+        live_.Request();
+    });
+}
+
+void TControl_Panel::LivePassEnded(TPassResult& result)
+{
+    // While the mouse works, a failed pass keeps the last good picture and
+    // says why in the title; the box waits until the mouse lets go.
+    if (!result.Fault && result.Outcome.End == TPassEnd::Drawn) {
+        draw3D_->ShowDrawn(std::move(result.Plot));
+        draw3D_->SetNote({});
+        liveFailure_.reset();
+    } else if (result.Fault || result.Outcome.End == TPassEnd::Error) {
+        liveFailure_ = TFailure{result.Outcome, result.Fault};
+        draw3D_->SetNote(result.Fault ? FaultText(result.Fault) : QString::fromStdString(result.Outcome.Err));
+    }
+    if (!dragging_ && !live_.Busy()) ReportLiveFailure();
+}
+
+void TControl_Panel::ReportLiveFailure()
+{
+    if (!liveFailure_) return;
+    const TFailure failure = std::move(*liveFailure_);
+    liveFailure_.reset();
+    draw3D_->SetNote({});
+    Report(failure.Outcome, failure.Fault);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The control panel: the formula and the view, light and domain settings as
+// text fields, Start and Exit. Its creation creates the view window, which
+// holds the plot state. The handlers are the panel's; the work is the core's.
+#include <array>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+#include "plot/render_pass.h"
+#include "ui/live_passes.h"
+#include "ui/turning.h"
+#include "ui/view_window.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TControl_Panel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TControl_Panel(QWidget* parent = nullptr);
+    ~TControl_Panel() override;
+
+    TDraw3DWindow* Draw3D() const { return draw3D_.get(); }
+    QLineEdit* Field(TField field) const { return fields_[static_cast<int>(field)]; }
+    TFieldTexts FieldTexts() const;
+
+    // Event handlers.
+    void Plocha();    // Start
+    void Exit();
+    void SetY2();     // the focus leaves EditX1, EditX2, EditY1 or EditBoundX1
+    void SetDraw3D(); // creation of the panel
+
+    // How long a pass runs before the progress dialog shows.
+    std::chrono::milliseconds ProgressDelay{500};
+
+    // A pass for the mouse is running or waiting to run.
+    bool Turning() const { return live_.Busy(); }
+
+    // The controls, in tab order.
+    QPushButton* Start_Button;
+    QLabel* StaticText10;
+    QLabel* StaticText14;
+    QLabel* StaticText15;
+    QLabel* StaticText16;
+    QLineEdit* EditX1;
+    QLineEdit* EditX2;
+    QLineEdit* EditY1;
+    QLineEdit* EditY2;
+    QPushButton* Exit_Button;
+    QLabel* StaticText1;
+    QLineEdit* EditBoundX1;
+    QLineEdit* EditBoundX2;
+    QLineEdit* EditBoundY1;
+    QLineEdit* EditBoundY2;
+    QLabel* StaticText2;
+    QLabel* StaticText3;
+    QLineEdit* EditRov;
+    QLabel* StaticText4;
+    QLabel* StaticText5;
+    QLabel* StaticText6;
+    QLineEdit* EditAlfa;
+    QLineEdit* EditBeta;
+    QLabel* StaticText7;
+    QLineEdit* EditD;
+    QLabel* StaticText8;
+    QLineEdit* EditSegmX;
+    QLineEdit* EditSegmY;
+    QLabel* StaticText23;
+    QLineEdit* EditLight;
+    QLabel* StaticText24;
+    QLineEdit* EditGloss;
+    QLabel* StaticText25;
+    QLineEdit* EditDisp;
+    QLabel* StaticText12;
+    QLineEdit* EditAlfaLight;
+    QLineEdit* EditBetaLight;
+    QLabel* StaticText13;
+    QLabel* StaticText17;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* Edit(TField field, int left, int top, int width, int height);
+    void EndProgram();
+    std::unique_ptr<TPassJob> StartLivePass();
+    std::function<void()> ShowViewSoon();
+    // Shows what a pass left: the new picture, or its error as after Start.
+    void Settle(TPassResult& result);
+    void Report(const TPassOutcome& outcome, const std::exception_ptr& fault);
+
+    // The mouse over the view window.
+    void DragStarted();
+    void Dragged(QPoint offset);
+    void DragEnded();
+    void WheelTurned(int notches);
+    void LivePassEnded(TPassResult& result);
+    void ReportLiveFailure();
+
+    std::array<QLineEdit*, FieldCount> fields_{};
+    std::unique_ptr<TDraw3DWindow> draw3D_;
+    TLivePasses live_;
+    bool dragging_ = false;
+    std::optional<TAngles> turnFrom_;
+    struct TFailure {
+        TPassOutcome Outcome;
+        std::exception_ptr Fault;
+    };
+    std::optional<TFailure> liveFailure_; // the last pass for the mouse failed
+    bool sized_ = false;
+};

@@ -1,0 +1,39 @@
+#include "ui/error_report.h"
+
+#include <QMessageBox>
+
+namespace {
+
+TShowBox& Show()
+{
+    static TShowBox show = ShowModalBox;
+    return show;
+}
+
+} // namespace
+
+void SetShowBox(TShowBox show) { Show() = show ? std::move(show) : TShowBox(ShowModalBox); }
+
+QString BoxTitle(TBoxKind kind) { return kind == TBoxKind::Error ? QStringLiteral("Error") : QString(AppTitle); }
+
+void ShowModalBox(QWidget* parent, TBoxKind kind, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, BoxTitle(kind), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void ShowErrorBox(QWidget* parent, const QString& text) { Show()(parent, TBoxKind::Error, text); }
+
+void ReportFault(QWidget* parent, const std::exception& fault)
+{
+    Show()(parent, TBoxKind::Fault, QString::fromUtf8(fault.what()) + '.');
+}
+
+QString FaultText(const std::exception_ptr& fault)
+{
+    try {
+        std::rethrow_exception(fault);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what()) + '.';
+    }
+}

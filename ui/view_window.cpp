@@ -1,0 +1,130 @@
+#include "ui/view_window.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "ui/error_report.h"
+
+namespace {
+
+constexpr int EighthsPerNotch = 120;
+
+} // namespace
+
+TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
+{
+    // The window as designed; start-up sizes, places and retitles it.
+    SetCaption(QStringLiteral("3-D View Window "));
+    move(311, 91);
+    resize(500, 500);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    auto* save = new QAction(tr("Save Picture As…"), this);
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, &TDraw3DWindow::SavePictureAs);
+    auto* copy = new QAction(tr("Copy"), this);
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, &TDraw3DWindow::CopyPicture);
+    addAction(save);
+    addAction(copy);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QImage TDraw3DWindow::Picture() const
+{
+    const TImage& image = plot_.Image;
+    if (image.Width <= 0 || image.Height <= 0) return {};
+    return QImage(image.Bits.data(), image.Width, image.Height, image.BytesPerLine, QImage::Format_BGR888);
+}
+
+void TDraw3DWindow::ShowDrawn(TDraw3D&& drawn)
+{
+    plot_ = std::move(drawn);
+    update();
+}
+
+void TDraw3DWindow::SetCaption(const QString& caption)
+{
+    caption_ = caption;
+    SetNote(note_);
+}
+
+void TDraw3DWindow::SetNote(const QString& note)
+{
+    note_ = note;
+    setWindowTitle(note_.isEmpty() ? caption_ : caption_ + QStringLiteral(" — ") + note_);
+}
+
+void TDraw3DWindow::SavePictureAs()
+{
+    QString path = QFileDialog::getSaveFileName(this, tr("Save Picture As"), QStringLiteral("surface.png"),
+                                                tr("PNG image (*.png)"));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+    if (!WritePicture(path)) ShowErrorBox(this, tr("Cannot write %1").arg(path));
+}
+
+bool TDraw3DWindow::WritePicture(const QString& path) const { return Picture().save(path, "PNG"); }
+
+void TDraw3DWindow::CopyPicture() const
+{
+    // The clipboard keeps its own pixels: the next pass replaces these.
+    QGuiApplication::clipboard()->setImage(Picture().copy());
+}
+
+void TDraw3DWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, Picture());
+}
+
+void TDraw3DWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit closed();
+}
+
+void TDraw3DWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    dragFrom_ = event->position().toPoint();
+    emit dragStarted();
+}
+
+void TDraw3DWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragFrom_) return QWidget::mouseMoveEvent(event);
+    emit dragged(event->position().toPoint() - *dragFrom_);
+}
+
+void TDraw3DWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !dragFrom_) return QWidget::mouseReleaseEvent(event);
+    dragFrom_.reset();
+    emit dragEnded();
+}
+
+void TDraw3DWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
+
+void TDraw3DWindow::wheelEvent(QWheelEvent* event)
+{
+    wheelEighths_ += event->angleDelta().y();
+    const int notches = wheelEighths_ / EighthsPerNotch;
+    wheelEighths_ -= notches * EighthsPerNotch;
+    if (notches != 0) emit wheelTurned(notches);
+    event->accept();
+}

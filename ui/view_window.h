@@ -1,0 +1,62 @@
+#pragma once
+// The view window: shows the picture of the plot state it holds, unscaled
+// from the top left corner of its client area, and reports what the mouse
+// does over it. The plot state lives here for the whole run.
+#include <optional>
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include "plot/plot_state.h"
+
+class TDraw3DWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TDraw3DWindow(QWidget* parent = nullptr);
+
+    TDraw3D& Plot() { return plot_; }
+    const TDraw3D& Plot() const { return plot_; }
+    // The plot state's pixels as an image, without a copy: valid until the
+    // plot state changes.
+    QImage Picture() const;
+    // Takes over the plot state that a pass has drawn into and repaints.
+    void ShowDrawn(TDraw3D&& drawn);
+
+    void SetCaption(const QString& caption);
+    // A short text after the caption (what went wrong while turning).
+    void SetNote(const QString& note);
+
+    void SavePictureAs();
+    bool WritePicture(const QString& path) const;
+    void CopyPicture() const;
+
+signals:
+    void closed();
+    void dragStarted();
+    // Offset of the mouse from where the left button went down: x to the
+    // right, y downwards.
+    void dragged(QPoint offset);
+    void dragEnded();
+    // Whole notches of the wheel; positive when turned away from the user.
+    void wheelTurned(int notches);
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    TDraw3D plot_{};
+    QString caption_;
+    QString note_;
+    std::optional<QPoint> dragFrom_;
+    int wheelEighths_ = 0; // eighths of a degree not yet a whole notch
+};
