@@ -60,7 +60,13 @@ inline int32_t RoundInt(long double v)
     return WholeToInt(r);
 }
 
-// Truncation toward zero into a signed 32-bit integer, same range rule.
+// Truncation toward zero into a signed 32-bit integer, same range rule. A
+// double converts without the floating-point unit at all.
+inline int32_t TruncInt(double v)
+{
+    if (!(v > -2147483649.0 && v < 2147483648.0)) throw FloatFault(FaultKind::InvalidOperation);
+    return static_cast<int32_t>(v);
+}
 inline int32_t TruncInt(long double v)
 {
     if (!(v > -2147483649.0L && v < 2147483648.0L)) throw FloatFault(FaultKind::InvalidOperation);

@@ -10,7 +10,7 @@
 namespace {
 
 // The low eight bits of the truncation, as a byte takes them (-1 gives 255).
-uint8_t LowByte(long double v) { return static_cast<uint8_t>(static_cast<uint32_t>(TruncInt(v)) & 0xFFu); }
+uint8_t LowByte(double v) { return static_cast<uint8_t>(static_cast<uint32_t>(TruncInt(v)) & 0xFFu); }
 
 uint8_t LitChannel(long double power, uint8_t base, double disp)
 {
