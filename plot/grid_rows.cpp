@@ -135,6 +135,8 @@ void ComputeRows(TDraw3D& eval, const TGridJob& job, TGridRow* rows, size_t coun
     std::string err;
     for (size_t i = 0; i < count; ++i) {
         const TGridRow* adjacent = i > 0 ? &rows[i - 1] : before;
+        RowPositions(rows[i].Start, job.DY, static_cast<int64_t>(k0), static_cast<int64_t>(k1), rows[i].Y1.data(),
+                     rows[i].Y3.data());
         ComputeRow(eval, job, err, rows[i], adjacent, upwards, k0, k1);
     }
 }

@@ -34,6 +34,7 @@ struct TCellColor {
 
 // One row of cells, indexed by column in walk order.
 struct TGridRow {
+    double Start;                          // y of the row's first cell
     std::vector<double> Y1, Y3;            // y of P1 and P2, of P3 and P4
     std::vector<TCorner> C1, C2, C3, C4;   // P1 .. P4
     std::vector<TCellColor> Color;
@@ -47,10 +48,12 @@ extern const char* const EvaluatorTexts[9];
 struct TGridJob {
     const TPostfix* Program;
     const TWalkColumns* Columns;
+    double DY;
     TShade Shade;
 };
 
-// Computes columns [k0, k1) of `rows` (consecutive rows in drawing order).
+// Computes columns [k0, k1) of `rows` (consecutive rows in drawing order),
+// their positions included.
 // `before` is the row computed just before rows[0], or null; rows are drawn
 // upwards when `upwards`. `eval` is this thread's copy of the plot state.
 void ComputeRows(TDraw3D& eval, const TGridJob& job, TGridRow* rows, size_t count, const TGridRow* before,

@@ -201,7 +201,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     const bool leftwards = plot.Eye.X < 0;
     const bool upwards = plot.Eye.Y >= 0;
     const size_t rows = rowStarts.size(), cells = cols.X1.size();
-    const TGridJob job{&program, &cols, {0.025L * s.Gloss, 0.02L * s.Light, s.Disp}};
+    const TGridJob job{&program, &cols, plot.DY, {0.025L * s.Gloss, 0.02L * s.Light, s.Disp}};
     const TDraw3D geometry = GeometryOf(plot);
     // A block holds about 32768 cells, so that the drawing of one overlaps
     // the computing of the next many times over a big grid.
@@ -216,8 +216,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         for (size_t i = 0; i < block.Count; ++i, ++nextRow) {
             TGridRow& row = block.Rows[i];
             row.Resize(cells);
-            const size_t j = upwards ? nextRow : rows - 1 - nextRow;
-            RowPositions(rowStarts[j], plot.DY, static_cast<int64_t>(cells), row.Y1.data(), row.Y3.data());
+            row.Start = rowStarts[upwards ? nextRow : rows - 1 - nextRow];
         }
     };
     prepare(blocks[0], nullptr);

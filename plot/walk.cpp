@@ -1,5 +1,7 @@
 #include "plot/walk.h"
 
+#include <cstring>
+
 #include "plot/float_fault.h"
 
 namespace {
@@ -46,6 +48,21 @@ double RowPositions(double start, double DY, int64_t cells, double* y1, double* 
         y = Minus(y3[k], DY);
     }
     return y;
+}
+
+void RowPositions(double start, double DY, int64_t k0, int64_t k1, double* y1, double* y3)
+{
+    double y = start;
+    for (int64_t k = 0; k < k0; ++k) {
+        double moved = Minus(Plus(y, DY), DY);
+        if (std::memcmp(&moved, &y, sizeof y) == 0) break; // every later cell starts here too
+        y = moved;
+    }
+    for (int64_t k = k0; k < k1; ++k) {
+        y1[k] = y;
+        y3[k] = Plus(y, DY);
+        y = Minus(y3[k], DY);
+    }
 }
 
 bool PlanRows(double Bound1, double Bound2, double DY, int64_t cells, std::vector<double>& starts, double& yEnd)

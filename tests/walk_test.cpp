@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -91,6 +92,23 @@ TEST(Walk, MatchesTheCellByCellLoop)
     // Reversed bounds with more than one segment end after one column and row.
     EXPECT_EQ(PlannedWalk(2, -2, 2, -2, -0.4, -0.4), LoopWalk(2, -2, 2, -2, -0.4, -0.4));
     EXPECT_EQ(PlannedWalk(2, -2, 2, -2, -0.4, -0.4).size(), 1u);
+}
+
+TEST(Walk, RowPositionsOfAPartOfARow)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> value(-5, 5);
+    for (int i = 0; i < 200; ++i) {
+        const double start = value(rng), dy = value(rng) / 37;
+        std::vector<double> y1(60), y3(60), part1(60), part3(60);
+        RowPositions(start, dy, 60, y1.data(), y3.data());
+        const int64_t k0 = i % 50, k1 = k0 + 10;
+        RowPositions(start, dy, k0, k1, part1.data(), part3.data());
+        for (int64_t k = k0; k < k1; ++k) {
+            ASSERT_EQ(std::memcmp(&part1[k], &y1[k], sizeof(double)), 0) << start << " " << dy << " " << k;
+            ASSERT_EQ(std::memcmp(&part3[k], &y3[k], sizeof(double)), 0);
+        }
+    }
 }
 
 TEST(Walk, WalksThatNeverEnd)
