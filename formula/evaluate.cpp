@@ -200,12 +200,15 @@ inline long double Cosine(double x) { return ExtCos(x); }
 // and the sign is set by the parity of n. On |x| every product is at least 0
 // and depends only on the one before, so once a product rounds back to itself
 // every later one is the same: 0^n, 1^n and a run into a denormal or 0 end there.
-inline double RepeatedProduct(double x, int32_t n)
+// Gives up, returning false, when `limit` products have not settled.
+inline bool RepeatedProduct(double x, int32_t n, uint32_t limit, double& r)
 {
     const uint32_t count = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
     const double a = std::fabs(x);
-    double r = count == 0 ? 1 : a; // the first product, 1·a, is exact
+    r = count == 0 ? 1 : a; // the first product, 1·a, is exact
     for (uint32_t i = 1; i < count; ++i) {
+        if (i == limit)
+            return false;
         const double next = Product(r, a);
         if (next == r)
             break;
@@ -215,22 +218,25 @@ inline double RepeatedProduct(double x, int32_t n)
         r = -r;
     if (n < 0)
         r = Divide(1, r);
-    return r;
+    return true;
 }
 
+// A base within a hair of 1 neither overflows nor dies away, so its products
+// never settle, and a huge exponent would cost every one of them at every
+// corner. Any base farther than 1/5000 from 1 settles within this many.
+constexpr uint32_t MaxProducts = uint32_t{1} << 22;
+
 // A^B: an integer exponent multiplies out; any other needs a base above ε.
-// False when the base is not allowed.
-inline bool Power(double& a, double b)
+// The error text, or null.
+inline const char* Power(double& a, double b)
 {
     const int32_t n = RoundToInt32(b);
-    if (n == b) {
-        a = RepeatedProduct(a, n);
-        return true;
-    }
+    if (n == b)
+        return RepeatedProduct(a, n, MaxProducts, a) ? nullptr : ErrPowerTooLong;
     if (a < EpsAsDouble)
-        return false;
+        return ErrPowerBase;
     a = Store(ExtExp(b * ExtLn(Extended(a))));
-    return true;
+    return nullptr;
 }
 
 double Fail(std::string& err, const char* text)
@@ -253,7 +259,9 @@ double Finish(const double* stack, int depth, std::string& err)
 
 double IntPower(double x, int32_t n)
 {
-    return RepeatedProduct(x, n);
+    double r;
+    RepeatedProduct(x, n, 0, r); // no limit: the products run out first
+    return r;
 }
 
 double Factorial(int32_t n)
@@ -320,8 +328,8 @@ double EvaluatePostfix(const TDraw3D& plot, const TPostfix& Program, std::string
             if (depth < 2)
                 return Fail(Err, ErrBadExpressionEval);
             --depth;
-            if (!Power(stack[depth - 1], stack[depth]))
-                return Fail(Err, ErrPowerBase);
+            if (const char* text = Power(stack[depth - 1], stack[depth]))
+                return Fail(Err, text);
             continue;
         default: break;
         }

@@ -51,6 +51,8 @@ inline constexpr const char* ErrSqrtArgument = "Záporný argument odmocniny";
 inline constexpr const char* ErrArcsinArgument = "Nepřípustný argument arcsin";
 inline constexpr const char* ErrArccosArgument = "Nepřípustný argument arccos";
 inline constexpr const char* ErrFactorialArgument = "Nepřípustný argument faktoriálu";
+// An integer power whose products do not settle within a few million.
+inline constexpr const char* ErrPowerTooLong = "Příliš velký exponent mocniny";
 
 // The token string, or exactly ErrBadExpression.
 std::string NormalizeFormula(const std::string& Formula);

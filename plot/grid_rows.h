@@ -5,6 +5,7 @@
 // may run on several threads; a failure is kept with its corner or cell and
 // raised only when the drawing reaches it, so the outcome is that of drawing
 // cell by cell.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,19 +43,23 @@ struct TGridRow {
     void Resize(size_t cells);
 };
 
-extern const char* const EvaluatorTexts[9];
+extern const char* const EvaluatorTexts[10];
 
 // What every thread reads while computing rows.
 struct TGridJob {
     const TPostfix* Program;
     const TWalkColumns* Columns;
     double DY;
+    bool Leftwards; // the drawing order of a row's cells
     TShade Shade;
 };
 
 // Computes columns [k0, k1) of `rows` (consecutive rows in drawing order),
-// their positions included.
+// their positions included. The drawing ends at a kept failure, so nothing
+// after one is computed: the first found, as an index in drawing order over
+// the rows (row * cells + place in the row), goes into failAt, shared by all
+// threads, and the call returns true.
 // `before` is the row computed just before rows[0], or null; rows are drawn
 // upwards when `upwards`. `eval` is this thread's copy of the plot state.
-void ComputeRows(TDraw3D& eval, const TGridJob& job, TGridRow* rows, size_t count, const TGridRow* before,
-                 bool upwards, size_t k0, size_t k1);
+bool ComputeRows(TDraw3D& eval, const TGridJob& job, TGridRow* rows, size_t count, const TGridRow* before,
+                 bool upwards, size_t k0, size_t k1, std::atomic<int64_t>& failAt);

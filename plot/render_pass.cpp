@@ -91,6 +91,8 @@ struct TBlock {
     size_t Count = 0;
     const TGridRow* Before = nullptr;
     std::atomic<size_t> NextChunk{0};
+    std::atomic<bool> Failed{false}; // the drawing ends within this block
+    std::atomic<int64_t> FailAt{INT64_MAX};
 };
 
 class TBlockPipeline {
@@ -112,6 +114,8 @@ public:
     {
         active_ = &block;
         block.NextChunk = 0;
+        block.Failed = false;
+        block.FailAt = INT64_MAX;
         for (unsigned i = 0; i < workers_; ++i)
             threads_.emplace_back([this, &block] {
                 try {
@@ -136,8 +140,9 @@ private:
             const size_t chunk = block.NextChunk++;
             if (chunk >= chunks_) return;
             const size_t k0 = chunk * chunkSize_;
-            ComputeRows(eval, job_, block.Rows.data(), block.Count, block.Before, upwards_, k0,
-                        std::min(cells_, k0 + chunkSize_));
+            if (ComputeRows(eval, job_, block.Rows.data(), block.Count, block.Before, upwards_, k0,
+                            std::min(cells_, k0 + chunkSize_), block.FailAt))
+                block.Failed = true;
         }
     }
     void Join()
@@ -201,7 +206,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     const bool leftwards = plot.Eye.X < 0;
     const bool upwards = plot.Eye.Y >= 0;
     const size_t rows = rowStarts.size(), cells = cols.X1.size();
-    const TGridJob job{&program, &cols, plot.DY, {0.025L * s.Gloss, 0.02L * s.Light, s.Disp}};
+    const TGridJob job{&program, &cols, plot.DY, leftwards, {0.025L * s.Gloss, 0.02L * s.Light, s.Disp}};
     const TDraw3D geometry = GeometryOf(plot);
     // A block holds about 32768 cells, so that the drawing of one overlaps
     // the computing of the next many times over a big grid.
@@ -226,7 +231,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     for (size_t b = 0;; b ^= 1) {
         TBlock& current = blocks[b];
         TBlock& next = blocks[b ^ 1];
-        const bool more = nextRow < rows;
+        const bool more = nextRow < rows && !current.Failed;
         if (more) {
             prepare(next, &current.Rows[current.Count - 1]);
             pipeline.Start(next);

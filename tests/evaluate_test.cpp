@@ -178,6 +178,8 @@ const TErrorCase Errors[] = {
     {"0^0.5", 0, 0, ErrPowerBase},
     {"x^y", BelowEps, 0.5, ErrPowerBase},
     {"x^y", -2, 0.5, ErrPowerBase},
+    {"0.9999999^2147483647", 0, 0, ErrPowerTooLong}, // the products never settle
+    {"(1+x/1000000000)^(-2000000000)", 1, 0, ErrPowerTooLong},
     {"fa(2.5)", 0, 0, ErrFactorialArgument},
     {"fa(-1)", 0, 0, ErrFactorialArgument},
     {"fa(x)", -0.5, 0, ErrFactorialArgument},
@@ -518,7 +520,7 @@ bool IsEvaluatorText(const std::string& err)
 {
     for (const char* text :
          {ErrBadExpressionEval, ErrDivisionByZero, ErrPowerBase, ErrLogArgument, ErrTangent, ErrSqrtArgument,
-          ErrArcsinArgument, ErrArccosArgument, ErrFactorialArgument})
+          ErrArcsinArgument, ErrArccosArgument, ErrFactorialArgument, ErrPowerTooLong})
         if (err == text)
             return true;
     return false;

@@ -78,6 +78,24 @@ TEST(DrawingOrder, NearColumnsStayVisibleFromEverySide)
     }
 }
 
+TEST(DrawingOrder, SameAsDrawingEveryCellAnewFromEverySide)
+{
+    for (const char* alfa : {"20", "135", "225", "300"})
+        for (const char* formula : {"4*exp(-x^2-y^2)", "sqrt(1.5-x^2-y^2)", "ln(3.9-x-y)"})
+            for (unsigned threads : {1u, 2u}) {
+                TFieldTexts texts = Hill(alfa);
+                Text(texts, F::EditRov) = formula;
+                Text(texts, F::EditSegmX) = "90";
+                Text(texts, F::EditSegmY) = "70";
+                TDraw3D expected = NewPlot(), actual = NewPlot();
+                const std::string err = ReferencePass(expected, texts, true);
+                TPassPlatform platform;
+                platform.Threads = threads;
+                EXPECT_EQ(Plocha(actual, texts, platform).Err, err);
+                EXPECT_EQ(DifferentPixels(actual.Image, expected.Image), 0) << alfa << " " << formula;
+            }
+}
+
 TEST(DrawingOrder, EvaluationErrorStopsAtTheFirstCornerDrawn)
 {
     // 'ln(3.9-x-y)' fails only near the corner (2, 2). Seen from Alfa 225 that

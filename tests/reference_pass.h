@@ -10,10 +10,13 @@
 #include "plot/float_fault.h"
 #include "plot/render_pass.h"
 #include "plot/shade.h"
+#include "plot/walk.h"
 #include "raster/draw.h"
 
-// Returns "" or the error text that ended the loop.
-inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts)
+// Returns "" or the error text that ended the loop. With `backToFront` the
+// cells are visited away from the eye's side, from positions of the same walk,
+// each corner still evaluated anew.
+inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts, bool backToFront = false)
 {
     TSettings s;
     TField bad{};
@@ -36,6 +39,33 @@ inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts)
         p.Z = EvaluatePostfix(plot, program, err);
         return err.empty();
     };
+    if (backToFront) {
+        TWalkColumns cols;
+        std::vector<double> starts;
+        double yEnd;
+        if (!PlanColumns(s.BoundX1, s.BoundX2, plot.DX, cols)) return ErrBadWalk;
+        const int64_t n = static_cast<int64_t>(cols.X1.size());
+        if (!PlanRows(s.BoundY1, s.BoundY2, plot.DY, n, starts, yEnd)) return ErrBadWalk;
+        std::vector<double> y1(cols.X1.size()), y3(cols.X1.size());
+        for (size_t r = 0; r < starts.size(); ++r) {
+            RowPositions(starts[plot.Eye.Y < 0 ? starts.size() - 1 - r : r], plot.DY, n, y1.data(), y3.data());
+            for (int64_t i = 0; i < n; ++i) {
+                const size_t k = static_cast<size_t>(plot.Eye.X < 0 ? n - 1 - i : i);
+                const double xs[4] = {cols.X1[k], cols.X2[k], cols.X2[k], cols.X4[k]};
+                const double ys[4] = {y1[k], y1[k], y3[k], y3[k]};
+                TVertex* ps[4] = {&plot.P1, &plot.P2, &plot.P3, &plot.P4};
+                for (int c = 0; c < 4; ++c) {
+                    plot.X = xs[c];
+                    plot.Y = ys[c];
+                    if (!corner(*ps[c])) return err;
+                }
+                ShadeCell(plot, shade);
+                DrawFacet(plot, plot.P1, plot.P2, plot.P3, plot.ColorR, plot.ColorG, plot.ColorB);
+                DrawFacet(plot, plot.P3, plot.P4, plot.P1, plot.ColorR, plot.ColorG, plot.ColorB);
+            }
+        }
+        return "";
+    }
     plot.Y = s.BoundY1;
     do {
         plot.X = s.BoundX1;

@@ -173,8 +173,19 @@ TEST(RenderPass, SecondPassRepeatsTheFirst)
     Plocha(plot, Texts({{F::EditRov, "x"}, {F::EditAlfa, "70"}}), {}); // something else in between
     ASSERT_EQ(Plocha(plot, texts, {}).End, TPassEnd::Drawn);
     EXPECT_EQ(DifferentPixels(plot.Image, first.Image), 0);
-    plot.Image = first.Image = {};
-    EXPECT_EQ(std::memcmp(&plot, &first, offsetof(TDraw3D, Image)), 0);
+    auto same = [](const TVector3& a, const TVector3& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; };
+    EXPECT_TRUE(same(plot.P1, first.P1) && same(plot.P2, first.P2) && same(plot.P3, first.P3)
+                && same(plot.P4, first.P4) && same(plot.Eye, first.Eye) && same(plot.ViewDir, first.ViewDir)
+                && same(plot.LightDir, first.LightDir));
+    EXPECT_TRUE(plot.ColorR == first.ColorR && plot.ColorG == first.ColorG && plot.ColorB == first.ColorB
+                && plot.ProjectionKind == first.ProjectionKind);
+    const double TDraw3D::*fields[] = {&TDraw3D::AlfaLight, &TDraw3D::BetaLight, &TDraw3D::CenterDist,
+                                        &TDraw3D::ScaleX, &TDraw3D::ScaleY, &TDraw3D::OffsetX, &TDraw3D::OffsetY,
+                                        &TDraw3D::ProjXU, &TDraw3D::ProjXV, &TDraw3D::ProjYU, &TDraw3D::ProjYV,
+                                        &TDraw3D::ProjZU, &TDraw3D::ProjZV, &TDraw3D::X1, &TDraw3D::X2,
+                                        &TDraw3D::Y1, &TDraw3D::Y2, &TDraw3D::X, &TDraw3D::Y, &TDraw3D::DX,
+                                        &TDraw3D::DY};
+    for (auto field : fields) EXPECT_EQ(plot.*field, first.*field);
 }
 
 TEST(RenderPass, ProgressCanCancel)

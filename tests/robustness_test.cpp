@@ -83,7 +83,7 @@ std::string CheckErrorText(int code, const std::string& err, const std::string& 
     if (code == 1) {
         known = {ErrBadExpression, ErrBadNumber, ErrBadExpressionEval, ErrDivisionByZero, ErrPowerBase,
                  ErrLogArgument, ErrTangent, ErrSqrtArgument, ErrArcsinArgument, ErrArccosArgument,
-                 ErrFactorialArgument, ErrBadWalk, MalformedNumberText(typed)};
+                 ErrFactorialArgument, ErrPowerTooLong, ErrBadWalk, MalformedNumberText(typed)};
     } else {
         for (FaultKind k : {FaultKind::DivisionByZero, FaultKind::Overflow, FaultKind::InvalidOperation})
             known.push_back(FloatFault(k).what() + std::string("."));
@@ -175,6 +175,7 @@ TEST_F(Robustness, HostileTextInEveryField)
         {"letters", "abc"},
         {"beyond the double range", "1e999"},
         {"beyond the double range, negative", "-1e999"},
+        {"beyond even the extended range", "31e30800"},
         {"nan", "nan"},
         {"inf", "inf"},
         {"10,000 digits", std::string(10000, '9')},
@@ -194,7 +195,8 @@ TEST_F(Robustness, HostileTextInEveryField)
 // Settings at the edges of their meaning, each with the outcome it has.
 TEST_F(Robustness, EdgeSettings)
 {
-    const std::string divide = "Floating point division by zero.", invalid = "Invalid floating point operation.";
+    const std::string divide = "Floating point division by zero.", invalid = "Invalid floating point operation.",
+                      overflow = "Floating point overflow.";
     const struct {
         std::vector<std::string> args;
         int code;
@@ -209,6 +211,9 @@ TEST_F(Robustness, EdgeSettings)
         {{"--segments-x", "1e12"}, 2, invalid},
         {{"--segments-y", "1e12"}, 2, invalid},
         {{"--segments-x", "-2147483648"}, 1, ErrBadWalk},
+        // Found by fuzzing: a count that no extended real holds faults while
+        // it is being read.
+        {{"--segments-x", "31e30800"}, 2, overflow},
         {{"--bound-x1", "1", "--bound-x2", "1"}, 1, ErrBadWalk},
         {{"--bound-y1", "1", "--bound-y2", "1"}, 1, ErrBadWalk},
         // Reversed bounds end after one column or row, unless the count is 1.
@@ -243,13 +248,13 @@ TEST_F(Robustness, EdgeSettings)
 }
 
 // Found by fuzzing: an integer power multiplies |n| times, so a base near 1
-// raised to about 2^31 takes seconds for each corner, and a pass hours.
-// Enabled once the evaluator finishes such a power in bounded time.
-TEST_F(Robustness, DISABLED_HugeIntegerPowerEnds)
+// raised to about 2^31 took seconds for each corner, and a pass hours.
+TEST_F(Robustness, HugeIntegerPowerEnds)
 {
     for (const char* formula : {"0.9999999^2147483647", "(1+x/1000000000)^(-2000000000)"}) {
         const TRun run = Run({"--size", "100x100", "-f", formula});
-        ExpectProgramOutcome(run, "", formula);
+        EXPECT_EQ(run.code, 1) << formula;
+        EXPECT_EQ(run.err, std::string("surface3d-render: ") + ErrPowerTooLong + "\n") << formula;
     }
 }
 

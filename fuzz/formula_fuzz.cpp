@@ -1,0 +1,61 @@
+// Formula text -> compiled program -> values at points that sit on the edges
+// of the functions' domains and of the double range. Every outcome must be a
+// finite value, one of the engine's texts, or a FloatFault.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "formula/formula.h"
+#include "plot/float_fault.h"
+
+namespace {
+
+constexpr double Points[] = {0.0, -0.0, 1e-300, 1e300, -2.0, 0.5, 1e-15};
+constexpr int PointCount = sizeof Points / sizeof Points[0];
+
+bool IsEvaluatorText(const std::string& err)
+{
+    for (const char* t : {ErrBadExpressionEval, ErrDivisionByZero, ErrPowerBase, ErrLogArgument, ErrTangent,
+                          ErrSqrtArgument, ErrArcsinArgument, ErrArccosArgument, ErrFactorialArgument, ErrPowerTooLong})
+        if (err == t) return true;
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string formula(reinterpret_cast<const char*>(data), size);
+    TDraw3D plot{};
+    std::string err;
+    TPostfix program;
+    try {
+        program = CompilePostfix(plot, formula, err);
+    } catch (const FloatFault&) {
+        return 0; // a number literal beyond the double range
+    }
+    if (!err.empty()) {
+        if (err != ErrBadExpression && err != ErrBadNumber) __builtin_trap();
+        return 0;
+    }
+    // Every variable takes a different point, so that each point meets each
+    // variable across the loop.
+    for (int i = 0; i < PointCount; ++i) {
+        plot.X = Points[i];
+        plot.Y = Points[(i + 1) % PointCount];
+        plot.Z = Points[(i + 2) % PointCount];
+        plot.K = Points[(i + 3) % PointCount];
+        plot.T = Points[(i + 4) % PointCount];
+        plot.R = Points[(i + 5) % PointCount];
+        plot.S = Points[(i + 6) % PointCount];
+        plot.N = Points[i];
+        err.clear();
+        try {
+            const double z = EvaluatePostfix(plot, program, err);
+            if (err.empty() ? z - z != 0 : !IsEvaluatorText(err)) __builtin_trap(); // NaN or inf got out
+        } catch (const FloatFault&) {
+        }
+    }
+    return 0;
+}
