@@ -41,7 +41,8 @@ struct TSettings {
 std::string ReadSettings(TDraw3D& plot, const TFieldTexts& texts, TSettings& settings, TField& badField);
 
 // Number := blanks [sign] digits ["." digits] [("E"|"e") [sign] digit+] blanks.
-// Empty text, ".", or a sign alone read as 0. False for anything else.
+// Empty text, ".", or a sign alone read as 0. False for anything else; a
+// number beyond even the extended range throws FloatFault (overflow).
 bool ReadNumber(const std::string& text, long double& value);
 std::string MalformedNumberText(const std::string& text); // "Chybné číslo: 'TEXT'"
 // Rounds to 40 significant bits, ties away from zero (the six-byte real);
