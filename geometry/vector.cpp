@@ -41,8 +41,13 @@ double CosAngle(const TDraw3D& plot, TVector3 a, TVector3 b)
     double lengthA = VecLength(plot, a);
     if (lengthA < shortest)
         return 0;
-    double lengthB = VecLength(plot, b);
-    if (lengthB < shortest)
+    return CosAngle(plot, a, lengthA, b, VecLength(plot, b));
+}
+
+double CosAngle(const TDraw3D& plot, TVector3 a, double lengthA, TVector3 b, double lengthB)
+{
+    constexpr long double shortest = 1E-25L;
+    if (lengthA < shortest || lengthB < shortest)
         return 0;
     return Store(Quotient(Quotient(Dot(plot, a, b), lengthA), lengthB));
 }

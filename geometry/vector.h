@@ -8,3 +8,5 @@ void Cross(const TDraw3D& plot, TVector3 a, TVector3 b, TVector3& out); // out :
 double VecLength(const TDraw3D& plot, TVector3 a);
 // Cosine of the angle between a and b; 0 when either is shorter than 1E-25.
 double CosAngle(const TDraw3D& plot, TVector3 a, TVector3 b);
+// The same with the lengths already known (VecLength of a and of b).
+double CosAngle(const TDraw3D& plot, TVector3 a, double lengthA, TVector3 b, double lengthB);

@@ -29,9 +29,11 @@ void ShadeCell(TDraw3D& plot, const TShade& shade)
     VecDiff(plot, plot.P2, plot.P1, edgeB);
     Cross(plot, edgeA, edgeB, normal);
     VecDiff(plot, plot.P2, plot.Eye, toEye);
-    const bool front = CosAngle(plot, toEye, normal) > 0;
+    // Both cosines need the normal's length; it is the same number twice.
+    const double normalLength = VecLength(plot, normal);
+    const bool front = CosAngle(plot, toEye, VecLength(plot, toEye), normal, normalLength) > 0;
     const TColor base = front ? FrontColor : BackColor;
-    const double cosLight = CosAngle(plot, normal, plot.LightDir);
+    const double cosLight = CosAngle(plot, normal, normalLength, plot.LightDir, VecLength(plot, plot.LightDir));
     if (front ? cosLight > 0 : cosLight < 0) {
         // |cos|^(0.025 Gloss) * 0.02 Light, shared by the three channels.
         long double power =
