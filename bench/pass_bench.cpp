@@ -1,0 +1,34 @@
+// The whole pass behind Start, default view, N x N segments into 500 x 500
+// pixels: settings, clearing, set-up, compiling, the walk and the drawing.
+#include <benchmark/benchmark.h>
+
+#include "bench/default_view.h"
+#include "plot/render_pass.h"
+#include "raster/draw.h"
+
+namespace {
+
+// Arguments: N, then the thread count given to the pass (0: one per core).
+void BM_Pass(benchmark::State& state)
+{
+    const TFieldTexts texts = DefaultTexts(state.range(0));
+    TPassPlatform platform;
+    platform.Threads = static_cast<unsigned>(state.range(1));
+    TDraw3D plot{};
+    SetupImage(plot, ImageSide, ImageSide);
+    for (auto _ : state) {
+        const TPassOutcome outcome = Plocha(plot, texts, platform);
+        if (outcome.End != TPassEnd::Drawn) {
+            state.SkipWithError(outcome.Err.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(plot.Image.Bits.data());
+    }
+}
+BENCHMARK(BM_Pass)
+    ->ArgNames({"", "threads"})
+    ->ArgsProduct({GridSizes, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
