@@ -392,7 +392,7 @@ TEST(EvaluatePostfix, ArithmeticIsExtendedPrecisionRoundedToDouble)
     }
 }
 
-// The power as written: every product rounded, no shortcut, so its time grows with |n|.
+// The plain power: every product rounded, no shortcut, so its time grows with |n|.
 std::optional<FaultKind> PlainPower(double x, int32_t n, double& result)
 {
     try {
