@@ -6,6 +6,7 @@
 #include "formula/formula.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
+#include "plot/render_pass.h"
 #include "raster/draw.h"
 
 TFieldTexts DefaultTexts(int64_t segments)
@@ -25,10 +26,7 @@ void SetUpDefaultView(TDraw3D& plot, int64_t segments)
     TSettings s;
     TField bad{};
     if (!ReadSettings(plot, DefaultTexts(segments), s, bad).empty()) throw std::logic_error("default texts unread");
-    ClearImage(plot, 255, 255, 230);
-    SetWindow(plot, plot.X1, plot.X2, plot.Y1, plot.Y2);
-    SetViewpoint(plot, plot.Eye, s.Alfa, s.Beta, plot.CenterDist);
-    SetLightDir(plot, plot.LightDir, plot.AlfaLight, plot.BetaLight);
+    SetUpPass(plot, s);
 }
 
 std::vector<TPixelPoint> ProjectedGrid(TDraw3D& plot, int64_t segments)

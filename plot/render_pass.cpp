@@ -178,18 +178,23 @@ TPassOutcome Fail(const TPassPlatform& platform, std::string err, std::optional<
 
 } // namespace
 
-TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform)
+void SetUpPass(TDraw3D& plot, const TSettings& s)
 {
-    TSettings s;
-    TField bad{};
-    if (std::string err = ReadSettings(plot, texts, s, bad); !err.empty()) return Fail(platform, err, bad);
-    if (platform.ShowViewWindow) platform.ShowViewWindow();
     ClearImage(plot, BackgroundColor.R, BackgroundColor.G, BackgroundColor.B);
     SetWindow(plot, plot.X1, plot.X2, plot.Y1, plot.Y2);
     SetViewpoint(plot, plot.Eye, s.Alfa, s.Beta, plot.CenterDist);
     SetLightDir(plot, plot.LightDir, plot.AlfaLight, plot.BetaLight);
     plot.DX = Store(Quotient(static_cast<long double>(s.BoundX2) - s.BoundX1, s.SegmX));
     plot.DY = Store(Quotient(static_cast<long double>(s.BoundY2) - s.BoundY1, s.SegmY));
+}
+
+TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform)
+{
+    TSettings s;
+    TField bad{};
+    if (std::string err = ReadSettings(plot, texts, s, bad); !err.empty()) return Fail(platform, err, bad);
+    if (platform.ShowViewWindow) platform.ShowViewWindow();
+    SetUpPass(plot, s);
     std::string err;
     const TPostfix program = CompilePostfix(plot, s.Formula, err);
     if (!err.empty()) return Fail(platform, err);
@@ -206,7 +211,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     const bool leftwards = plot.Eye.X < 0;
     const bool upwards = plot.Eye.Y >= 0;
     const size_t rows = rowStarts.size(), cells = cols.X1.size();
-    const TGridJob job{&program, &cols, plot.DY, leftwards, {0.025L * s.Gloss, 0.02L * s.Light, s.Disp}};
+    const TGridJob job{&program, &cols, plot.DY, leftwards, ShadeOf(s.Light, s.Gloss, s.Disp)};
     const TDraw3D geometry = GeometryOf(plot);
     // A block holds about 32768 cells, so that the drawing of one overlaps
     // the computing of the next many times over a big grid.

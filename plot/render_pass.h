@@ -38,3 +38,7 @@ inline constexpr TColor BackColor{255, 188, 112};
 inline constexpr const char* ErrBadWalk = "Chybné meze nebo počet úseků";
 
 TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform);
+
+// The set-up between reading the settings and compiling the formula: the
+// image cleared, the window mapping, the viewpoint, the light and the steps.
+void SetUpPass(TDraw3D& plot, const TSettings& s);

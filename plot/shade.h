@@ -9,6 +9,9 @@ struct TShade {
     double Disp;
 };
 
+// The shading constants of a pass from its Light, Gloss and Disp settings.
+inline TShade ShadeOf(double Light, double Gloss, double Disp) { return {0.025L * Gloss, 0.02L * Light, Disp}; }
+
 // Sets ColorR, ColorG, ColorB: the side of the cell that faces the eye, lit
 // when the light falls on that same side, else grey at Disp.
 void ShadeCell(TDraw3D& plot, const TShade& shade);

@@ -41,16 +41,10 @@ bool PlanColumns(double Bound1, double Bound2, double DX, TWalkColumns& c)
 
 double RowPositions(double start, double DY, int64_t cells, double* y1, double* y3)
 {
-    double y = start;
-    for (int64_t k = 0; k < cells; ++k) {
-        y1[k] = y;
-        y3[k] = Plus(y, DY);
-        y = Minus(y3[k], DY);
-    }
-    return y;
+    return RowPositions(start, DY, 0, cells, y1, y3);
 }
 
-void RowPositions(double start, double DY, int64_t k0, int64_t k1, double* y1, double* y3)
+double RowPositions(double start, double DY, int64_t k0, int64_t k1, double* y1, double* y3)
 {
     double y = start;
     for (int64_t k = 0; k < k0; ++k) {
@@ -63,6 +57,7 @@ void RowPositions(double start, double DY, int64_t k0, int64_t k1, double* y1, d
         y3[k] = Plus(y, DY);
         y = Minus(y3[k], DY);
     }
+    return y;
 }
 
 bool PlanRows(double Bound1, double Bound2, double DY, int64_t cells, std::vector<double>& starts, double& yEnd)

@@ -31,7 +31,7 @@ bool PlanColumns(double Bound1, double Bound2, double DX, TWalkColumns& columns)
 double RowPositions(double start, double DY, int64_t cells, double* y1, double* y3);
 // The same for cells [k0, k1) only, stepping quickly over the cells before k0
 // once y no longer drifts.
-void RowPositions(double start, double DY, int64_t k0, int64_t k1, double* y1, double* y3);
+double RowPositions(double start, double DY, int64_t k0, int64_t k1, double* y1, double* y3);
 
 // The start of each row, and the value that ended the walk; false as for columns.
 bool PlanRows(double Bound1, double Bound2, double DY, int64_t cells, std::vector<double>& starts, double& yEnd);

@@ -5,8 +5,6 @@
 #include <string>
 
 #include "formula/formula.h"
-#include "geometry/viewpoint.h"
-#include "geometry/window.h"
 #include "plot/float_fault.h"
 #include "plot/render_pass.h"
 #include "plot/shade.h"
@@ -21,16 +19,11 @@ inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts, bool b
     TSettings s;
     TField bad{};
     if (std::string err = ReadSettings(plot, texts, s, bad); !err.empty()) return err;
-    ClearImage(plot, BackgroundColor.R, BackgroundColor.G, BackgroundColor.B);
-    SetWindow(plot, plot.X1, plot.X2, plot.Y1, plot.Y2);
-    SetViewpoint(plot, plot.Eye, s.Alfa, s.Beta, plot.CenterDist);
-    SetLightDir(plot, plot.LightDir, plot.AlfaLight, plot.BetaLight);
-    plot.DX = Store(Quotient(static_cast<long double>(s.BoundX2) - s.BoundX1, s.SegmX));
-    plot.DY = Store(Quotient(static_cast<long double>(s.BoundY2) - s.BoundY1, s.SegmY));
+    SetUpPass(plot, s);
     std::string err;
     TPostfix program = CompilePostfix(plot, s.Formula, err);
     if (!err.empty()) return err;
-    const TShade shade{0.025L * s.Gloss, 0.02L * s.Light, s.Disp};
+    const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp);
     auto add = [](double a, double b) { return Store(static_cast<long double>(a) + b); };
     auto sub = [](double a, double b) { return Store(static_cast<long double>(a) - b); };
     auto corner = [&](TVertex& p) {
