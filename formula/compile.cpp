@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <system_error>
 
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "plot/extended_math.h"
-#include "plot/float_fault.h"
+#include "base/extended_math.h"
+#include "base/float_fault.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plot/plot_state.h"
+#include "base/plot_state.h"
 
 struct TToken {
     unsigned char Kind; // '$' number, variable letter, operator, 0xC7..0xD3, '%' end

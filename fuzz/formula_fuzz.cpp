@@ -7,7 +7,7 @@
 #include <string>
 
 #include "formula/formula.h"
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 
 namespace {
 

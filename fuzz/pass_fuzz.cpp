@@ -8,7 +8,7 @@
 #include <string>
 
 #include "formula/formula.h"
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 #include "plot/render_pass.h"
 #include "raster/draw.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 
 // Each routine works in extended precision and rounds only what it returns or
 // stores; the sums run left to right so results match to the last bit.

@@ -1,6 +1,6 @@
 #pragma once
 // Vector operations on TVector3. Inputs are copies, so out may alias an input.
-#include "plot/plot_state.h"
+#include "base/plot_state.h"
 
 void VecDiff(const TDraw3D& plot, TVector3 a, TVector3 b, TVector3& out); // out := b - a
 double Dot(const TDraw3D& plot, TVector3 a, TVector3 b);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "geometry/vector.h"
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 
 namespace {
 

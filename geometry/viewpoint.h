@@ -1,6 +1,6 @@
 #pragma once
 // Eye, picture plane, projection matrix and light direction; angles in degrees.
-#include "plot/plot_state.h"
+#include "base/plot_state.h"
 
 struct TPlanePoint {
     double U;

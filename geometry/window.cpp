@@ -1,6 +1,6 @@
 #include "geometry/window.h"
 
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 
 void SetWindow(TDraw3D& plot, double X1, double X2, double Y1, double Y2)
 {

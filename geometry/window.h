@@ -3,7 +3,7 @@
 // (column right, row down): the window X1..X2 x Y1..Y2 fills the image.
 #include <cstdint>
 
-#include "plot/plot_state.h"
+#include "base/plot_state.h"
 
 void SetWindow(TDraw3D& plot, double X1, double X2, double Y1, double Y2);
 int32_t MapX(const TDraw3D& plot, double u);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formula/formula.h"
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 #include "plot/shade.h"
 #include "plot/walk.h"
 

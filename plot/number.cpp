@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <locale.h>
 
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 #include "plot/settings.h"
 
 namespace {

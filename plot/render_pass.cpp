@@ -9,7 +9,7 @@
 #include "formula/formula.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 #include "plot/grid_rows.h"
 #include "plot/walk.h"
 #include "raster/draw.h"

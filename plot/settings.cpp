@@ -1,6 +1,6 @@
 #include "plot/settings.h"
 
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 
 namespace {
 

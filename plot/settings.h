@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plot/plot_state.h"
+#include "base/plot_state.h"
 
 // In the order ReadSettings reads them.
 enum class TField {

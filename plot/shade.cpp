@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "plot/extended_math.h"
+#include "base/extended_math.h"
 #include "geometry/vector.h"
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 #include "plot/render_pass.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The colour of one cell from its corners P1, P2, P3, the eye and the light.
-#include "plot/plot_state.h"
+#include "base/plot_state.h"
 
 // Shading constants of a pass, in extended precision.
 struct TShade {

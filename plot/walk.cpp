@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "raster/image.h"
+#include "base/image.h"
 
 template <class Target>
 inline void WalkLine(TPixelPoint A, TPixelPoint B, Target& to)

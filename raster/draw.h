@@ -3,7 +3,7 @@
 // blue, green, red.
 #include <cstdint>
 
-#include "plot/plot_state.h"
+#include "base/plot_state.h"
 
 // Sizes the image to W x H, every byte 255 (white).
 void SetupImage(TDraw3D& plot, int32_t W, int32_t H);

@@ -2,7 +2,7 @@
 // 24-bit PNG files of a TImage (libpng). Both return "" or a message.
 #include <string>
 
-#include "raster/image.h"
+#include "base/image.h"
 
 std::string WritePng(const TImage& image, const std::string& path);
 std::string ReadPng(const std::string& path, TImage& image);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formula/formula.h"
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formula/formula.h"
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 
 namespace {
 

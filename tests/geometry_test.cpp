@@ -10,7 +10,7 @@
 #include "geometry/vector.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 #include "raster/draw.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formula/formula.h"
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 #include "plot/render_pass.h"
 #include "plot/shade.h"
 #include "plot/walk.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 #include "plot/render_pass.h"
 #include "raster/png_file.h"
 #include "reference_pass.h"

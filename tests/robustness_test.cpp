@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "formula/formula.h"
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 #include "plot/render_pass.h"
 #include "raster/png_file.h"
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 #include "plot/settings.h"
 
 namespace {

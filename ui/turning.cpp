@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 #include "plot/settings.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "plot/plot_state.h"
+#include "base/plot_state.h"
 
 class TDraw3DWindow : public QWidget {
     Q_OBJECT

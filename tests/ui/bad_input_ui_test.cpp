@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "formula/formula.h"
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 #include "ui_test_support.h"
 
 class BadInputTest : public QObject {

@@ -1,4 +1,4 @@
-#include "plot/float_fault.h"
+#include "base/float_fault.h"
 
 const char* FloatFault::what() const noexcept
 {

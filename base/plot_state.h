@@ -4,7 +4,7 @@
 // argument and reads or writes its fields directly.
 #include <cstdint>
 
-#include "raster/image.h"
+#include "base/image.h"
 
 struct TVector3 {
     double X;

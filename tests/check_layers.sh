@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Fails when a folder includes from a folder above it. The folders read from
+# the bottom up; each may include from itself and the folders listed for it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+declare -A allowed=(
+  [base]="base"
+  [formula]="base formula"
+  [geometry]="base geometry"
+  [raster]="base geometry raster"
+  [plot]="base formula geometry raster plot"
+  [overlay]="base formula geometry raster plot overlay"
+  [cli]="base formula geometry raster plot overlay cli"
+  [ui]="base formula geometry raster plot overlay ui"
+)
+status=0
+for folder in "${!allowed[@]}"; do
+  [ -d "$folder" ] || continue
+  while IFS=: read -r file line text; do
+    target=$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<<"$text")
+    if [[ " ${allowed[$folder]} " != *" $target "* ]]; then
+      echo "$file:$line: $folder/ includes from $target/, which lies above it"
+      status=1
+    fi
+  done < <(grep -rnE '^\s*#\s*include "[^/"]+/' "$folder" --include='*.h' --include='*.cpp' || true)
+done
+exit $status
