@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -32,19 +33,39 @@ namespace {
     throw FloatFault(kind);
 }
 
-void DrawTriangle(TDraw3D& plot, const TCorner& a, const TCorner& b, const TCorner& c)
+void DrawTriangle(TDraw3D& plot, const TCorner& a, const TCorner& b, const TCorner& c, TPixelTag tag)
 {
     if (a.ProjStep | b.ProjStep | c.ProjStep) {
         const TCorner* const corners[3] = {&a, &b, &c};
         RaiseProjectionFault(corners);
     }
-    FillTriangle(plot, a.Pixel, b.Pixel, c.Pixel, plot.ColorR, plot.ColorG, plot.ColorB);
+    FillTriangle(plot, a.Pixel, b.Pixel, c.Pixel, plot.ColorR, plot.ColorG, plot.ColorB, tag);
 }
+
+// The record's tag for the cells of one row, and its z range.
+struct TRowRecord {
+    TPassRecord* Record;
+    uint64_t FirstTag; // the tag of the row's first cell in walk order
+
+    TPixelTag Tag(size_t k) const
+    {
+        return Record ? TPixelTag{Record->CellOfPixel.data(), FirstTag + k} : TPixelTag{};
+    }
+    void Corners(const TCorner* const c[4]) const
+    {
+        if (!Record) return;
+        for (int n = 0; n < 4; ++n) {
+            Record->ZMin = std::min(Record->ZMin, c[n]->Z);
+            Record->ZMax = std::max(Record->ZMax, c[n]->Z);
+        }
+    }
+};
 
 // Draws the cells of one row in the given column order, meeting each kept
 // failure where drawing cell by cell would have met it. Returns false, with
 // err set, at the first corner whose evaluation failed.
-bool DrawRow(TDraw3D& plot, const TWalkColumns& cols, const TGridRow& row, bool leftwards, std::string& err)
+bool DrawRow(TDraw3D& plot, const TWalkColumns& cols, const TGridRow& row, bool leftwards, const TRowRecord& record,
+             std::string& err)
 {
     const size_t cells = row.Y1.size();
     for (size_t i = 0; i < cells; ++i) {
@@ -69,8 +90,9 @@ bool DrawRow(TDraw3D& plot, const TWalkColumns& cols, const TGridRow& row, bool 
         plot.ColorR = color.R;
         plot.ColorG = color.G;
         plot.ColorB = color.B;
-        DrawTriangle(plot, *c[0], *c[1], *c[2]);
-        DrawTriangle(plot, *c[2], *c[3], *c[0]);
+        record.Corners(c);
+        DrawTriangle(plot, *c[0], *c[1], *c[2], record.Tag(k));
+        DrawTriangle(plot, *c[2], *c[3], *c[0], record.Tag(k));
     }
     return true;
 }
@@ -211,6 +233,13 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     const bool leftwards = plot.Eye.X < 0;
     const bool upwards = plot.Eye.Y >= 0;
     const size_t rows = rowStarts.size(), cells = cols.X1.size();
+    if (TPassRecord* record = platform.Record) {
+        record->CellOfPixel.assign(static_cast<size_t>(plot.Image.Width) * plot.Image.Height, 0);
+        record->Columns = static_cast<int64_t>(cells);
+        record->Rows = static_cast<int64_t>(rows);
+        record->ZMin = std::numeric_limits<double>::max();
+        record->ZMax = std::numeric_limits<double>::lowest();
+    }
     const TGridJob job{&program, &cols, plot.DY, leftwards, ShadeOf(s.Light, s.Gloss, s.Disp)};
     const TDraw3D geometry = GeometryOf(plot);
     // A block holds about 32768 cells, so that the drawing of one overlaps
@@ -242,7 +271,9 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
             pipeline.Start(next);
         }
         for (size_t i = 0; i < current.Count; ++i) {
-            if (!DrawRow(plot, cols, current.Rows[i], leftwards, err)) return Fail(platform, err);
+            const size_t walkRow = upwards ? static_cast<size_t>(drawn) : rows - 1 - static_cast<size_t>(drawn);
+            const TRowRecord record{platform.Record, 1 + walkRow * cells};
+            if (!DrawRow(plot, cols, current.Rows[i], leftwards, record, err)) return Fail(platform, err);
             ++drawn;
             if (platform.Progress && !platform.Progress(drawn, static_cast<int64_t>(rows)))
                 return {TPassEnd::Cancelled, {}, {}};

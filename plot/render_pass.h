@@ -6,8 +6,25 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plot/settings.h"
+
+// What a pass drew, kept only when the front end asks for it: the windows read
+// the surface under the mouse from it, the overlays which pixels the surface
+// covers and how high it reaches.
+struct TPassRecord {
+    // Per pixel, row by row (Image.Width entries a row): 0 for the background,
+    // else 1 + Row * Columns + Column of the cell that drew the pixel last,
+    // rows counted from BoundY1 and columns from BoundX1 as the walk meets them.
+    std::vector<uint64_t> CellOfPixel;
+    int64_t Columns = 0;
+    int64_t Rows = 0;
+    // The lowest and highest z of the corners of the cells drawn; meaningful
+    // only when the pass drew every cell (TPassEnd::Drawn).
+    double ZMin = 0;
+    double ZMax = 0;
+};
 
 // What the front end supplies. Unset operations are skipped.
 struct TPassPlatform {
@@ -18,6 +35,8 @@ struct TPassPlatform {
     std::function<bool(int64_t rowsDone, int64_t rowsTotal)> Progress;
     // Threads that compute corners ahead of the drawing; 0: one per core.
     unsigned Threads = 0;
+    // Filled in by the pass when set; its contents are those of this pass only.
+    TPassRecord* Record = nullptr;
 };
 
 enum class TPassEnd { Drawn, Error, Cancelled };

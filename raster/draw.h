@@ -12,5 +12,13 @@ void ClearImage(TDraw3D& plot, uint8_t Red, uint8_t Green, uint8_t Blue);
 void DrawLine(TDraw3D& plot, TPixelPoint A, TPixelPoint B, uint8_t Red, uint8_t Green, uint8_t Blue);
 // The triangle with its outline; nothing unless all three corners lie inside.
 void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green, uint8_t Blue);
+// A value written, beside the colour, into a plane of one entry per pixel
+// (Width entries a row, no padding) for every pixel the fill covers.
+struct TPixelTag {
+    uint64_t* Plane = nullptr; // none: the picture alone
+    uint64_t Value = 0;
+};
+void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green, uint8_t Blue,
+                  TPixelTag tag);
 // Projects A, B, C from the eye, maps them to pixels and fills the triangle.
 void DrawFacet(TDraw3D& plot, TVertex A, TVertex B, TVertex C, uint8_t Red, uint8_t Green, uint8_t Blue);

@@ -42,6 +42,12 @@ Span* SpanBuffer(int32_t rows)
 
 void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green, uint8_t Blue)
 {
+    FillTriangle(plot, A, B, C, Red, Green, Blue, TPixelTag{});
+}
+
+void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green, uint8_t Blue,
+                  TPixelTag tag)
+{
     TImage& image = plot.Image;
     int32_t xmin = A.PX, xmax = A.PX, ymin = A.PY, ymax = A.PY;
     for (TPixelPoint p : {B, C}) {
@@ -75,6 +81,10 @@ void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, ui
             pixel[0] = Blue;
             pixel[1] = Green;
             pixel[2] = Red;
+        }
+        if (tag.Plane) {
+            uint64_t* tags = tag.Plane + static_cast<size_t>(y) * image.Width;
+            std::fill(tags + span.left, tags + span.right + 1, tag.Value);
         }
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/float_fault.h"
+#include "geometry/viewpoint.h"
+#include "geometry/window.h"
 #include "plot/render_pass.h"
 #include "raster/png_file.h"
 #include "reference_pass.h"
@@ -203,6 +205,50 @@ TEST(RenderPass, ProgressCanCancel)
     EXPECT_EQ(Plocha(plot, Texts({}), platform).End, TPassEnd::Cancelled);
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(rec.repaints, 0);
+}
+
+
+
+// The pixel where the point p of the surface lands after the pass drew `plot`.
+TPixelPoint PixelOf(const TDraw3D& plot, TVector3 p)
+{
+    TVector3 onPlane;
+    CentralProject(plot, p, onPlane);
+    TPlanePoint uv;
+    PlaneToUV(plot, onPlane, uv);
+    return {MapX(plot, uv.U), MapY(plot, uv.V)};
+}
+
+TEST(RenderPass, RecordsWhichCellDrewEachPixel)
+{
+    // The walk goes one step past each bound: three columns of cells, x from
+    // -2 to 0, 0 to 2 and 2 to 4, and three rows of them, y likewise.
+    const TFieldTexts texts = Texts({{F::EditRov, "x/10"}, {F::EditSegmX, "2"}, {F::EditSegmY, "2"}});
+    TDraw3D plain = NewPlot(), recorded = NewPlot();
+    ASSERT_EQ(Plocha(plain, texts, {}).End, TPassEnd::Drawn);
+    TPassRecord record;
+    TPassPlatform platform;
+    platform.Record = &record;
+    ASSERT_EQ(Plocha(recorded, texts, platform).End, TPassEnd::Drawn);
+    EXPECT_EQ(DifferentPixels(plain.Image, recorded.Image), 0);
+    EXPECT_EQ(record.Columns, 3);
+    EXPECT_EQ(record.Rows, 3);
+    EXPECT_EQ(record.ZMin, -0.2);
+    EXPECT_EQ(record.ZMax, 0.4);
+    const struct {
+        TVector3 point;
+        uint64_t cell;
+    } cases[] = {{{-1, -1, -0.1}, 1}, {{1, -1, 0.1}, 2}, {{-1.5, 1.5, -0.15}, 4}, {{1.5, 1.5, 0.15}, 5}};
+    for (const auto& c : cases) {
+        const TPixelPoint px = PixelOf(recorded, c.point);
+        EXPECT_EQ(record.CellOfPixel[static_cast<size_t>(px.PY) * 500 + px.PX], c.cell) << c.point.X;
+    }
+    // Exactly the pixels the surface covers carry a cell.
+    for (int32_t r = 0; r < 500; ++r)
+        for (int32_t col = 0; col < 500; ++col)
+            ASSERT_EQ(record.CellOfPixel[static_cast<size_t>(r) * 500 + col] == 0,
+                      IsBackground(recorded.Image.ScanLine(r) + 3 * col))
+                << r << "," << col;
 }
 
 } // namespace
