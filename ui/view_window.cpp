@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "raster/png_file.h"
 #include "ui/error_report.h"
 
 namespace {
@@ -71,10 +73,16 @@ void TDraw3DWindow::SavePictureAs()
                                                 tr("PNG image (*.png)"));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
-    if (!WritePicture(path)) ShowErrorBox(this, tr("Cannot write %1").arg(path));
+    SavePicture(path);
 }
 
-bool TDraw3DWindow::WritePicture(const QString& path) const { return Picture().save(path, "PNG"); }
+QString TDraw3DWindow::SavePicture(const QString& path)
+{
+    // The same writer and the same message as the command line's.
+    const QString err = QString::fromStdString(WritePng(plot_.Image, QFile::encodeName(path).toStdString()));
+    if (!err.isEmpty()) ShowErrorBox(this, err);
+    return err;
+}
 
 void TDraw3DWindow::CopyPicture() const
 {

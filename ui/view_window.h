@@ -29,8 +29,11 @@ public:
     // A short text after the caption (what went wrong while turning).
     void SetNote(const QString& note);
 
+    // Asks for a file name and saves the picture there (SavePicture).
     void SavePictureAs();
-    bool WritePicture(const QString& path) const;
+    // Writes the picture as PNG, replacing the file only once the new one is
+    // complete; an error goes to the error box. Returns its text or "".
+    QString SavePicture(const QString& path);
     void CopyPicture() const;
 
 signals:

@@ -175,7 +175,7 @@ private slots:
 
         QTemporaryDir dir;
         const QString path = dir.filePath("surface.png");
-        QVERIFY(view.WritePicture(path));
+        QCOMPARE(view.SavePicture(path), QString());
         QCOMPARE(AsRgb(QImage(path)), AsRgb(view.Picture()));
 
         QStringList menu;
