@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formula/formula.h"
@@ -146,6 +147,47 @@ TEST(EvaluatePostfix, ValueIsBitExact)
         const double v = Evaluate(c.Formula, c.X, c.Y, err);
         EXPECT_EQ(err, "") << c.Formula << " at " << c.X << ", " << c.Y;
         EXPECT_EQ(Bits(v), Bits(c.Value)) << c.Formula << " at " << c.X << ", " << c.Y << ": " << v;
+    }
+}
+
+// The true sine, cosine and sine over cosine, rounded once to a double
+// (computed at 500 bits; none lies near a halfway point). The unit's own
+// reduction by a pi of 66 bits loses digits here, 355 and 103993 lie close to
+// multiples of pi, and 2^53 - 1 to 2^63 - 2^10 have quarter turns of more
+// than 64 bits.
+struct TTrigCase {
+    double X, Sin, Cos, Tan;
+};
+
+const TTrigCase LargeArguments[] = {
+    {0x1.999999999999ap-1, 0x1.6f494c2bffecdp-1, 0x1.64b6bde719865p-1, 0x1.079664793b60bp+0}, // 0.8
+    {0x1.0000000000000p+1, 0x1.d18f6ead1b446p-1, -0x1.aa22657537205p-2, -0x1.17af62e0950f8p+1}, // 2.0
+    {0x1.6300000000000p+8, -0x1.f9bd0307d1de3p-16, -0x1.fffffffc18e4cp-1, 0x1.f9bd030bacc16p-16}, // 355.0
+    {0x1.9639000000000p+16, -0x1.40efdf1eb8de7p-16, 0x1.fffffffe6da77p-1, -0x1.40efdf1fb5124p-16}, // 103993.0
+    {0x1.3880000000000p+13, -0x1.38f2fa75d9289p-2, -0x1.e780e88ec4409p-1, 0x1.48aca838ad5c5p-2}, // 10000.0
+    {0x1.81cd6c8b43958p+13, -0x1.687d5890974a5p-1, 0x1.6b94c3bbe24b8p-1, -0x1.fba5836323a4ep-1}, // 12345.678
+    {0x1.7d78402000000p+26, 0x1.4968538c85a05p-1, -0x1.87f66d2f67428p-1, -0x1.ae49a0f3235bcp-1}, // 100000000.5
+    {0x1.2a05f20000000p+33, -0x1.f334c7896a4e3p-2, 0x1.bf098901c931ap-1, -0x1.1de000f443f50p-1}, // 10000000000.0
+    {0x1.c6bf526340000p+49, 0x1.b76f88136cebap-1, -0x1.06c154609d33fp-1, -0x1.ac23600a95be4p+0}, // 1000000000000000.0
+    {-0x1.c6bf526340000p+49, -0x1.b76f88136cebap-1, -0x1.06c154609d33fp-1, 0x1.ac23600a95be4p+0}, // -1000000000000000.0
+    {0x1.fffffffffffffp+52, -0x1.c9176a7414f8fp-7, -0x1.fff33f44e67c2p-1, 0x1.c922cd58ff0e4p-7}, // 9007199254740991.0
+    {0x1.1c37937e08000p+53, 0x1.8f334432ebba5p-1, -0x1.40991e398dbfcp-1, -0x1.3ec3afb0422dfp+0}, // 1e+16
+    {0x1.25195019f8400p+58, -0x1.e31908f3da0e1p-1, 0x1.532db595e863bp-2, -0x1.6ca00ab6381cdp+1}, // 3.3e+17
+    {0x1.bc16d674ec800p+59, -0x1.fc66798d05d2ep-1, 0x1.e4da072c0759ap-4, -0x1.0c6effbd60ad2p+3}, // 1e+18
+    {-0x1.bc16d674ec800p+59, 0x1.fc66798d05d2ep-1, 0x1.e4da072c0759ap-4, 0x1.0c6effbd60ad2p+3}, // -1e+18
+    {0x1.0000000000000p+62, -0x1.67e57355f0147p-1, -0x1.6c2b1f820c708p-1, 0x1.f9fe5be664fa7p-1}, // 4.611686018427388e+18
+    {0x1.fffffffffffffp+62, 0x1.fa7299b17573dp-1, -0x1.2ccaf641d4262p-3, -0x1.af0792001f856p+2}, // 9.223372036854775e+18
+};
+
+TEST(EvaluatePostfix, TrigonometryOfLargeArgumentsIsTrueValueRounded)
+{
+    for (const TTrigCase& c : LargeArguments) {
+        for (const auto& [formula, expected] : {std::pair{"sin(x)", c.Sin}, {"cos(x)", c.Cos}, {"tan(x)", c.Tan}}) {
+            std::string err;
+            const double v = Evaluate(formula, c.X, 0, err);
+            EXPECT_EQ(err, "") << formula << " at " << c.X;
+            EXPECT_EQ(Bits(v), Bits(expected)) << formula << " at " << std::hexfloat << c.X << ": " << v;
+        }
     }
 }
 
