@@ -48,19 +48,23 @@ constexpr const char* Hint = "surface3d-render: try 'surface3d-render --help'";
 
 void PrintHelp()
 {
-    std::printf("usage: surface3d-render [OPTIONS] -o FILE.png     draw the surface into a 24-bit PNG\n"
-                "       surface3d-render [OPTIONS] --eval X Y      print f(X, Y)\n\n"
-                "Each option takes the text of one control-panel field, read as the panel reads it.\n");
+    std::printf("Usage: surface3d-render [OPTIONS] -o FILE.png\n"
+                "  or:  surface3d-render [OPTIONS] --eval X Y\n\n"
+                "Options:\n"
+                "The options named after a control-panel field take its text and read it as the panel does.\n");
     const TFieldTexts defaults = DefaultFieldTexts();
     for (const TOption& o : Options) {
-        std::string names = o.Short ? std::string(o.Short) + ", " + o.Long : std::string("    ") + o.Long;
-        const char* value = o.Field == TField::EditY2 ? "the proportional top edge, 2.50 for the defaults"
-                                                      : Text(defaults, o.Field).c_str();
-        std::printf("  %-18s TEXT  %-12s (default '%s')\n", names.c_str(), FieldName(o.Field), value);
+        std::string names = (o.Short ? std::string(o.Short) + ", " : std::string("    ")) + o.Long + " TEXT";
+        const std::string value = o.Field == TField::EditY2 ? "the proportional top edge ('2.50' with the others)"
+                                                            : "'" + Text(defaults, o.Field) + "'";
+        std::printf("  %-22s  %s, default %s\n", names.c_str(), FieldName(o.Field), value.c_str());
     }
-    std::printf("  %-18s WxH   picture size in pixels (default 500x500)\n"
-                "  %-18s       this list\n",
-                "    --size", "-h, --help");
+    std::printf("  %-22s  picture size in pixels, default 500x500\n"
+                "  %-22s  the PNG file to draw into\n"
+                "  %-22s  print f(X, Y) instead of drawing\n"
+                "  %-22s  this list\n"
+                "  %-22s  the program's version\n",
+                "    --size WxH", "-o, --output FILE", "    --eval X Y", "-h, --help", "    --version");
 }
 
 int Usage(const std::string& message)
@@ -159,6 +163,10 @@ int Run(int argc, char** argv)
         };
         if (arg == "-h" || arg == "--help") {
             PrintHelp();
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("surface3d-render %s\n", SURFACE3D_VERSION);
             return 0;
         }
         if (arg == "--eval") {

@@ -130,7 +130,8 @@ TEST_F(Cli, HelpListsEveryOption)
     TRun run = Run({"--help"});
     EXPECT_EQ(run.code, 0);
     for (const char* option : {"--formula", "--alfa", "--beta", "--dist", "--x1", "--y2", "--segments-x",
-                               "--bound-y2", "--light-alfa", "--light-beta", "--light", "--shine", "--disp", "--size"})
+                               "--bound-y2", "--light-alfa", "--light-beta", "--light", "--shine", "--disp", "--size", "--output",
+                               "--eval", "--version"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_NE(run.out.find("-4*exp(-x^2-y^2)"), std::string::npos);
 }

@@ -1,4 +1,7 @@
 // surface3d: the control panel and the view window.
+#include <cstdio>
+#include <cstring>
+
 #include <QApplication>
 
 #include "ui/control_panel.h"
@@ -6,8 +9,15 @@
 
 int main(int argc, char* argv[])
 {
+    // Answered before Qt looks for a display, so that it works without one.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("surface3d %s\n", SURFACE3D_VERSION);
+            return 0;
+        }
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
+    QApplication::setApplicationVersion(SURFACE3D_VERSION);
     TControl_Panel panel;
     panel.show();
     return QApplication::exec();
