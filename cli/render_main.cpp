@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -206,6 +207,9 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write then fails with EFBIG, which is reported
+    // and leaves no half-written file, instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return Run(argc, argv);
     } catch (const FloatFault& fault) {

@@ -48,14 +48,14 @@ protected:
 
     // Runs the renderer with -o target; a file-size limit makes its writes
     // fail part-way (with SIGXFSZ ignored the write returns EFBIG).
-    TRun Render(const fs::path& target, rlim_t sizeLimit = RLIM_INFINITY)
+    TRun Render(const fs::path& target, rlim_t sizeLimit = RLIM_INFINITY, bool ignoreSigxfsz = true)
     {
         const fs::path errFile = dir / "err";
         const pid_t child = ::fork();
         if (child == 0) {
             const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(err, STDERR_FILENO);
-            std::signal(SIGXFSZ, SIG_IGN);
+            std::signal(SIGXFSZ, ignoreSigxfsz ? SIG_IGN : SIG_DFL);
             const rlimit limit{sizeLimit, sizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             ::execl(SURFACE3D_RENDER, SURFACE3D_RENDER, "-o", target.c_str(), static_cast<char*>(nullptr));
@@ -74,11 +74,13 @@ TEST_F(Save, FailureLeavesTheEarlierFile)
         const char* name;
         fs::path target;
         rlim_t sizeLimit;
+        bool ignoreSigxfsz; // by the parent; the renderer ignores it itself
         const char* cause;
     } cases[] = {
-        {"full mid-way", work / "p.png", 4096, "File too large"},
-        {"missing folder", work / "missing" / "p.png", RLIM_INFINITY, "No such file or directory"},
-        {"folder as target", work / "folder", RLIM_INFINITY, "Is a directory"},
+        {"full mid-way", work / "p.png", 4096, true, "File too large"},
+        {"full mid-way, SIGXFSZ not ignored", work / "p.png", 4096, false, "File too large"},
+        {"missing folder", work / "missing" / "p.png", RLIM_INFINITY, true, "No such file or directory"},
+        {"folder as target", work / "folder", RLIM_INFINITY, true, "Is a directory"},
     };
     for (const auto& c : cases) {
         fs::remove_all(work);
@@ -86,7 +88,7 @@ TEST_F(Save, FailureLeavesTheEarlierFile)
         std::ofstream(work / "p.png", std::ios::binary) << earlier;
         const std::set<std::string> before = Entries(work);
 
-        const TRun run = Render(c.target, c.sizeLimit);
+        const TRun run = Render(c.target, c.sizeLimit, c.ignoreSigxfsz);
         EXPECT_EQ(run.code, 1) << c.name;
         EXPECT_EQ(run.err, "surface3d-render: cannot write " + c.target.string() + ": " + c.cause + "\n") << c.name;
         EXPECT_EQ(Slurp(work / "p.png"), earlier) << c.name;

@@ -1,4 +1,5 @@
 // surface3d: the control panel and the view window.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,9 @@ int main(int argc, char* argv[])
             std::printf("surface3d %s\n", SURFACE3D_VERSION);
             return 0;
         }
+    // Past a file-size limit a save then fails with EFBIG and says so,
+    // instead of the program being killed.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
     QApplication::setApplicationVersion(SURFACE3D_VERSION);
