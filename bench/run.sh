@@ -86,6 +86,13 @@ for f in exp sincos cubic; do
 done
 echo "exp: -4*exp(-x^2-y^2)  sincos: sin(x)*cos(y)+sqrt(abs(x*y))  cubic: x^3-3*x*y^2"
 
+echo
+echo "axes over 500 x 500 (wall ms; target: 5 or less added to a pass)"
+printf "%6s %12s %12s %12s\n" N "axes alone" "pass" "pass + axes"
+for n in 50 200; do
+    printf "%6s %12s %12s %12s\n" "$n" "$(wall BM_Axes)" "$(wall "BM_Pass/$n/threads:1")" "$(wall "BM_PassWithAxes/$n")"
+done
+
 # The best wall time of $runs runs of a command, in seconds.
 best_of() {
     local best="" start elapsed

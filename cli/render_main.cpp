@@ -10,6 +10,7 @@
 
 #include "formula/formula.h"
 #include "base/float_fault.h"
+#include "overlay/axes.h"
 #include "plot/render_pass.h"
 #include "raster/draw.h"
 #include "raster/png_file.h"
@@ -61,11 +62,12 @@ void PrintHelp()
         std::printf("  %-22s  %s, default %s\n", names.c_str(), FieldName(o.Field), value.c_str());
     }
     std::printf("  %-22s  picture size in pixels, default 500x500\n"
+                "  %-22s  draw the axes box with its scales over the surface\n"
                 "  %-22s  the PNG file to draw into\n"
                 "  %-22s  print f(X, Y) instead of drawing\n"
                 "  %-22s  this list\n"
                 "  %-22s  the program's version\n",
-                "    --size WxH", "-o, --output FILE", "    --eval X Y", "-h, --help", "    --version");
+                "    --size WxH", "    --axes", "-o, --output FILE", "    --eval X Y", "-h, --help", "    --version");
 }
 
 int Usage(const std::string& message)
@@ -128,14 +130,14 @@ int EvalAt(const TFieldTexts& texts, const std::string& xs, const std::string& y
     return 0;
 }
 
-int Render(const TFieldTexts& texts, int32_t w, int32_t h, const std::string& out)
+int Render(const TFieldTexts& texts, int32_t w, int32_t h, bool axes, const std::string& out)
 {
     TDraw3D plot{};
     SetupImage(plot, w, h);
     TPassPlatform platform;
     TTerminalProgress progress;
     if (isatty(STDERR_FILENO)) platform.Progress = std::ref(progress);
-    TPassOutcome outcome = Plocha(plot, texts, platform);
+    TPassOutcome outcome = PlochaWithAxes(plot, texts, platform, axes);
     if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError);
     if (std::string err = WritePng(plot.Image, out); !err.empty()) return Error(err, ExitError);
     return 0;
@@ -147,7 +149,7 @@ int Run(int argc, char** argv)
     bool y2Given = false;
     int32_t w = 500, h = 500;
     std::string out, evalX, evalY;
-    bool eval = false;
+    bool eval = false, axes = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
         bool hasValue = false;
@@ -181,6 +183,10 @@ int Run(int argc, char** argv)
             if (!next(out)) return Usage("-o takes a file name");
             continue;
         }
+        if (arg == "--axes" && !hasValue) {
+            axes = true;
+            continue;
+        }
         if (arg == "--size") {
             std::string size;
             if (!next(size) || !ParseSize(size, w, h)) return Usage("--size takes WxH, each 1 to 16384");
@@ -200,7 +206,7 @@ int Run(int argc, char** argv)
         TDraw3D scratch{};
         SetY2(scratch, texts, w, h, Text(texts, TField::EditY2));
     }
-    return Render(texts, w, h, out);
+    return Render(texts, w, h, axes, out);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "overlay/axes.h"
 #include "plot/render_pass.h"
 #include "raster/png_file.h"
 #include "test_support.h"
@@ -78,6 +79,37 @@ TEST_F(Cli, DrawsWhatThePassDraws)
     }
 }
 
+TEST_F(Cli, AxesDrawWhatThePassWithAxesDraws)
+{
+    struct {
+        std::vector<std::string> args;
+        TFieldTexts texts;
+    } cases[] = {
+        {{"--axes"}, Texts({})},
+        {{"--axes", "-f", "sin(x)*cos(y)", "--alfa", "135"},
+         Texts({{TField::EditRov, "sin(x)*cos(y)"}, {TField::EditAlfa, "135"}})},
+    };
+    for (auto& c : cases) {
+        c.args.insert(c.args.end(), {"-o", Png()});
+        TRun run = Run(c.args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        TImage image;
+        ASSERT_EQ(ReadPng(Png(), image), "");
+        TDraw3D plot = NewPlot();
+        ASSERT_EQ(PlochaWithAxes(plot, c.texts, {}, true).End, TPassEnd::Drawn);
+        EXPECT_EQ(DifferentPixels(image, plot.Image), 0);
+        TDraw3D plain = NewPlot();
+        ASSERT_EQ(Plocha(plain, c.texts, {}).End, TPassEnd::Drawn);
+        EXPECT_GT(DifferentPixels(image, plain.Image), 1000);
+    }
+    // A pass that fails writes no picture, axes or not.
+    fs::remove(Png());
+    TRun run = Run({"--axes", "-f", "1/x", "-o", Png()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_FALSE(fs::exists(Png()));
+    EXPECT_EQ(Run({"--axes=1", "-o", Png()}).code, 64);
+}
+
 TEST_F(Cli, SizeOfThePicture)
 {
     ASSERT_EQ(Run({"--size", "64x48", "-o", Png()}).code, 0);
@@ -131,7 +163,7 @@ TEST_F(Cli, HelpListsEveryOption)
     EXPECT_EQ(run.code, 0);
     for (const char* option : {"--formula", "--alfa", "--beta", "--dist", "--x1", "--y2", "--segments-x",
                                "--bound-y2", "--light-alfa", "--light-beta", "--light", "--shine", "--disp", "--size", "--output",
-                               "--eval", "--version"})
+                               "--eval", "--version", "--axes"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_NE(run.out.find("-4*exp(-x^2-y^2)"), std::string::npos);
 }

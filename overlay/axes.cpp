@@ -1,0 +1,271 @@
+#include "overlay/axes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "overlay/ticks.h"
+
+namespace {
+
+constexpr double TickLength = 5;  // pixels
+constexpr double LabelGap = 3;    // between a tick's end and its number, between numbers
+constexpr double LabelSize = 11;  // pixels from baseline to baseline
+constexpr double LetterSize = 13;
+constexpr double LineWidth = 1;
+
+// DejaVu Sans Book, found by its name among the installed fonts and read with
+// FreeType directly, so that no substitution rule of the user's font settings
+// can put another face in its place. Null when it is not installed: the
+// lines are then drawn without their numbers.
+cairo_font_face_t* LabelFace()
+{
+    static cairo_font_face_t* const face = []() -> cairo_font_face_t* {
+        FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, "DejaVu Sans", FC_STYLE, FcTypeString,
+                                            "Book", FC_WIDTH, FcTypeInteger, FC_WIDTH_NORMAL, nullptr);
+        FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+        std::string file;
+        int index = 0;
+        FcChar8* name = nullptr;
+        if (fonts && fonts->nfont > 0 && FcPatternGetString(fonts->fonts[0], FC_FILE, 0, &name) == FcResultMatch) {
+            file = reinterpret_cast<const char*>(name);
+            FcPatternGetInteger(fonts->fonts[0], FC_INDEX, 0, &index);
+        }
+        if (fonts) FcFontSetDestroy(fonts);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        FT_Library library;
+        FT_Face ft;
+        if (file.empty() || FT_Init_FreeType(&library) != 0) return nullptr;
+        if (FT_New_Face(library, file.c_str(), index, &ft) != 0) return nullptr;
+        // Kept for the whole run, as the drawing library's caches expect.
+        return cairo_ft_font_face_create_for_ft_face(ft, 0);
+    }();
+    return face;
+}
+
+// One layer of coverage (alpha only) as large as the picture.
+class TLayer {
+public:
+    TLayer(int32_t width, int32_t height)
+        : surface_(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height), cairo_surface_destroy),
+          cr_(cairo_create(surface_.get()), cairo_destroy)
+    {
+        cairo_t* cr = cr_.get();
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+        cairo_set_line_width(cr, LineWidth);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        // Gray smoothing without hints: the same coverage whatever the user's
+        // font settings say.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+        if (cairo_font_face_t* face = LabelFace()) cairo_set_font_face(cr, face);
+    }
+    cairo_t* Cr() const { return cr_.get(); }
+    bool Ok() const { return cairo_status(cr_.get()) == CAIRO_STATUS_SUCCESS; }
+    // The coverage of one row, once everything is drawn.
+    const uint8_t* Row(int32_t row) const
+    {
+        cairo_surface_flush(surface_.get());
+        return cairo_image_surface_get_data(surface_.get())
+               + static_cast<size_t>(row) * cairo_image_surface_get_stride(surface_.get());
+    }
+
+private:
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface_;
+    std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr_;
+};
+
+struct TRect {
+    double Left, Top, Right, Bottom;
+    bool Meets(const TRect& o) const
+    {
+        return Left < o.Right + LabelGap && o.Left < Right + LabelGap && Top < o.Bottom + LabelGap
+               && o.Top < Bottom + LabelGap;
+    }
+};
+
+class TAxesPainter {
+public:
+    TAxesPainter(const TDraw3D& plot, const TAxesBox& box)
+        : plot_(plot), box_(box), far_(plot.Image.Width, plot.Image.Height), near_(plot.Image.Width, plot.Image.Height)
+    {
+    }
+    bool Ok() const { return far_.Ok() && near_.Ok(); }
+    const TLayer& Far() const { return far_; }
+    const TLayer& Near() const { return near_; }
+
+    void Edge(const TBoxEdge& edge)
+    {
+        const std::optional<TPictureSegment> seen = VisiblePart(plot_, edge);
+        if (!seen) return;
+        cairo_t* cr = LayerOf(edge).Cr();
+        cairo_move_to(cr, seen->A.X, seen->A.Y);
+        cairo_line_to(cr, seen->B.X, seen->B.Y);
+    }
+
+    // Ticks with their numbers, then the letter beyond the middle of the edge.
+    void Axis(const TBoxEdge& edge, const char* letter)
+    {
+        const std::optional<TPictureSegment> seen = VisiblePart(plot_, edge);
+        if (!seen) return;
+        cairo_t* cr = LayerOf(edge).Cr();
+        const TRange range = edge.Axis == 0 ? box_.X : edge.Axis == 1 ? box_.Y : box_.Z;
+        double reach = 0; // how far the numbers stand out beyond the ticks
+        TPicturePoint letterDir = Outward(edge, (range.Lo + range.Hi) / 2);
+        cairo_set_font_size(cr, LabelSize);
+        for (const TTick& tick : RoundTicks(range.Lo, range.Hi)) {
+            const std::optional<TPicturePoint> base = PictureOf(plot_, PointOn(edge, tick.Value));
+            if (!base || !InPicture(*base)) continue;
+            const TPicturePoint dir = Outward(edge, tick.Value);
+            const TPicturePoint end{base->X + dir.X * TickLength, base->Y + dir.Y * TickLength};
+            cairo_move_to(cr, base->X, base->Y);
+            cairo_line_to(cr, end.X, end.Y);
+            if (const std::optional<double> size = Text(cr, tick.Text, end, dir)) reach = std::max(reach, *size);
+        }
+        const TPicturePoint middle{(seen->A.X + seen->B.X) / 2, (seen->A.Y + seen->B.Y) / 2};
+        const double out = TickLength + LabelGap + reach;
+        cairo_set_font_size(cr, LetterSize);
+        Text(cr, letter, {middle.X + letterDir.X * out, middle.Y + letterDir.Y * out}, letterDir);
+    }
+
+    void Stroke()
+    {
+        cairo_stroke(far_.Cr());
+        cairo_stroke(near_.Cr());
+    }
+
+private:
+    const TLayer& LayerOf(const TBoxEdge& edge) const { return edge.Near ? near_ : far_; }
+
+    bool InPicture(TPicturePoint p) const
+    {
+        return p.X >= 0 && p.X <= plot_.Image.Width && p.Y >= 0 && p.Y <= plot_.Image.Height;
+    }
+
+    // The picture's direction of the edge's outward, at the value v; numbers
+    // on the vertical edge read best straight to its left.
+    TPicturePoint Outward(const TBoxEdge& edge, double v) const
+    {
+        constexpr TPicturePoint down{0, 1};
+        if (edge.Axis == 2) return {-1, 0};
+        const long double reach = 0.05L * std::max(box_.X.Hi - static_cast<long double>(box_.X.Lo),
+                                                   box_.Y.Hi - static_cast<long double>(box_.Y.Lo));
+        const TVector3 at = PointOn(edge, v);
+        const TVector3 beyond{static_cast<double>(at.X + edge.Outward.X * reach),
+                              static_cast<double>(at.Y + edge.Outward.Y * reach), at.Z};
+        const std::optional<TPicturePoint> a = PictureOf(plot_, at), b = PictureOf(plot_, beyond);
+        if (!a || !b) return down;
+        const double dx = b->X - a->X, dy = b->Y - a->Y, length = std::hypot(dx, dy);
+        if (!(length > 1e-9)) return down;
+        return {dx / length, dy / length};
+    }
+
+    // The text centred beyond `from` in the direction dir, unless it would
+    // run into a text already written. Returns how far it reaches along dir.
+    std::optional<double> Text(cairo_t* cr, const std::string& text, TPicturePoint from, TPicturePoint dir)
+    {
+        if (!LabelFace()) return std::nullopt;
+        cairo_text_extents_t ink;
+        cairo_text_extents(cr, text.c_str(), &ink);
+        const double along = std::fabs(dir.X) * ink.width + std::fabs(dir.Y) * ink.height;
+        const double cx = from.X + dir.X * (LabelGap + along / 2), cy = from.Y + dir.Y * (LabelGap + along / 2);
+        const TRect rect{cx - ink.width / 2, cy - ink.height / 2, cx + ink.width / 2, cy + ink.height / 2};
+        if (std::any_of(written_.begin(), written_.end(), [&](const TRect& r) { return r.Meets(rect); }))
+            return std::nullopt;
+        written_.push_back(rect);
+        // Text is filled at once; the move only adds an empty piece to the
+        // lines that are stroked at the end.
+        cairo_move_to(cr, cx - ink.width / 2 - ink.x_bearing, cy - ink.height / 2 - ink.y_bearing);
+        cairo_show_text(cr, text.c_str());
+        return along;
+    }
+
+    const TDraw3D& plot_;
+    const TAxesBox& box_;
+    TLayer far_, near_;
+    std::vector<TRect> written_;
+};
+
+uint8_t Blend(uint8_t under, uint8_t over, unsigned alpha)
+{
+    return static_cast<uint8_t>((under * (255 - alpha) + over * alpha + 127) / 255);
+}
+
+} // namespace
+
+void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record)
+{
+    TImage& image = plot.Image;
+    if (image.Width <= 0 || image.Height <= 0
+        || record.CellOfPixel.size() != static_cast<size_t>(image.Width) * image.Height)
+        return;
+    TAxesPainter painter(plot, box);
+    if (!painter.Ok()) return;
+    const TBoxEdges edges = BoxEdges(plot, box);
+    for (const TBoxEdge& edge : edges.All) painter.Edge(edge);
+    // Where numbers would collide the first axis keeps its own: the heights
+    // first, as they are all a flat surface has to tell.
+    if (edges.TickZ >= 0) painter.Axis(edges.All[edges.TickZ], "z");
+    painter.Axis(edges.All[edges.TickX], "x");
+    painter.Axis(edges.All[edges.TickY], "y");
+    painter.Stroke();
+
+    // The far layer only where no cell was drawn, the near one everywhere.
+    for (int32_t r = 0; r < image.Height; ++r) {
+        uint8_t* px = image.ScanLine(r);
+        const uint8_t* far = painter.Far().Row(r);
+        const uint8_t* near = painter.Near().Row(r);
+        const uint64_t* cell = record.CellOfPixel.data() + static_cast<size_t>(r) * image.Width;
+        for (int32_t c = 0; c < image.Width; ++c, px += 3) {
+            const unsigned alpha = cell[c] == 0 ? far[c] : 0;
+            for (unsigned a : {alpha, static_cast<unsigned>(near[c])}) {
+                if (a == 0) continue;
+                px[0] = Blend(px[0], AxesColor.B, a);
+                px[1] = Blend(px[1], AxesColor.G, a);
+                px[2] = Blend(px[2], AxesColor.R, a);
+            }
+        }
+    }
+}
+
+TAxesBox AxesBoxOf(const TFieldTexts& texts, const TPassRecord& record)
+{
+    // The pass has read the same texts without fault.
+    TDraw3D scratch{};
+    TSettings s;
+    TField bad{};
+    ReadSettings(scratch, texts, s, bad);
+    return {{std::min(s.BoundX1, s.BoundX2), std::max(s.BoundX1, s.BoundX2)},
+            {std::min(s.BoundY1, s.BoundY2), std::max(s.BoundY1, s.BoundY2)},
+            {record.ZMin, record.ZMax}};
+}
+
+TPassOutcome PlochaWithAxes(TDraw3D& plot, const TFieldTexts& texts, TPassPlatform platform, bool axes)
+{
+    if (!axes) return Plocha(plot, texts, platform);
+    TPassRecord own;
+    if (!platform.Record) platform.Record = &own;
+    const std::function<void()> repaint = std::move(platform.Repaint);
+    platform.Repaint = nullptr;
+    const TPassOutcome outcome = Plocha(plot, texts, platform);
+    if (outcome.End != TPassEnd::Drawn) return outcome;
+    DrawAxes(plot, AxesBoxOf(texts, *platform.Record), *platform.Record);
+    if (repaint) repaint();
+    return outcome;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Axes over the finished picture: the edges of the box over the domain and
+// the heights the pass drew, ticks at round steps with their numbers on the
+// x, y and vertical edges nearest the viewer's lower left, and the letters
+// x, y, z. Lines and text are smooth, in dark grey. Edges on the far side of
+// the box show only where no cell was drawn; the others show over everything.
+//
+//   TDraw3D plot{};
+//   SetupImage(plot, 500, 500);
+//   TPassOutcome outcome = PlochaWithAxes(plot, texts, platform, true);
+//
+// The same texts give the same pixels wherever they are drawn: the font
+// (DejaVu Sans), its smoothing and hinting are fixed here, not taken from the
+// user's font settings.
+#include "overlay/axes_box.h"
+#include "plot/render_pass.h"
+
+inline constexpr TColor AxesColor{64, 64, 64};
+
+// The pass, and with axes on, the axes over its picture once it has drawn all
+// of it (a pass that ends early draws none). The pass records which pixels
+// the cells cover into platform.Record, or into a record of its own when that
+// is unset; the repaint waits for the axes.
+TPassOutcome PlochaWithAxes(TDraw3D& plot, const TFieldTexts& texts, TPassPlatform platform, bool axes);
+
+// The box over the bounds of the fields and the heights of the record.
+TAxesBox AxesBoxOf(const TFieldTexts& texts, const TPassRecord& record);
+
+// Draws the axes of box into plot.Image, the record telling which pixels the
+// surface covers. Draws nothing when the record is not of this image's size.
+void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record);
