@@ -32,7 +32,10 @@ cairo_font_face_t* LabelFace()
         FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, "DejaVu Sans", FC_STYLE, FcTypeString,
                                             "Book", FC_WIDTH, FcTypeInteger, FC_WIDTH_NORMAL, nullptr);
         FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+        // A configuration of our own, gone once the file is known; the shared
+        // one would stay for the whole run.
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        FcFontSet* fonts = config ? FcFontList(config, pattern, objects) : nullptr;
         std::string file;
         int index = 0;
         FcChar8* name = nullptr;
@@ -41,6 +44,7 @@ cairo_font_face_t* LabelFace()
             FcPatternGetInteger(fonts->fonts[0], FC_INDEX, 0, &index);
         }
         if (fonts) FcFontSetDestroy(fonts);
+        if (config) FcConfigDestroy(config);
         FcObjectSetDestroy(objects);
         FcPatternDestroy(pattern);
         FT_Library library;
