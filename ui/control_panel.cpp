@@ -157,6 +157,8 @@ void TControl_Panel::SetDraw3D()
         connect(view, &TDraw3DWindow::dragEnded, this, &TControl_Panel::DragEnded);
         connect(view, &TDraw3DWindow::wheelTurned, this, &TControl_Panel::WheelTurned);
         connect(view, &TDraw3DWindow::doubleClicked, this, &TControl_Panel::Plocha);
+        // The picture follows the item at once, drawn as Start draws it.
+        connect(view, &TDraw3DWindow::axesToggled, this, &TControl_Panel::Plocha);
     });
 }
 
@@ -167,7 +169,8 @@ void TControl_Panel::Plocha()
         live_.Drop();
         liveFailure_.reset();
         draw3D_->SetNote({});
-        TPassResult result = RunModalPass(draw3D_->Plot(), FieldTexts(), ShowViewSoon(), draw3D_.get(), ProgressDelay);
+        TPassResult result = RunModalPass(draw3D_->Plot(), FieldTexts(), draw3D_->Axes(), ShowViewSoon(),
+                                          draw3D_.get(), ProgressDelay);
         Settle(result);
     });
 }
@@ -220,7 +223,7 @@ std::function<void()> TControl_Panel::ShowViewSoon()
 
 std::unique_ptr<TPassJob> TControl_Panel::StartLivePass()
 {
-    return std::make_unique<TPassJob>(draw3D_->Plot(), FieldTexts(), ShowViewSoon());
+    return std::make_unique<TPassJob>(draw3D_->Plot(), FieldTexts(), draw3D_->Axes(), ShowViewSoon());
 }
 
 void TControl_Panel::Settle(TPassResult& result)

@@ -7,10 +7,12 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-TPassJob::TPassJob(const TDraw3D& plot, TFieldTexts texts, std::function<void()> showView)
+#include "overlay/axes.h"
+
+TPassJob::TPassJob(const TDraw3D& plot, TFieldTexts texts, bool axes, std::function<void()> showView)
     : result_{{}, {}, plot}
 {
-    thread_.reset(QThread::create([this, texts = std::move(texts), showView = std::move(showView)] {
+    thread_.reset(QThread::create([this, texts = std::move(texts), axes, showView = std::move(showView)] {
         TPassPlatform platform;
         platform.ShowViewWindow = showView;
         // Error texts come back in the outcome and are shown on the GUI
@@ -21,7 +23,7 @@ TPassJob::TPassJob(const TDraw3D& plot, TFieldTexts texts, std::function<void()>
             return !cancel_;
         };
         try {
-            result_.Outcome = Plocha(result_.Plot, texts, platform);
+            result_.Outcome = PlochaWithAxes(result_.Plot, texts, platform, axes);
         } catch (...) {
             result_.Fault = std::current_exception();
         }
@@ -41,10 +43,10 @@ bool TPassJob::Wait(std::chrono::milliseconds timeout)
 
 void TPassJob::Wait() { thread_->wait(); }
 
-TPassResult RunModalPass(const TDraw3D& plot, const TFieldTexts& texts, std::function<void()> showView,
+TPassResult RunModalPass(const TDraw3D& plot, const TFieldTexts& texts, bool axes, std::function<void()> showView,
                          QWidget* parent, std::chrono::milliseconds delay)
 {
-    TPassJob job(plot, texts, std::move(showView));
+    TPassJob job(plot, texts, axes, std::move(showView));
     job.Start();
     // A short pass ends before anything is shown; until then the GUI thread
     // simply waits, so no handler can run in between.

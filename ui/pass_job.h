@@ -23,8 +23,8 @@ struct TPassResult {
 class TPassJob {
 public:
     // showView runs on the thread of the pass when the pass asks for the view
-    // window to be shown.
-    TPassJob(const TDraw3D& plot, TFieldTexts texts, std::function<void()> showView);
+    // window to be shown. With axes, the pass draws them over its picture.
+    TPassJob(const TDraw3D& plot, TFieldTexts texts, bool axes, std::function<void()> showView);
     // Connect to Thread()'s finished() first: a short pass may end at once.
     void Start() { thread_->start(); }
     ~TPassJob(); // cancels and waits for a started pass
@@ -53,5 +53,5 @@ private:
 // Runs a pass to its end while the windows wait. A pass still running after
 // `delay` shows a modal progress dialog over `parent` with the rows done;
 // its Cancel, Esc or close box ends the pass after the current row.
-TPassResult RunModalPass(const TDraw3D& plot, const TFieldTexts& texts, std::function<void()> showView,
+TPassResult RunModalPass(const TDraw3D& plot, const TFieldTexts& texts, bool axes, std::function<void()> showView,
                          QWidget* parent, std::chrono::milliseconds delay);

@@ -37,8 +37,12 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     auto* copy = new QAction(tr("Copy"), this);
     copy->setShortcut(QKeySequence::Copy);
     connect(copy, &QAction::triggered, this, &TDraw3DWindow::CopyPicture);
+    axes_ = new QAction(tr("Axes"), this);
+    axes_->setCheckable(true);
+    connect(axes_, &QAction::toggled, this, &TDraw3DWindow::axesToggled);
     addAction(save);
     addAction(copy);
+    addAction(axes_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 

@@ -11,6 +11,8 @@
 
 #include "base/plot_state.h"
 
+class QAction;
+
 class TDraw3DWindow : public QWidget {
     Q_OBJECT
 
@@ -24,6 +26,10 @@ public:
     QImage Picture() const;
     // Takes over the plot state that a pass has drawn into and repaints.
     void ShowDrawn(TDraw3D&& drawn);
+
+    // The context menu's "Axes": the axes box over the next pictures.
+    QAction* AxesAction() const { return axes_; }
+    bool Axes() const { return axes_->isChecked(); }
 
     void SetCaption(const QString& caption);
     // A short text after the caption (what went wrong while turning).
@@ -46,6 +52,7 @@ signals:
     // Whole notches of the wheel; positive when turned away from the user.
     void wheelTurned(int notches);
     void doubleClicked();
+    void axesToggled(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +65,7 @@ protected:
 
 private:
     TDraw3D plot_{};
+    QAction* axes_;
     QString caption_;
     QString note_;
     std::optional<QPoint> dragFrom_;
