@@ -181,7 +181,7 @@ private slots:
         QStringList menu;
         for (const QAction* action : view.actions())
             menu << action->text() + " " + action->shortcut().toString();
-        QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C"}));
+        QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes "}));
         QCOMPARE(view.contextMenuPolicy(), Qt::ActionsContextMenu);
     }
 };
