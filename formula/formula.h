@@ -53,6 +53,8 @@ inline constexpr const char* ErrArccosArgument = "Nepřípustný argument arccos
 inline constexpr const char* ErrFactorialArgument = "Nepřípustný argument faktoriálu";
 // An integer power whose products do not settle within a few million.
 inline constexpr const char* ErrPowerTooLong = "Příliš velký exponent mocniny";
+// The evaluator's texts, for keeping one as its index.
+extern const char* const EvaluatorTexts[10];
 
 // The token string, or exactly ErrBadExpression.
 std::string NormalizeFormula(const std::string& Formula);

@@ -6,11 +6,6 @@
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
 
-const char* const EvaluatorTexts[10] = {
-    ErrBadExpressionEval, ErrDivisionByZero, ErrPowerBase, ErrLogArgument, ErrTangent,
-    ErrSqrtArgument, ErrArcsinArgument, ErrArccosArgument, ErrFactorialArgument, ErrPowerTooLong,
-};
-
 void TGridRow::Resize(size_t cells)
 {
     Y1.resize(cells);

@@ -43,8 +43,6 @@ struct TGridRow {
     void Resize(size_t cells);
 };
 
-extern const char* const EvaluatorTexts[10];
-
 // What every thread reads while computing rows.
 struct TGridJob {
     const TPostfix* Program;

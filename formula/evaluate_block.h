@@ -1,0 +1,57 @@
+#pragma once
+// The evaluator over a block of points: each instruction of the program runs
+// over every point of the block before the next one starts, so that the
+// interpreting is paid once per block and +, -, * run on vectors.
+//
+//   const TBlockProgram block(plot, program); // once per pass; Z, K, T, R, S, N from plot
+//   TBlockStack stack(block);                 // one per thread
+//   TPointValue out[BlockPoints];
+//   size_t done = EvaluateBlock(block, stack, xs, ys, count, out);
+//
+// out[i] is what EvaluatePostfix gives at (xs[i], ys[i]) with an empty error:
+// the value, the text that ended it, or the FloatFault it threw; bit for bit.
+// The first `done` points are decided: all of them, unless an integer power
+// gave up on its products (which takes millions of them) at point done - 1;
+// the rest can then be evaluated by a further call if they are needed.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "formula/formula.h"
+
+constexpr size_t BlockPoints = 128;
+
+struct TPointValue {
+    double Z;
+    uint8_t Text;  // 0, or 1 + index into EvaluatorTexts
+    uint8_t Fault; // 0, or 1 + FaultKind
+};
+
+// One operation over the block: the program's token with its operands
+// resolved to arrays (the points' x and y, constants, stack places).
+struct TBlockStep {
+    unsigned char Kind; // a token, or one of the block's own kinds
+    uint16_t Out, A, B; // array numbers
+    int32_t Exponent;   // for an integer power by a constant
+};
+
+class TBlockProgram {
+public:
+    TBlockProgram(const TDraw3D& plot, const TPostfix& program);
+
+    std::vector<TBlockStep> Steps;
+    std::vector<double> Constants; // BlockPoints copies of each
+    uint16_t Result;               // the array that holds the values at the end
+    uint8_t EndText;               // 0, or 1 + index of the text every point ends with
+    uint16_t Places;               // stack places used
+    bool Vectors;                  // the processor has AVX2 and FMA
+};
+
+class TBlockStack {
+public:
+    explicit TBlockStack(const TBlockProgram& program);
+    std::vector<double> Arrays; // x, y, a spare, then the stack places
+};
+
+size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const double* xs, const double* ys,
+                     size_t count, TPointValue* out);

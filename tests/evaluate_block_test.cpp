@@ -1,0 +1,220 @@
+// The block evaluator against the point evaluator: random formulas over the
+// whole language and random programs, at points from every scale, must give
+// the same value bit for bit, the same text or the same fault at every point.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/float_fault.h"
+#include "formula/evaluate_block.h"
+#include "formula/formula.h"
+
+namespace {
+
+// What EvaluatePostfix gives, in the block evaluator's terms.
+TPointValue PointValue(TDraw3D plot, const TPostfix& program, double x, double y)
+{
+    plot.X = x;
+    plot.Y = y;
+    std::string err;
+    TPointValue v{0, 0, 0};
+    try {
+        v.Z = EvaluatePostfix(plot, program, err);
+    } catch (const FloatFault& f) {
+        return {0, 0, static_cast<uint8_t>(1 + static_cast<int>(f.Kind()))};
+    }
+    if (!err.empty()) {
+        v.Z = 0;
+        v.Text = 1;
+        for (size_t i = 0; i < std::size(EvaluatorTexts); ++i)
+            if (err == EvaluatorTexts[i]) v.Text = static_cast<uint8_t>(i + 1);
+    }
+    return v;
+}
+
+class TRandomFormula {
+public:
+    explicit TRandomFormula(uint64_t seed) : random_(seed) {}
+
+    std::string Formula(int depth = 0)
+    {
+        const int k = Pick(100);
+        if (depth > 4 || k < 25) return Leaf();
+        if (k < 60) {
+            static const char ops[] = "+-*/^";
+            const char op = ops[Pick(5)];
+            std::string b = Formula(depth + 1);
+            if (op == '^' && Pick(2)) b = Pick(3) ? std::to_string(Pick(9)) : "-" + std::to_string(Pick(5));
+            return "(" + Formula(depth + 1) + ")" + op + "(" + b + ")";
+        }
+        if (k < 68) return "-" + Formula(depth + 1);
+        static const char* const functions[] = {"sin",  "cos", "tan", "arctan", "arcsin", "arccos",
+                                                "exp",  "ln",  "sqrt", "sqr",   "abs",    "fa"};
+        return std::string(functions[Pick(12)]) + "(" + Formula(depth + 1) + ")";
+    }
+
+    // Tokens drawn at random, ends and all: programs no compiler makes.
+    TPostfix Program()
+    {
+        static const unsigned char kinds[] = {'$', 'X', 'Y', 'Z', '+', '-', '*', '/', '^', '%', TokNeg, TokSin,
+                                              TokSqr, TokSqrt, TokLn, TokFa, 0, 'Q'};
+        TPostfix p{};
+        const int length = 1 + Pick(12);
+        for (int i = 0; i < PostfixSlots; ++i)
+            p.Slot[i] = i < length ? TToken{kinds[Pick(sizeof kinds)], Number()} : TToken{'%', 0};
+        return p;
+    }
+
+    double Point()
+    {
+        switch (Pick(10)) {
+        case 0: return Pick(2) ? 0.0 : -0.0;
+        case 1: return static_cast<double>(Pick(21) - 10); // integers, for fa and the ends of arcsin
+        case 2: return std::ldexp(Uniform(), Pick(2100) - 1075) * (Pick(2) ? 1 : -1); // any scale
+        case 3: return static_cast<double>(Pick(1 << 20)) / static_cast<double>(1 << Pick(30)); // short significands
+        case 4: return Uniform() * 1e6;
+        default: return Uniform() * 8 - 4;
+        }
+    }
+
+    int Pick(int n) { return static_cast<int>(random_() % static_cast<uint64_t>(n)); }
+
+private:
+    double Uniform() { return std::uniform_real_distribution<double>(0, 1)(random_); }
+    double Number() { return Pick(3) ? static_cast<double>(Pick(10)) : Point(); }
+
+    std::string Leaf()
+    {
+        switch (Pick(8)) {
+        case 0: return std::to_string(Pick(400));
+        case 1: return "0." + std::to_string(Pick(100000));
+        case 2: return "pi";
+        case 3: return "z";
+        case 4: case 5: return "x";
+        default: return "y";
+        }
+    }
+
+    std::mt19937_64 random_;
+};
+
+// Evaluates the points in blocks, calling again after a block that stopped early.
+void ExpectSameAsPoints(const TDraw3D& plot, const TPostfix& program, const std::vector<double>& xs,
+                        const std::vector<double>& ys, bool vectors, const std::string& label, size_t& compared)
+{
+    TBlockProgram block(plot, program);
+    block.Vectors = block.Vectors && vectors;
+    TBlockStack stack(block);
+    TPointValue out[BlockPoints];
+    for (size_t start = 0; start < xs.size();) {
+        const size_t count = std::min(BlockPoints, xs.size() - start);
+        const size_t done = EvaluateBlock(block, stack, &xs[start], &ys[start], count, out);
+        ASSERT_GE(done, 1u);
+        for (size_t i = 0; i < done; ++i) {
+            const TPointValue expected = PointValue(plot, program, xs[start + i], ys[start + i]);
+            ASSERT_EQ(out[i].Text, expected.Text) << label << " at " << xs[start + i] << ", " << ys[start + i];
+            ASSERT_EQ(out[i].Fault, expected.Fault) << label << " at " << xs[start + i] << ", " << ys[start + i];
+            if (!expected.Text && !expected.Fault) {
+                ASSERT_EQ(std::bit_cast<uint64_t>(out[i].Z), std::bit_cast<uint64_t>(expected.Z))
+                    << label << " at " << xs[start + i] << ", " << ys[start + i] << ": " << out[i].Z << " for "
+                    << expected.Z;
+            }
+            ++compared;
+        }
+        start += done;
+    }
+}
+
+TEST(EvaluateBlock, SameAsPointByPointOnRandomFormulas)
+{
+    TRandomFormula random(20261217);
+    size_t compared = 0;
+    for (int f = 0; f < 1500; ++f) {
+        TDraw3D plot{};
+        plot.Z = random.Point();
+        std::string err;
+        const bool raw = random.Pick(5) == 0;
+        const std::string formula = raw ? "random program" : random.Formula();
+        TPostfix program{};
+        if (raw) {
+            program = random.Program();
+        } else {
+            try {
+                program = CompilePostfix(plot, formula, err);
+            } catch (const FloatFault&) {
+                continue;
+            }
+            if (!err.empty()) continue;
+        }
+        // Points of one scale in a block, as a pass has them, and of all scales.
+        std::vector<double> xs, ys;
+        const size_t points = 1 + static_cast<size_t>(random.Pick(3 * BlockPoints));
+        const double x0 = random.Point(), y0 = random.Point();
+        for (size_t i = 0; i < points; ++i) {
+            const bool near = random.Pick(2);
+            xs.push_back(near ? x0 + static_cast<double>(i) * 0x1p-7 : random.Point());
+            ys.push_back(near ? y0 : random.Point());
+        }
+        for (bool vectors : {true, false}) {
+            ExpectSameAsPoints(plot, program, xs, ys, vectors, formula, compared);
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(compared, 100000u);
+}
+
+// Products and sums whose exact results lie next to a halfway point between
+// two doubles, and the ends of the range, where the vectors must not be kept.
+TEST(EvaluateBlock, SameAsPointByPointNextToHalfwayAndRangeEnds)
+{
+    const char* const formulas[] = {"x*y", "x+y", "x-y", "x^3-3*x*y^2", "sqr(x)+y", "x^2*y", "x^(-2)", "x*y*y*x"};
+    const double xs0[] = {1.1602314310148358, 1.9995487376472718, 1.6934101734059572, 0x1p-970, 0x1.8p-968,
+                          0x1p511,            0x1.fffffffffffffp1023, 0x1p-1074, 1, 3};
+    const double ys0[] = {2.585691026639356, 0.0006157678456979453, 0.00032249008942775154, 0x1p-52, 0x1p500,
+                          0x1p513,           -0x1.fffffffffffffp1023, 0x1p-1074, 0x1p-53 + 0x1p-105, 0.1};
+    std::vector<double> xs, ys;
+    for (double x : xs0)
+        for (double y : ys0)
+            for (int ulps = -2; ulps <= 2; ++ulps) {
+                xs.push_back(std::bit_cast<double>(std::bit_cast<uint64_t>(x) + ulps));
+                ys.push_back(y);
+                xs.push_back(y);
+                ys.push_back(std::bit_cast<double>(std::bit_cast<uint64_t>(x) - ulps));
+            }
+    size_t compared = 0;
+    for (const char* formula : formulas) {
+        TDraw3D plot{};
+        std::string err;
+        const TPostfix program = CompilePostfix(plot, formula, err);
+        ASSERT_EQ(err, "");
+        for (bool vectors : {true, false})
+            ExpectSameAsPoints(plot, program, xs, ys, vectors, formula, compared);
+    }
+}
+
+// An integer power that gives up costs millions of products: the block stops
+// at the first point that gave up, and a further call finishes the rest.
+TEST(EvaluateBlock, GivenUpPowerEndsTheCall)
+{
+    TDraw3D plot{};
+    std::string err;
+    const TPostfix program = CompilePostfix(plot, "(1+x/1000000000)^(-2000000000)", err);
+    ASSERT_EQ(err, "");
+    const TBlockProgram block(plot, program);
+    TBlockStack stack(block);
+    // 0^-2000000000 divides by zero at once; 1.000000001 and 1.000000002 never settle.
+    const double xs[3] = {-1e9, 1, 2}, ys[3] = {0, 0, 0};
+    TPointValue out[BlockPoints];
+    ASSERT_EQ(EvaluateBlock(block, stack, xs, ys, 3, out), 2u);
+    EXPECT_EQ(out[0].Fault, 1 + static_cast<int>(FaultKind::DivisionByZero));
+    EXPECT_EQ(EvaluatorTexts[out[1].Text - 1], ErrPowerTooLong);
+    ASSERT_EQ(EvaluateBlock(block, stack, xs + 2, ys + 2, 1, out), 1u);
+    EXPECT_EQ(EvaluatorTexts[out[0].Text - 1], ErrPowerTooLong);
+}
+
+} // namespace
