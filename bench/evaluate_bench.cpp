@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "formula/evaluate_block.h"
 #include "formula/formula.h"
 
 namespace {
@@ -55,6 +56,40 @@ void BM_Evaluate(benchmark::State& state, const char* formula)
 BENCHMARK_CAPTURE(BM_Evaluate, exp, "-4*exp(-x^2-y^2)");
 BENCHMARK_CAPTURE(BM_Evaluate, sincos, "sin(x)*cos(y)+sqrt(abs(x*y))");
 BENCHMARK_CAPTURE(BM_Evaluate, cubic, "x^3-3*x*y^2");
+
+// The block evaluator, a block of points per iteration; "per_point" is the
+// time of one point.
+void BM_EvaluateBlock(benchmark::State& state, const char* formula)
+{
+    TDraw3D plot{};
+    std::string err;
+    const TPostfix program = CompilePostfix(plot, formula, err);
+    if (!err.empty()) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    const TBlockProgram block(plot, program);
+    TBlockStack stack(block);
+    const auto& points = Points();
+    std::array<double, PointsPerSide * PointsPerSide> xs{}, ys{};
+    for (size_t i = 0; i < points.size(); ++i) {
+        xs[i] = points[i].X;
+        ys[i] = points[i].Y;
+    }
+    TPointValue out[BlockPoints];
+    size_t i = 0;
+    for (auto _ : state) {
+        EvaluateBlock(block, stack, &xs[i], &ys[i], BlockPoints, out);
+        benchmark::DoNotOptimize(out);
+        i = (i + BlockPoints) & PointMask;
+    }
+    state.counters["per_point"] = benchmark::Counter(static_cast<double>(BlockPoints),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_EvaluateBlock, exp, "-4*exp(-x^2-y^2)");
+BENCHMARK_CAPTURE(BM_EvaluateBlock, sincos, "sin(x)*cos(y)+sqrt(abs(x*y))");
+BENCHMARK_CAPTURE(BM_EvaluateBlock, cubic, "x^3-3*x*y^2");
 
 // The formulas in C++: T is the type the arithmetic is carried in, from
 // double operands to a double result, as the evaluator takes and gives them.

@@ -46,8 +46,7 @@ struct TLanes {
     {
         Alive[i] = false;
         --Living;
-        Out[i].Text = text;
-        Out[i].Fault = fault;
+        Out[i] = {0, text, fault};
     }
     void Fail(size_t i, const char* text)
     {
@@ -91,7 +90,7 @@ size_t VectorLanes(size_t lanes) { return (lanes + 3) & ~size_t{3}; }
     const __m256d lowest = _mm256_set1_pd(0x1p-968), highest = _mm256_set1_pd(0x1.fffffffffffffp1023);
     const __m256d nearHalf = _mm256_set1_pd(0.5 - 0x1p-11), half = _mm256_set1_pd(0.5);
     const __m256d zero = _mm256_setzero_pd();
-    std::memset(doubt, 0, BlockPoints / 8);
+    uint64_t word = 0; // the doubtful lanes, kept in a register
     for (size_t i = 0; i < lanes; i += 4) {
         const __m256d x = _mm256_loadu_pd(a + i), y = _mm256_xor_pd(_mm256_loadu_pd(b + i), flip);
         const __m256d s = _mm256_add_pd(x, y);
@@ -111,8 +110,13 @@ size_t VectorLanes(size_t lanes) { return (lanes + 3) & ~size_t{3}; }
                                           _mm256_and_pd(inRange, _mm256_and_pd(notPower, far)));
         // A doubtful lane keeps its first operand, which out may be.
         _mm256_storeu_pd(out + i, _mm256_blendv_pd(x, s, keep));
-        doubt[i / 64] |= uint64_t(~_mm256_movemask_pd(keep) & 0xF) << (i % 64);
+        word |= uint64_t(~_mm256_movemask_pd(keep) & 0xF) << (i % 64);
+        if (i % 64 == 60) {
+            doubt[i / 64] = word;
+            word = 0;
+        }
     }
+    if (lanes % 64) doubt[lanes / 64] = word;
 }
 
 // The same for the double product p of a and b, whose exact rest
@@ -130,7 +134,7 @@ size_t VectorLanes(size_t lanes) { return (lanes + 3) & ~size_t{3}; }
     const __m256d lowest = _mm256_set1_pd(0x1p-968), highest = _mm256_set1_pd(0x1.fffffffffffffp1023);
     const __m256d nearHalf = _mm256_set1_pd(0.5 - 0x1p-11), half = _mm256_set1_pd(0.5);
     const __m256d zero = _mm256_setzero_pd();
-    std::memset(doubt, 0, BlockPoints / 8);
+    uint64_t word = 0; // the doubtful lanes, kept in a register
     for (size_t i = 0; i < lanes; i += 4) {
         const __m256d x = _mm256_loadu_pd(a + i), y = _mm256_loadu_pd(b + i);
         const __m256d p = _mm256_mul_pd(x, y);
@@ -147,8 +151,13 @@ size_t VectorLanes(size_t lanes) { return (lanes + 3) & ~size_t{3}; }
         const __m256d exact = _mm256_cmp_pd(ar, zero, _CMP_EQ_OQ);
         const __m256d keep = _mm256_and_pd(inRange, _mm256_or_pd(exact, _mm256_and_pd(notPower, far)));
         _mm256_storeu_pd(out + i, _mm256_blendv_pd(x, p, keep));
-        doubt[i / 64] |= uint64_t(~_mm256_movemask_pd(keep) & 0xF) << (i % 64);
+        word |= uint64_t(~_mm256_movemask_pd(keep) & 0xF) << (i % 64);
+        if (i % 64 == 60) {
+            doubt[i / 64] = word;
+            word = 0;
+        }
     }
+    if (lanes % 64) doubt[lanes / 64] = word;
 }
 
 #endif
@@ -216,23 +225,30 @@ void Products(bool vectors, TLanes& lanes, const double* a, const double* b, dou
     });
 }
 
-// a^n as RepeatedProduct does it: |a| multiplied by itself, the sign, then
-// the reciprocal. RepeatedProduct stops once a product rounds back to
-// itself; carrying on changes nothing, since every later product is the same.
-void IntPowers(bool vectors, TLanes& lanes, const double* a, double* magnitude, double* out, int32_t n)
+// a^n for 0 < |n| <= MaxVectorPower as RepeatedProduct gives it. That
+// multiplies |a| by itself, then sets the sign by the parity of n; rounding
+// is symmetric, so multiplying a itself gives the same values with the sign
+// on the way. RepeatedProduct stops once a product rounds back to itself;
+// carrying on changes nothing, since every later product is the same.
+void IntPowers(bool vectors, TLanes& lanes, const double* a, double* spare, double* out, int32_t n)
 {
     const size_t count = VectorLanes(lanes.Limit);
-    const uint32_t products = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-    bool negative[BlockPoints];
-    for (size_t i = 0; i < count; ++i) {
-        negative[i] = std::signbit(a[i]) && (products & 1u);
-        magnitude[i] = std::fabs(a[i]);
-        out[i] = products == 0 ? 1 : magnitude[i];
+    const int32_t products = n < 0 ? -n : n;
+    if (products == 0) {
+        std::fill(out, out + count, 1.0);
+        return;
     }
-    for (uint32_t k = 1; k < products && lanes.Living; ++k)
-        Products(vectors, lanes, out, magnitude, out);
-    for (size_t i = 0; i < count; ++i)
-        if (negative[i]) out[i] = -out[i];
+    const double* factor = a;
+    if (out == a && products > 2) { // the products overwrite a
+        std::copy(a, a + count, spare);
+        factor = spare;
+    }
+    if (products == 1)
+        std::copy(a, a + count, out);
+    else
+        Products(vectors, lanes, a, a, out);
+    for (int32_t k = 2; k < products && lanes.Living; ++k)
+        Products(vectors, lanes, out, factor, out);
     if (n < 0)
         EachLane(lanes, [&](size_t i) -> const char* {
             out[i] = Divide(1, out[i]);
@@ -265,7 +281,8 @@ TBlockProgram::TBlockProgram(const TDraw3D& plot, const TPostfix& program) : Res
     };
     auto pushConstant = [&](double v) {
         values.push_back(v);
-        Constants.insert(Constants.end(), BlockPoints, v);
+        Constants.emplace_back();
+        std::fill(std::begin(Constants.back().V), std::end(Constants.back().V), v);
         push(static_cast<uint16_t>(ConstantArrays + values.size() - 1), static_cast<int>(values.size() - 1));
     };
     auto place = [&](size_t depth) { return static_cast<uint16_t>(FirstPlace + depth); };
@@ -332,26 +349,22 @@ TBlockProgram::TBlockProgram(const TDraw3D& plot, const TPostfix& program) : Res
     if (stack.size() > 1) EndText = badExpression;
 }
 
-TBlockStack::TBlockStack(const TBlockProgram& program) : Arrays((FirstPlace + program.Places) * BlockPoints) {}
+TBlockStack::TBlockStack(const TBlockProgram& program) : Arrays(FirstPlace + program.Places) {}
 
 size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const double* xs, const double* ys,
                      size_t count, TPointValue* out)
 {
     count = std::min(count, BlockPoints);
-    double* arrays = stack.Arrays.data();
-    std::copy(xs, xs + count, arrays + ArrayX * BlockPoints);
-    std::copy(ys, ys + count, arrays + ArrayY * BlockPoints);
+    std::copy(xs, xs + count, stack.Arrays[ArrayX].V);
+    std::copy(ys, ys + count, stack.Arrays[ArrayY].V);
     auto array = [&](uint16_t n) -> double* {
-        return n >= ConstantArrays ? const_cast<double*>(&program.Constants[(n - ConstantArrays) * BlockPoints])
-                                   : arrays + n * BlockPoints;
+        return n >= ConstantArrays ? const_cast<double*>(program.Constants[n - ConstantArrays].V) : stack.Arrays[n].V;
     };
 
     TLanes lanes;
     lanes.Out = out;
     lanes.Limit = lanes.Living = count;
     std::fill(lanes.Alive, lanes.Alive + count, true);
-    for (size_t i = 0; i < count; ++i)
-        out[i] = {0, 0, 0};
 
     const bool vectors = program.Vectors;
     for (const TBlockStep& step : program.Steps) {
@@ -397,12 +410,7 @@ size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const dou
     }
 
     const double* result = array(program.Result);
-    for (size_t i = 0; i < lanes.Limit; ++i) {
-        if (!lanes.Alive[i]) continue;
-        if (program.EndText)
-            out[i].Text = program.EndText;
-        else
-            out[i].Z = result[i];
-    }
+    for (size_t i = 0; i < lanes.Limit; ++i)
+        if (lanes.Alive[i]) out[i] = program.EndText ? TPointValue{0, program.EndText, 0} : TPointValue{result[i], 0, 0};
     return lanes.Limit;
 }

@@ -27,6 +27,11 @@ struct TPointValue {
     uint8_t Fault; // 0, or 1 + FaultKind
 };
 
+// The values of one array number for every point of a block, aligned for vectors.
+struct alignas(32) TBlockArray {
+    double V[BlockPoints];
+};
+
 // One operation over the block: the program's token with its operands
 // resolved to arrays (the points' x and y, constants, stack places).
 struct TBlockStep {
@@ -40,7 +45,7 @@ public:
     TBlockProgram(const TDraw3D& plot, const TPostfix& program);
 
     std::vector<TBlockStep> Steps;
-    std::vector<double> Constants; // BlockPoints copies of each
+    std::vector<TBlockArray> Constants;
     uint16_t Result;               // the array that holds the values at the end
     uint8_t EndText;               // 0, or 1 + index of the text every point ends with
     uint16_t Places;               // stack places used
@@ -50,7 +55,7 @@ public:
 class TBlockStack {
 public:
     explicit TBlockStack(const TBlockProgram& program);
-    std::vector<double> Arrays; // x, y, a spare, then the stack places
+    std::vector<TBlockArray> Arrays; // x, y, a spare, then the stack places
 };
 
 size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const double* xs, const double* ys,
