@@ -71,93 +71,121 @@ size_t VectorLanes(size_t lanes) { return (lanes + 3) & ~size_t{3}; }
 
 #if defined(__x86_64__)
 
-// The double sum s of a and b is the double that extended precision rounds
-// a + b to unless the exact sum lies within 2^-11 units in the last place of
-// a halfway point without being on it (rounding to 64 bits first can then
-// land on the halfway point). The exact rest r = a + b - s is Knuth's
-// two-sum, exact for finite s. s is kept when r = 0, or when s is a normal
-// double of magnitude 2^-968 or more (so that units in its last place are
-// normal), not a power of two (whose lower neighbour is closer), and
-// |r| < (1/2 - 2^-11) units or |r| = 1/2 unit exactly.
+// The double result v of a + b or a b is the double that extended precision
+// rounds the exact result to, unless the exact result lies within 2^-11 units
+// in the last place of a halfway point between two doubles without being on
+// it: rounding to 64 bits first can then land on the halfway point. With the
+// exact rest r (the result less v) this is: keep v when r = 0, or when
+// |r| < (1/2 - 2^-11) units or |r| = 1/2 unit. The unit is taken from the
+// double just below |v|: for a power of two that is half its own unit, so a
+// kept rest is within a quarter of it and clear of both halfway points on
+// either side, which lie half a unit above and a quarter below. Only a |v| of
+// 2^-968 or more is kept that way, so that the unit is a normal double and the
+// rest is exact; an infinite v has an infinite or NaN rest and is never kept.
+struct TKeep {
+    __m256d Sign, Lowest, NearHalf, Half;
+    __m256i Exponent, UnitShift;
+
+    [[gnu::target("avx2,fma")]] TKeep()
+    {
+        Sign = _mm256_set1_pd(-0.0);
+        Lowest = _mm256_set1_pd(0x1p-968);
+        NearHalf = _mm256_set1_pd(0.5 - 0x1p-11);
+        Half = _mm256_set1_pd(0.5);
+        Exponent = _mm256_set1_epi64x(0x7FF0000000000000);
+        UnitShift = _mm256_set1_epi64x(int64_t{52} << 52);
+    }
+
+    // All ones where v is kept, given its rest r (the case r = 0 apart).
+    [[gnu::target("avx2,fma")]] __m256d operator()(__m256d v, __m256d r) const
+    {
+        const __m256d av = _mm256_andnot_pd(Sign, v), ar = _mm256_andnot_pd(Sign, r);
+        // The bits of |v| less one are the double below; its exponent less 52 is its unit.
+        const __m256i below = _mm256_sub_epi64(_mm256_castpd_si256(av), _mm256_set1_epi64x(1));
+        const __m256d unit = _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_and_si256(below, Exponent), UnitShift));
+        const __m256d far = _mm256_or_pd(_mm256_cmp_pd(ar, _mm256_mul_pd(unit, NearHalf), _CMP_LT_OQ),
+                                         _mm256_cmp_pd(ar, _mm256_mul_pd(unit, Half), _CMP_EQ_OQ));
+        return _mm256_and_pd(_mm256_cmp_pd(av, Lowest, _CMP_GE_OQ), far);
+    }
+};
+
+// Bits of the doubtful lanes, a word per 64 lanes, gathered in a register.
+struct TDoubt {
+    uint64_t* Words;
+    uint64_t Word = 0;
+
+    [[gnu::target("avx2,fma")]] void Add(size_t i, __m256d keep)
+    {
+        Word |= uint64_t(~_mm256_movemask_pd(keep) & 0xF) << (i % 64);
+        if (i % 64 == 60) {
+            Words[i / 64] = Word;
+            Word = 0;
+        }
+    }
+    void End(size_t lanes)
+    {
+        if (lanes % 64) Words[lanes / 64] = Word;
+    }
+};
+
+// a + b (or a - b) over the block; the rest of the sum is Knuth's two-sum,
+// exact for a finite sum. A doubtful lane keeps its first operand, which out may be.
 [[gnu::target("avx2,fma")]] void DoubtfulSums(const double* a, const double* b, double* out, size_t lanes,
                                               bool negate, uint64_t* doubt)
 {
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d flip = negate ? sign : _mm256_setzero_pd();
-    const __m256i exponent = _mm256_set1_epi64x(0x7FF0000000000000);
-    const __m256i fraction = _mm256_set1_epi64x(0x000FFFFFFFFFFFFF);
-    const __m256i unitShift = _mm256_set1_epi64x(int64_t{52} << 52);
-    const __m256d lowest = _mm256_set1_pd(0x1p-968), highest = _mm256_set1_pd(0x1.fffffffffffffp1023);
-    const __m256d nearHalf = _mm256_set1_pd(0.5 - 0x1p-11), half = _mm256_set1_pd(0.5);
-    const __m256d zero = _mm256_setzero_pd();
-    uint64_t word = 0; // the doubtful lanes, kept in a register
+    const TKeep keep;
+    const __m256d flip = negate ? _mm256_set1_pd(-0.0) : _mm256_setzero_pd();
+    TDoubt d{doubt};
     for (size_t i = 0; i < lanes; i += 4) {
-        const __m256d x = _mm256_loadu_pd(a + i), y = _mm256_xor_pd(_mm256_loadu_pd(b + i), flip);
+        const __m256d x = _mm256_load_pd(a + i), y = _mm256_xor_pd(_mm256_load_pd(b + i), flip);
         const __m256d s = _mm256_add_pd(x, y);
         const __m256d yv = _mm256_sub_pd(s, x);
         const __m256d xv = _mm256_sub_pd(s, yv);
         const __m256d r = _mm256_add_pd(_mm256_sub_pd(x, xv), _mm256_sub_pd(y, yv));
-        const __m256d as = _mm256_andnot_pd(sign, s), ar = _mm256_andnot_pd(sign, r);
-        const __m256i bits = _mm256_castpd_si256(as);
-        const __m256d unit = _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_and_si256(bits, exponent), unitShift));
-        const __m256d inRange =
-            _mm256_and_pd(_mm256_cmp_pd(as, lowest, _CMP_GE_OQ), _mm256_cmp_pd(as, highest, _CMP_LE_OQ));
-        const __m256d notPower = _mm256_castsi256_pd(_mm256_xor_si256(
-            _mm256_cmpeq_epi64(_mm256_and_si256(bits, fraction), _mm256_setzero_si256()), _mm256_set1_epi64x(-1)));
-        const __m256d far = _mm256_or_pd(_mm256_cmp_pd(ar, _mm256_mul_pd(unit, nearHalf), _CMP_LT_OQ),
-                                         _mm256_cmp_pd(ar, _mm256_mul_pd(unit, half), _CMP_EQ_OQ));
-        const __m256d keep = _mm256_or_pd(_mm256_cmp_pd(ar, zero, _CMP_EQ_OQ),
-                                          _mm256_and_pd(inRange, _mm256_and_pd(notPower, far)));
-        // A doubtful lane keeps its first operand, which out may be.
-        _mm256_storeu_pd(out + i, _mm256_blendv_pd(x, s, keep));
-        word |= uint64_t(~_mm256_movemask_pd(keep) & 0xF) << (i % 64);
-        if (i % 64 == 60) {
-            doubt[i / 64] = word;
-            word = 0;
-        }
+        const __m256d k = _mm256_or_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_EQ_OQ), keep(s, r));
+        _mm256_store_pd(out + i, _mm256_blendv_pd(x, s, k));
+        d.Add(i, k);
     }
-    if (lanes % 64) doubt[lanes / 64] = word;
+    d.End(lanes);
 }
 
-// The same for the double product p of a and b, whose exact rest
-// a b - p the fused multiply-add gives exactly when |p| >= 2^-968 (the rest
-// is then a multiple of 2^-1074 or coarser). p is kept when the rest is 0, or
-// when p is a normal double of magnitude 2^-968 or more, not a power of two,
-// and the rest is clear of half a unit as for the sum.
+// a b over the block; the fused multiply-add gives the rest of the product.
+// A zero product is left to the lane's own evaluation.
 [[gnu::target("avx2,fma")]] void DoubtfulProducts(const double* a, const double* b, double* out, size_t lanes,
                                                   uint64_t* doubt)
 {
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256i exponent = _mm256_set1_epi64x(0x7FF0000000000000);
-    const __m256i fraction = _mm256_set1_epi64x(0x000FFFFFFFFFFFFF);
-    const __m256i unitShift = _mm256_set1_epi64x(int64_t{52} << 52);
-    const __m256d lowest = _mm256_set1_pd(0x1p-968), highest = _mm256_set1_pd(0x1.fffffffffffffp1023);
-    const __m256d nearHalf = _mm256_set1_pd(0.5 - 0x1p-11), half = _mm256_set1_pd(0.5);
-    const __m256d zero = _mm256_setzero_pd();
-    uint64_t word = 0; // the doubtful lanes, kept in a register
+    const TKeep keep;
+    TDoubt d{doubt};
     for (size_t i = 0; i < lanes; i += 4) {
-        const __m256d x = _mm256_loadu_pd(a + i), y = _mm256_loadu_pd(b + i);
+        const __m256d x = _mm256_load_pd(a + i), y = _mm256_load_pd(b + i);
         const __m256d p = _mm256_mul_pd(x, y);
-        const __m256d r = _mm256_fmsub_pd(x, y, p);
-        const __m256d ap = _mm256_andnot_pd(sign, p), ar = _mm256_andnot_pd(sign, r);
-        const __m256i bits = _mm256_castpd_si256(ap);
-        const __m256d unit = _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_and_si256(bits, exponent), unitShift));
-        const __m256d inRange =
-            _mm256_and_pd(_mm256_cmp_pd(ap, lowest, _CMP_GE_OQ), _mm256_cmp_pd(ap, highest, _CMP_LE_OQ));
-        const __m256d notPower = _mm256_castsi256_pd(_mm256_xor_si256(
-            _mm256_cmpeq_epi64(_mm256_and_si256(bits, fraction), _mm256_setzero_si256()), _mm256_set1_epi64x(-1)));
-        const __m256d far = _mm256_or_pd(_mm256_cmp_pd(ar, _mm256_mul_pd(unit, nearHalf), _CMP_LT_OQ),
-                                         _mm256_cmp_pd(ar, _mm256_mul_pd(unit, half), _CMP_EQ_OQ));
-        const __m256d exact = _mm256_cmp_pd(ar, zero, _CMP_EQ_OQ);
-        const __m256d keep = _mm256_and_pd(inRange, _mm256_or_pd(exact, _mm256_and_pd(notPower, far)));
-        _mm256_storeu_pd(out + i, _mm256_blendv_pd(x, p, keep));
-        word |= uint64_t(~_mm256_movemask_pd(keep) & 0xF) << (i % 64);
-        if (i % 64 == 60) {
-            doubt[i / 64] = word;
-            word = 0;
-        }
+        const __m256d k = keep(p, _mm256_fmsub_pd(x, y, p));
+        _mm256_store_pd(out + i, _mm256_blendv_pd(x, p, k));
+        d.Add(i, k);
     }
-    if (lanes % 64) doubt[lanes / 64] = word;
+    d.End(lanes);
+}
+
+// a^n for 2 <= n <= MaxVectorPower as repeated products of a, all kept in
+// registers; a lane is doubtful when any of its products is.
+[[gnu::target("avx2,fma")]] void DoubtfulPowers(const double* a, double* out, size_t lanes, int32_t n,
+                                                uint64_t* doubt)
+{
+    const TKeep keep;
+    TDoubt d{doubt};
+    for (size_t i = 0; i < lanes; i += 4) {
+        const __m256d x = _mm256_load_pd(a + i);
+        __m256d p = _mm256_mul_pd(x, x);
+        __m256d k = keep(p, _mm256_fmsub_pd(x, x, p));
+        for (int32_t j = 2; j < n; ++j) {
+            const __m256d q = _mm256_mul_pd(p, x);
+            k = _mm256_and_pd(k, keep(q, _mm256_fmsub_pd(p, x, q)));
+            p = q;
+        }
+        _mm256_store_pd(out + i, _mm256_blendv_pd(x, p, k));
+        d.Add(i, k);
+    }
+    d.End(lanes);
 }
 
 #endif
@@ -238,17 +266,26 @@ void IntPowers(bool vectors, TLanes& lanes, const double* a, double* spare, doub
         std::fill(out, out + count, 1.0);
         return;
     }
-    const double* factor = a;
-    if (out == a && products > 2) { // the products overwrite a
-        std::copy(a, a + count, spare);
-        factor = spare;
-    }
-    if (products == 1)
+    if (products == 1) {
         std::copy(a, a + count, out);
-    else
-        Products(vectors, lanes, a, a, out);
-    for (int32_t k = 2; k < products && lanes.Living; ++k)
-        Products(vectors, lanes, out, factor, out);
+    } else {
+#if defined(__x86_64__)
+        if (vectors) {
+            DoubtfulPowers(a, out, count, products, lanes.Doubt);
+            Redo(lanes, [&](size_t i) { RepeatedProduct(a[i], products, MaxProducts, out[i]); });
+        } else
+#endif
+        {
+            const double* factor = a;
+            if (out == a && products > 2) { // the products overwrite a
+                std::copy(a, a + count, spare);
+                factor = spare;
+            }
+            Products(vectors, lanes, a, a, out);
+            for (int32_t k = 2; k < products && lanes.Living; ++k)
+                Products(vectors, lanes, out, factor, out);
+        }
+    }
     if (n < 0)
         EachLane(lanes, [&](size_t i) -> const char* {
             out[i] = Divide(1, out[i]);

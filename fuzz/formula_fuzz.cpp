@@ -1,11 +1,13 @@
 // Formula text -> compiled program -> values at points that sit on the edges
 // of the functions' domains and of the double range. Every outcome must be a
-// finite value, one of the engine's texts, or a FloatFault.
+// finite value, one of the engine's texts, or a FloatFault, and the block
+// evaluator must give the same outcome at every point, bit for bit.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "formula/evaluate_block.h"
 #include "formula/formula.h"
 #include "base/float_fault.h"
 
@@ -56,6 +58,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (err.empty() ? z - z != 0 : !IsEvaluatorText(err)) __builtin_trap(); // NaN or inf got out
         } catch (const FloatFault&) {
         }
+    }
+
+    // The block evaluator reads Z, K, T, R, S, N once, so each point takes
+    // the last point's values of these.
+    double xs[PointCount], ys[PointCount];
+    for (int i = 0; i < PointCount; ++i) {
+        xs[i] = Points[i];
+        ys[i] = Points[(i + 1) % PointCount];
+    }
+    const TBlockProgram block(plot, program);
+    TBlockStack stack(block);
+    TPointValue out[PointCount];
+    const size_t points = PointCount;
+    for (size_t done = 0; done < points;)
+        done += EvaluateBlock(block, stack, xs + done, ys + done, points - done, out + done);
+    for (int i = 0; i < PointCount; ++i) {
+        plot.X = xs[i];
+        plot.Y = ys[i];
+        err.clear();
+        TPointValue point{0, 0, 0};
+        try {
+            const double z = EvaluatePostfix(plot, program, err);
+            if (err.empty()) point.Z = z;
+            for (uint8_t t = 0; t < std::size(EvaluatorTexts); ++t)
+                if (err == EvaluatorTexts[t]) point.Text = static_cast<uint8_t>(t + 1);
+        } catch (const FloatFault& f) {
+            point.Fault = static_cast<uint8_t>(1 + static_cast<int>(f.Kind()));
+        }
+        if (out[i].Text != point.Text || out[i].Fault != point.Fault
+            || std::memcmp(&out[i].Z, &point.Z, sizeof point.Z) != 0)
+            __builtin_trap();
     }
     return 0;
 }
