@@ -1,9 +1,9 @@
 // The block evaluator. Every step runs over the block's lanes; a lane whose
 // evaluation failed is dead and nothing more is computed for it. +, - and *
 // take the double result of the whole vector and keep it wherever it is
-// provably the double that extended precision rounds to (see Doubtful*
-// below); the lanes where it is not, and every other operation, go through
-// the point evaluator's own operations (exact_ops.h), lane by lane.
+// provably the double that extended precision rounds to (see TKeep below);
+// the lanes where it is not, and every other operation, go through the point
+// evaluator's own operations (exact_ops.h), lane by lane.
 #include "formula/evaluate_block.h"
 
 #include <algorithm>
@@ -40,7 +40,7 @@ struct TLanes {
     bool Alive[BlockPoints];
     size_t Limit;  // lanes from here on are not decided by this call
     size_t Living; // alive lanes below Limit
-    uint64_t Doubt[BlockPoints / 64];
+    uint64_t Doubt[BlockPoints / 64] = {};
 
     void Kill(size_t i, uint8_t text, uint8_t fault)
     {
