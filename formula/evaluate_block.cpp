@@ -51,17 +51,18 @@ struct TLanes {
     void Fail(size_t i, const char* text)
     {
         Kill(i, TextIndex(text), 0);
-        if (text == ErrPowerTooLong) { // the lanes after it may cost as much again
+        if (std::strcmp(text, ErrPowerTooLong) == 0) { // the lanes after it may cost as much again
             Limit = i + 1;
             Living = static_cast<size_t>(std::count(Alive, Alive + Limit, true));
         }
     }
     void Fault(size_t i, const FloatFault& f) { Kill(i, 0, static_cast<uint8_t>(1 + static_cast<int>(f.Kind()))); }
 
+    // By the letters: the same text may sit at different addresses.
     static uint8_t TextIndex(const char* text)
     {
         for (size_t i = 0; i < std::size(EvaluatorTexts); ++i)
-            if (text == EvaluatorTexts[i]) return static_cast<uint8_t>(i + 1);
+            if (std::strcmp(text, EvaluatorTexts[i]) == 0) return static_cast<uint8_t>(i + 1);
         return 1;
     }
 };

@@ -212,9 +212,9 @@ TEST(EvaluateBlock, GivenUpPowerEndsTheCall)
     TPointValue out[BlockPoints];
     ASSERT_EQ(EvaluateBlock(block, stack, xs, ys, 3, out), 2u);
     EXPECT_EQ(out[0].Fault, 1 + static_cast<int>(FaultKind::DivisionByZero));
-    EXPECT_EQ(EvaluatorTexts[out[1].Text - 1], ErrPowerTooLong);
+    EXPECT_STREQ(EvaluatorTexts[out[1].Text - 1], ErrPowerTooLong);
     ASSERT_EQ(EvaluateBlock(block, stack, xs + 2, ys + 2, 1, out), 1u);
-    EXPECT_EQ(EvaluatorTexts[out[0].Text - 1], ErrPowerTooLong);
+    EXPECT_STREQ(EvaluatorTexts[out[0].Text - 1], ErrPowerTooLong);
 }
 
 } // namespace
