@@ -34,6 +34,20 @@ Wide TopProduct(Wide a, Wide b)
     return hh + High(hl) + High(lh) + High(middle);
 }
 
+// 2^e in extended precision, put together from its bits (a call of ldexpl
+// costs more than the whole reduction).
+long double PowerOfTwo(int e)
+{
+    const uint64_t significand = uint64_t{1} << 63;
+    const uint16_t signExponent = static_cast<uint16_t>(e + 16383);
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &significand, sizeof significand);
+    std::memcpy(bytes + 8, &signExponent, sizeof signExponent);
+    long double v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+}
+
 } // namespace
 
 TQuarterTurns ReduceByHalfPi(long double x)
@@ -88,9 +102,10 @@ TQuarterTurns ReduceByHalfPi(long double x)
         h <<= 1;
         --scale;
     }
-    // The head holds h's top 64 bits exactly, the tail the next 64 rounded.
-    long double head = __builtin_ldexpl(static_cast<long double>(High(h)), scale + 64);
-    long double tail = __builtin_ldexpl(static_cast<long double>(Low(h)), scale);
+    // The head holds h's top 64 bits exactly, the tail the next 64 rounded;
+    // scaling by a power of two is exact (scale is at least -256).
+    long double head = static_cast<long double>(High(h)) * PowerOfTwo(scale + 64);
+    long double tail = static_cast<long double>(Low(h)) * PowerOfTwo(scale);
     if (below != negative) {
         head = -head;
         tail = -tail;
