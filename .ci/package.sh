@@ -9,9 +9,10 @@ fail() { echo "package: $*"; exit 1; }
 info="$(dpkg-deb -I "$deb")"
 echo "$info"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libc6 libpng16-16 libqt6widgets6 libstdc++6; do
+for lib in libc6 libpng16-16 libqt6widgets6 libstdc++6 libcairo2; do
   [[ ", $depends," == *", $lib "* ]] || fail "Depends lacks $lib: $depends"
 done
+[[ ", $depends," == *", fonts-dejavu-core,"* ]] || fail "Depends lacks fonts-dejavu-core: $depends"
 contents="$(dpkg-deb -c "$deb")"
 echo "$contents"
 for f in usr/bin/surface3d usr/bin/surface3d-render usr/share/applications/surface3d.desktop \
@@ -26,6 +27,8 @@ DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "./$deb" >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && /usr/bin/surface3d-render -o x.png && [ -s x.png ]) || fail "the installed renderer drew nothing"
+(cd "$work" && /usr/bin/surface3d-render --axes -o axes.png && ! cmp -s x.png axes.png) \
+  || fail "the installed renderer drew no axes"
 /usr/bin/surface3d-render --version
 QT_QPA_PLATFORM=offscreen /usr/bin/surface3d --version
 DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq surface3d >/dev/null
