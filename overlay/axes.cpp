@@ -131,7 +131,8 @@ public:
         cairo_t* cr = LayerOf(edge).Cr();
         const TRange range = edge.Axis == 0 ? box_.X : edge.Axis == 1 ? box_.Y : box_.Z;
         double reach = 0; // how far the numbers stand out beyond the ticks
-        TPicturePoint letterDir = Outward(edge, (range.Lo + range.Hi) / 2);
+        const TPicturePoint letterDir =
+            Outward(edge, static_cast<double>((static_cast<long double>(range.Lo) + range.Hi) / 2));
         cairo_set_font_size(cr, LabelSize);
         for (const TTick& tick : RoundTicks(range.Lo, range.Hi)) {
             const std::optional<TPicturePoint> base = PictureOf(plot_, PointOn(edge, tick.Value));

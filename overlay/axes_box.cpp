@@ -17,15 +17,17 @@ constexpr long double Margin = 2; // pixels round the picture kept for line ends
 double& Coordinate(TVector3& p, int axis) { return axis == 0 ? p.X : axis == 1 ? p.Y : p.Z; }
 double Coordinate(const TVector3& p, int axis) { return axis == 0 ? p.X : axis == 1 ? p.Y : p.Z; }
 
-// 1/t of CentralProject: 1 on the picture plane, falling to 0 at the plane
-// of the eye and below it behind the eye. With the eye on the picture plane
-// (no distance) nothing can be seen.
+// How far P lies along the view direction.
 long double Level(const TDraw3D& plot, TVector3 P)
 {
     const TVector3& N = plot.ViewDir;
     return (static_cast<long double>(N.X) * P.X + static_cast<long double>(N.Y) * P.Y)
            + static_cast<long double>(N.Z) * P.Z;
 }
+
+// 1/t of CentralProject: 1 on the picture plane, falling to 0 at the plane
+// of the eye and below it behind the eye. With the eye on the picture plane
+// (no distance) nothing can be seen.
 long double NearnessOf(const TDraw3D& plot, TVector3 P)
 {
     const long double eye = Level(plot, plot.Eye);
