@@ -17,6 +17,8 @@ namespace {
 constexpr int OuterWidth = 424;
 constexpr int OuterHeight = 271;
 constexpr int MinimumTextHeight = 8;
+// The wheel is at rest this long after its last notch.
+constexpr int WheelRestMs = 300;
 
 QFont Sized(QFont font, int pixelHeight)
 {
@@ -112,6 +114,9 @@ TControl_Panel::TControl_Panel(QWidget* parent)
     connect(Exit_Button, &QPushButton::clicked, this, &TControl_Panel::Exit);
     for (QLineEdit* edge : {EditX1, EditX2, EditY1, EditBoundX1})
         edge->installEventFilter(this);
+    wheelSettle_.setSingleShot(true);
+    wheelSettle_.setInterval(WheelRestMs);
+    connect(&wheelSettle_, &QTimer::timeout, this, [this] { Guarded(this, [&] { FollowingEnded(); }); });
 
     SetDraw3D();
     // EditY2's design text is out of proportion with the other defaults;
@@ -167,6 +172,8 @@ void TControl_Panel::Plocha()
     Guarded(this, [&] {
         // Start draws what the fields say now; a turn still drawing is moot.
         live_.Drop();
+        wheelSettle_.stop();
+        fullOwed_ = false;
         liveFailure_.reset();
         draw3D_->SetNote({});
         TPassResult result = RunModalPass(draw3D_->Plot(), FieldTexts(), draw3D_->Axes(), ShowViewSoon(),
@@ -187,6 +194,7 @@ void TControl_Panel::EndProgram()
 {
     // Event processing stops once this handler returns.
     live_.Drop();
+    wheelSettle_.stop();
     QCoreApplication::exit(0);
 }
 
@@ -223,15 +231,27 @@ std::function<void()> TControl_Panel::ShowViewSoon()
 
 std::unique_ptr<TPassJob> TControl_Panel::StartLivePass()
 {
-    return std::make_unique<TPassJob>(draw3D_->Plot(), FieldTexts(), draw3D_->Axes(), ShowViewSoon());
+    // While the mouse turns the view, a lighter grid keeps the picture moving;
+    // once it stops, the fields' own grid.
+    const TFieldTexts texts = FieldTexts();
+    TFieldTexts drawn = Following() ? CoarseTexts(texts, PassTimes.SecondsPerCell()) : texts;
+    fullOwed_ = drawn != texts;
+    return std::make_unique<TPassJob>(draw3D_->Plot(), std::move(drawn), draw3D_->Axes(), ShowViewSoon());
 }
 
 void TControl_Panel::Settle(TPassResult& result)
 {
     if (!result.Fault && result.Outcome.End == TPassEnd::Drawn)
-        draw3D_->ShowDrawn(std::move(result.Plot));
+        Show(result);
     else
         Report(result.Outcome, result.Fault);
+}
+
+void TControl_Panel::Show(TPassResult& result)
+{
+    PassTimes.Add(result.Record.Columns * result.Record.Rows, result.Seconds);
+    TSurfaceReadout readout(result.Plot, result.Texts, std::move(result.Record));
+    draw3D_->ShowDrawn(std::move(result.Plot), std::move(readout));
 }
 
 void TControl_Panel::Report(const TPassOutcome& outcome, const std::exception_ptr& fault)
@@ -247,11 +267,15 @@ void TControl_Panel::Report(const TPassOutcome& outcome, const std::exception_pt
     field->selectAll();
 }
 
-void TControl_Panel::DragStarted()
+void TControl_Panel::DragStarted(bool light)
 {
     Guarded(this, [&] {
+        FollowingStarts();
         dragging_ = true;
-        turnFrom_ = TurnStart(EditAlfa->text().toStdString(), EditBeta->text().toStdString());
+        turningLight_ = light;
+        const QLineEdit* alfa = light ? EditAlfaLight : EditAlfa;
+        const QLineEdit* beta = light ? EditBetaLight : EditBeta;
+        turnFrom_ = TurnStart(alfa->text().toStdString(), beta->text().toStdString());
     });
 }
 
@@ -259,12 +283,15 @@ void TControl_Panel::Dragged(QPoint offset)
 {
     Guarded(this, [&] {
         if (!turnFrom_) return; // an angle that is not a number gives nothing to turn from
-        const TAngles to = Turned(*turnFrom_, offset.x(), offset.y());
+        const TAngles to = turningLight_ ? TurnedLight(*turnFrom_, offset.x(), offset.y())
+                                         : Turned(*turnFrom_, offset.x(), offset.y());
+        QLineEdit* alfaField = turningLight_ ? EditAlfaLight : EditAlfa;
+        QLineEdit* betaField = turningLight_ ? EditBetaLight : EditBeta;
         const QString alfa = QString::fromStdString(AngleText(to.Alfa));
         const QString beta = QString::fromStdString(AngleText(to.Beta));
-        if (alfa == EditAlfa->text() && beta == EditBeta->text()) return;
-        EditAlfa->setText(alfa);
-        EditBeta->setText(beta);
+        if (alfa == alfaField->text() && beta == betaField->text()) return;
+        alfaField->setText(alfa);
+        betaField->setText(beta);
         live_.Request();
     });
 }
@@ -274,7 +301,7 @@ void TControl_Panel::DragEnded()
     Guarded(this, [&] {
         dragging_ = false;
         turnFrom_.reset();
-        if (!live_.Busy()) ReportLiveFailure();
+        FollowingEnded();
     });
 }
 
@@ -283,9 +310,35 @@ void TControl_Panel::WheelTurned(int notches)
     Guarded(this, [&] {
         const std::optional<std::string> distance = DistanceAfter(EditD->text().toStdString(), notches);
         if (!distance) return;
+        FollowingStarts();
+        wheelSettle_.start();
         EditD->setText(QString::fromStdString(*distance));
         live_.Request();
     });
+}
+
+void TControl_Panel::FollowingStarts()
+{
+    // A pass left running from before, such as the full one after the last
+    // release, would only hold up the passes that follow the mouse now.
+    if (Following() || !live_.Busy()) return;
+    live_.Drop();
+    fullOwed_ = true;
+}
+
+void TControl_Panel::FollowingEnded()
+{
+    if (Following()) return;
+    if (!fullOwed_) {
+        if (!live_.Busy()) ReportLiveFailure();
+        return;
+    }
+    // The picture so far came from a lighter grid: draw the fields' own at
+    // once, and let only that pass decide what is reported.
+    live_.Drop();
+    liveFailure_.reset();
+    draw3D_->SetNote({});
+    live_.Request();
 }
 
 void TControl_Panel::LivePassEnded(TPassResult& result)
@@ -293,14 +346,14 @@ void TControl_Panel::LivePassEnded(TPassResult& result)
     // While the mouse works, a failed pass keeps the last good picture and
     // says why in the title; the box waits until the mouse lets go.
     if (!result.Fault && result.Outcome.End == TPassEnd::Drawn) {
-        draw3D_->ShowDrawn(std::move(result.Plot));
+        Show(result);
         draw3D_->SetNote({});
         liveFailure_.reset();
     } else if (result.Fault || result.Outcome.End == TPassEnd::Error) {
         liveFailure_ = TFailure{result.Outcome, result.Fault};
         draw3D_->SetNote(result.Fault ? FaultText(result.Fault) : QString::fromStdString(result.Outcome.Err));
     }
-    if (!dragging_ && !live_.Busy()) ReportLiveFailure();
+    if (!Following() && !live_.Busy()) ReportLiveFailure();
 }
 
 void TControl_Panel::ReportLiveFailure()

@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 
+#include <QTimer>
 #include <QWidget>
 
 #include "plot/render_pass.h"
+#include "ui/level_of_detail.h"
 #include "ui/live_passes.h"
 #include "ui/turning.h"
 #include "ui/view_window.h"
@@ -40,8 +42,12 @@ public:
     // How long a pass runs before the progress dialog shows.
     std::chrono::milliseconds ProgressDelay{500};
 
-    // A pass for the mouse is running or waiting to run.
-    bool Turning() const { return live_.Busy(); }
+    // A pass for the mouse is running or waiting to run, or the wheel has
+    // not yet come to rest.
+    bool Turning() const { return live_.Busy() || wheelSettle_.isActive(); }
+    // What the passes just before took per cell; the passes that follow the
+    // mouse are made coarse from it.
+    TPassTimes PassTimes;
 
     // The controls, in tab order.
     QPushButton* Start_Button;
@@ -95,13 +101,19 @@ private:
     std::function<void()> ShowViewSoon();
     // Shows what a pass left: the new picture, or its error as after Start.
     void Settle(TPassResult& result);
+    void Show(TPassResult& result);
     void Report(const TPassOutcome& outcome, const std::exception_ptr& fault);
 
     // The mouse over the view window.
-    void DragStarted();
+    void DragStarted(bool light);
     void Dragged(QPoint offset);
     void DragEnded();
     void WheelTurned(int notches);
+    // The mouse starts or stops turning the view (a drag, or the wheel until
+    // it rests).
+    bool Following() const { return dragging_ || wheelSettle_.isActive(); }
+    void FollowingStarts();
+    void FollowingEnded();
     void LivePassEnded(TPassResult& result);
     void ReportLiveFailure();
 
@@ -109,6 +121,9 @@ private:
     std::unique_ptr<TDraw3DWindow> draw3D_;
     TLivePasses live_;
     bool dragging_ = false;
+    bool turningLight_ = false; // the drag turns the light, not the view
+    QTimer wheelSettle_;        // runs from each notch until the wheel rests
+    bool fullOwed_ = false;     // a coarse pass ran since the last one on the fields' own grid
     std::optional<TAngles> turnFrom_;
     struct TFailure {
         TPassOutcome Outcome;

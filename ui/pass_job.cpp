@@ -10,10 +10,11 @@
 #include "overlay/axes.h"
 
 TPassJob::TPassJob(const TDraw3D& plot, TFieldTexts texts, bool axes, std::function<void()> showView)
-    : result_{{}, {}, plot}
+    : result_{{}, {}, plot, std::move(texts), {}, 0}
 {
-    thread_.reset(QThread::create([this, texts = std::move(texts), axes, showView = std::move(showView)] {
+    thread_.reset(QThread::create([this, axes, showView = std::move(showView)] {
         TPassPlatform platform;
+        platform.Record = &result_.Record;
         platform.ShowViewWindow = showView;
         // Error texts come back in the outcome and are shown on the GUI
         // thread; the picture is shown when the copy is taken over.
@@ -22,11 +23,13 @@ TPassJob::TPassJob(const TDraw3D& plot, TFieldTexts texts, bool axes, std::funct
             rowsDone_ = done;
             return !cancel_;
         };
+        const auto started = std::chrono::steady_clock::now();
         try {
-            result_.Outcome = PlochaWithAxes(result_.Plot, texts, platform, axes);
+            result_.Outcome = PlochaWithAxes(result_.Plot, result_.Texts, platform, axes);
         } catch (...) {
             result_.Fault = std::current_exception();
         }
+        result_.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }));
 }
 

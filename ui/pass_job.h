@@ -18,6 +18,9 @@ struct TPassResult {
     TPassOutcome Outcome;
     std::exception_ptr Fault; // a fault ends the pass without an outcome
     TDraw3D Plot;             // the copy the pass drew into
+    TFieldTexts Texts;        // what it drew
+    TPassRecord Record;       // which cell drew each pixel, for reading the surface under the mouse
+    double Seconds = 0;       // how long the pass itself took
 };
 
 class TPassJob {

@@ -46,6 +46,13 @@ std::string WithoutTrailingZeros(std::string text)
     return text;
 }
 
+TAngles TurnedWithin(TAngles start, int dx, int dy, int64_t lowestBeta)
+{
+    // Pixels are ints and the start is bounded, so the hundredths fit.
+    return {Wrapped(start.Alfa + HundredthsPerPixel * dx),
+            std::clamp(start.Beta - HundredthsPerPixel * dy, lowestBeta, HighestBeta)};
+}
+
 } // namespace
 
 std::optional<TAngles> TurnStart(const std::string& alfa, const std::string& beta)
@@ -56,11 +63,9 @@ std::optional<TAngles> TurnStart(const std::string& alfa, const std::string& bet
     return TAngles{Wrapped(Hundredths(withinTurn)), Hundredths(std::clamp(*b, -AngleLimit, AngleLimit))};
 }
 
-TAngles Turned(TAngles start, int dx, int dy)
-{
-    // Pixels are ints and the start is bounded, so the hundredths fit.
-    return {Wrapped(start.Alfa + HundredthsPerPixel * dx), std::clamp(start.Beta - HundredthsPerPixel * dy, LowestBeta, HighestBeta)};
-}
+TAngles Turned(TAngles start, int dx, int dy) { return TurnedWithin(start, dx, dy, LowestBeta); }
+
+TAngles TurnedLight(TAngles start, int dx, int dy) { return TurnedWithin(start, dx, dy, -HighestBeta); }
 
 std::string AngleText(int64_t hundredths)
 {

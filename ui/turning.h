@@ -23,6 +23,10 @@ std::optional<TAngles> TurnStart(const std::string& alfa, const std::string& bet
 // 0 … 360 but is never 0, where the projection divides by zero; the vertical
 // one stays within 1 … 89, short of looking along the surface or straight down.
 TAngles Turned(TAngles start, int dx, int dy);
+// The same for the light (Shift + drag), whose vertical angle stays within
+// -89 … 89: the light may come from below the surface, but never from
+// straight above or below, where its horizontal angle would be lost.
+TAngles TurnedLight(TAngles start, int dx, int dy);
 // At most two decimals, no trailing zeros: "40", "40.5", "-3.25".
 std::string AngleText(int64_t hundredths);
 

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QCursor>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "raster/png_file.h"
@@ -44,6 +46,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(copy);
     addAction(axes_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    setMouseTracking(true); // the readout follows the mouse with no button pressed
 }
 
 QImage TDraw3DWindow::Picture() const
@@ -53,10 +56,28 @@ QImage TDraw3DWindow::Picture() const
     return QImage(image.Bits.data(), image.Width, image.Height, image.BytesPerLine, QImage::Format_BGR888);
 }
 
-void TDraw3DWindow::ShowDrawn(TDraw3D&& drawn)
+void TDraw3DWindow::ShowDrawn(TDraw3D&& drawn, TSurfaceReadout readout)
 {
     plot_ = std::move(drawn);
+    readout_ = std::move(readout);
     update();
+    // A picture that arrives under a resting mouse gets its own readout.
+    if (!dragFrom_ && QToolTip::isVisible() && underMouse()) ShowReadout(mapFromGlobal(QCursor::pos()));
+}
+
+QString TDraw3DWindow::ReadoutAt(QPoint pixel)
+{
+    const std::optional<TSurfacePoint> point = readout_.At(pixel.x(), pixel.y());
+    return point ? ReadoutText(*point) : QString();
+}
+
+void TDraw3DWindow::ShowReadout(QPoint pixel)
+{
+    const QString text = ReadoutAt(pixel);
+    if (text.isEmpty()) return QToolTip::hideText();
+    // A one-pixel area makes every move place the tip anew beside the
+    // cursor; the tip itself is reused, so it does not flicker.
+    QToolTip::showText(mapToGlobal(pixel), text, this, QRect(pixel, QSize(1, 1)));
 }
 
 void TDraw3DWindow::SetCaption(const QString& caption)
@@ -110,12 +131,16 @@ void TDraw3DWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     dragFrom_ = event->position().toPoint();
-    emit dragStarted();
+    QToolTip::hideText();
+    emit dragStarted(event->modifiers().testFlag(Qt::ShiftModifier));
 }
 
 void TDraw3DWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!dragFrom_) return QWidget::mouseMoveEvent(event);
+    if (!dragFrom_) {
+        if (event->buttons() == Qt::NoButton) ShowReadout(event->position().toPoint());
+        return QWidget::mouseMoveEvent(event);
+    }
     emit dragged(event->position().toPoint() - *dragFrom_);
 }
 
@@ -139,4 +164,10 @@ void TDraw3DWindow::wheelEvent(QWheelEvent* event)
     wheelEighths_ -= notches * EighthsPerNotch;
     if (notches != 0) emit wheelTurned(notches);
     event->accept();
+}
+
+void TDraw3DWindow::leaveEvent(QEvent* event)
+{
+    QToolTip::hideText();
+    QWidget::leaveEvent(event);
 }

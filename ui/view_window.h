@@ -1,7 +1,8 @@
 #pragma once
 // The view window: shows the picture of the plot state it holds, unscaled
 // from the top left corner of its client area, and reports what the mouse
-// does over it. The plot state lives here for the whole run.
+// does over it. The plot state lives here for the whole run. With no button
+// pressed, a tooltip beside the cursor reads the surface under it.
 #include <optional>
 
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include "base/plot_state.h"
+#include "ui/surface_readout.h"
 
 class QAction;
 
@@ -24,8 +26,11 @@ public:
     // The plot state's pixels as an image, without a copy: valid until the
     // plot state changes.
     QImage Picture() const;
-    // Takes over the plot state that a pass has drawn into and repaints.
-    void ShowDrawn(TDraw3D&& drawn);
+    // Takes over the plot state that a pass has drawn into, and what the pass
+    // recorded about its cells, and repaints.
+    void ShowDrawn(TDraw3D&& drawn, TSurfaceReadout readout = {});
+    // The tooltip's text at a pixel of the client area; empty over the background.
+    QString ReadoutAt(QPoint pixel);
 
     // The context menu's "Axes": the axes box over the next pictures.
     QAction* AxesAction() const { return axes_; }
@@ -44,7 +49,8 @@ public:
 
 signals:
     void closed();
-    void dragStarted();
+    // light: Shift was held as the button went down, so the drag turns the light.
+    void dragStarted(bool light);
     // Offset of the mouse from where the left button went down: x to the
     // right, y downwards.
     void dragged(QPoint offset);
@@ -62,10 +68,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    void ShowReadout(QPoint pixel);
+
     TDraw3D plot_{};
     QAction* axes_;
+    TSurfaceReadout readout_;
     QString caption_;
     QString note_;
     std::optional<QPoint> dragFrom_;

@@ -71,6 +71,44 @@ private slots:
         QCOMPARE(OnScreen(*panel.Draw3D()), AsRgb(panel.Draw3D()->Picture()));
     }
 
+    void shiftDragTurnsTheLight_data()
+    {
+        QTest::addColumn<QString>("alfa");
+        QTest::addColumn<QString>("beta");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<QString>("alfaAfter");
+        QTest::addColumn<QString>("betaAfter");
+        QTest::newRow("40 right, 20 up") << "60" << "30" << QPoint(40, -20) << "80" << "40";
+        QTest::newRow("from below") << "60" << "30" << QPoint(0, 100) << "60" << "-20";
+        QTest::newRow("down to -89") << "60" << "-80" << QPoint(0, 40) << "60" << "-89";
+        QTest::newRow("up to 89") << "60" << "80" << QPoint(0, -40) << "60" << "89";
+        QTest::newRow("past 360") << "350" << "30" << QPoint(30, 0) << "5" << "30";
+    }
+    void shiftDragTurnsTheLight()
+    {
+        QFETCH(QString, alfa);
+        QFETCH(QString, beta);
+        QFETCH(QPoint, offset);
+        QFETCH(QString, alfaAfter);
+        QFETCH(QString, betaAfter);
+        TCapturedBoxes boxes;
+        TControl_Panel panel;
+        panel.EditAlfaLight->setText(alfa);
+        panel.EditBetaLight->setText(beta);
+        TFieldTexts expected = panel.FieldTexts();
+        Text(expected, TField::EditAlfaLight) = alfaAfter.toStdString();
+        Text(expected, TField::EditBetaLight) = betaAfter.toStdString();
+        TDraw3DWindow* view = panel.Draw3D();
+        QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, From);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(view, From + offset * i / 4);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, From + offset);
+        QTRY_VERIFY(!panel.Turning());
+        QCOMPARE(panel.FieldTexts(), expected); // the light's fields and nothing else
+        QVERIFY(boxes.Boxes.empty());
+        QVERIFY(SamePixels(view->Plot().Image, CorePicture(expected)));
+    }
+
     void clickWithoutMovingChangesNothing()
     {
         TControl_Panel panel;

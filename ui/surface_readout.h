@@ -1,0 +1,57 @@
+#pragma once
+// The surface under a pixel of the picture a pass drew: x and y of the first
+// corner (P1) of the cell that drew the pixel last, and f there.
+//
+//   TSurfaceReadout readout(drawnPlot, passTexts, std::move(passRecord));
+//   if (std::optional<TSurfacePoint> p = readout.At(120, 300))
+//       label = ReadoutText(*p);               // "x = 0.4, y = -1.2, z = -3.45"
+//
+// The cell's corners are not kept by the pass: the walk's positions are
+// replayed from the pass's own texts and steps, which gives exactly the x and
+// y the pass used, and f is evaluated there again.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "formula/formula.h"
+#include "plot/render_pass.h"
+#include "plot/walk.h"
+
+struct TSurfacePoint {
+    double X;
+    double Y;
+    std::optional<double> Z; // none if f cannot be evaluated there again
+};
+
+class TSurfaceReadout {
+public:
+    TSurfaceReadout() = default; // nothing drawn: no point anywhere
+    // drawn: the plot state as the pass left it (its steps DX and DY);
+    // texts: the field texts the pass drew with; record: what it recorded.
+    TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record);
+
+    // Nothing over the background or outside the picture. The walk is
+    // replayed at the first call.
+    std::optional<TSurfacePoint> At(int32_t px, int32_t py);
+    const TPassRecord& Record() const { return record_; }
+
+private:
+    bool Plan();
+
+    TDraw3D plot_{}; // without its image: the steps and the state f is evaluated in
+    TFieldTexts texts_{};
+    TPassRecord record_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    enum class TPlan { Pending, Ready, Unusable } plan_ = TPlan::Pending;
+    TWalkColumns columns_;
+    std::vector<double> rowStarts_;
+    std::vector<double> y1_, y3_; // scratch for one row's positions
+    TPostfix program_{};
+    bool compiled_ = false;
+};
+
+// "x = 0.4, y = -1.2, z = -3.45", six significant digits.
+QString ReadoutText(const TSurfacePoint& point);
