@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <limits>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -61,40 +64,64 @@ struct TRowRecord {
     }
 };
 
-// Draws the cells of one row in the given column order, meeting each kept
-// failure where drawing cell by cell would have met it. Returns false, with
-// err set, at the first corner whose evaluation failed.
-bool DrawRow(TDraw3D& plot, const TWalkColumns& cols, const TGridRow& row, bool leftwards, const TRowRecord& record,
-             std::string& err)
+// The column of the cell drawn `i`-th in its row.
+size_t ColumnAt(size_t i, size_t cells, bool leftwards) { return leftwards ? cells - 1 - i : i; }
+
+// The corners and the colour of the cell in column k, as drawing it leaves
+// them in the plot state.
+void LeaveCell(TDraw3D& plot, const TWalkColumns& cols, const TGridRow& row, size_t k)
+{
+    plot.P1 = {cols.X1[k], row.Y1[k], row.C1[k].Z};
+    plot.P2 = {cols.X2[k], row.Y1[k], row.C2[k].Z};
+    plot.P3 = {cols.X2[k], row.Y3[k], row.C3[k].Z};
+    plot.P4 = {cols.X4[k], row.Y3[k], row.C4[k].Z};
+    const TCellColor& color = row.Color[k];
+    if (color.Fault) throw FloatFault(static_cast<FaultKind>(color.Fault - 1));
+    plot.ColorR = color.R;
+    plot.ColorG = color.G;
+    plot.ColorB = color.B;
+}
+
+// Draws the cell drawn `i`-th in its row into the whole image, meeting its
+// kept failure where drawing cell by cell would have met it, and leaves its
+// corners and colour in the plot state. Returns false, with err set, when an
+// evaluation of one of its corners failed.
+bool DrawCell(TDraw3D& plot, const TWalkColumns& cols, const TGridRow& row, bool leftwards, const TRowRecord& record,
+              size_t i, std::string& err)
+{
+    const size_t k = ColumnAt(i, row.Y1.size(), leftwards);
+    const TCorner* const c[4] = {&row.C1[k], &row.C2[k], &row.C3[k], &row.C4[k]};
+    const double xs[4] = {cols.X1[k], cols.X2[k], cols.X2[k], cols.X4[k]};
+    const double ys[4] = {row.Y1[k], row.Y1[k], row.Y3[k], row.Y3[k]};
+    for (int n = 0; n < 4; ++n) {
+        if (!(c[n]->EvalText | c[n]->EvalFault)) continue;
+        plot.X = xs[n];
+        plot.Y = ys[n];
+        if (c[n]->EvalFault) throw FloatFault(static_cast<FaultKind>(c[n]->EvalFault - 1));
+        err = EvaluatorTexts[c[n]->EvalText - 1];
+        return false;
+    }
+    LeaveCell(plot, cols, row, k);
+    record.Corners(c);
+    DrawTriangle(plot, *c[0], *c[1], *c[2], record.Tag(k));
+    DrawTriangle(plot, *c[2], *c[3], *c[0], record.Tag(k));
+    return true;
+}
+
+// Fills the rows of `band` with the cells drawn 0 .. end-1 of a row, none of
+// which holds a failure, as drawing them one after the other would leave
+// those rows. Touches nothing of the plot state but the image.
+void DrawBand(TDraw3D& plot, const TGridRow& row, bool leftwards, const TRowRecord& record, size_t end, TRowBand band)
 {
     const size_t cells = row.Y1.size();
-    for (size_t i = 0; i < cells; ++i) {
-        const size_t k = leftwards ? cells - 1 - i : i;
-        const TCorner* const c[4] = {&row.C1[k], &row.C2[k], &row.C3[k], &row.C4[k]};
-        const double xs[4] = {cols.X1[k], cols.X2[k], cols.X2[k], cols.X4[k]};
-        const double ys[4] = {row.Y1[k], row.Y1[k], row.Y3[k], row.Y3[k]};
-        for (int n = 0; n < 4; ++n) {
-            if (!(c[n]->EvalText | c[n]->EvalFault)) continue;
-            plot.X = xs[n];
-            plot.Y = ys[n];
-            if (c[n]->EvalFault) throw FloatFault(static_cast<FaultKind>(c[n]->EvalFault - 1));
-            err = EvaluatorTexts[c[n]->EvalText - 1];
-            return false;
-        }
-        plot.P1 = {xs[0], ys[0], c[0]->Z};
-        plot.P2 = {xs[1], ys[1], c[1]->Z};
-        plot.P3 = {xs[2], ys[2], c[2]->Z};
-        plot.P4 = {xs[3], ys[3], c[3]->Z};
-        const TCellColor& color = row.Color[k];
-        if (color.Fault) throw FloatFault(static_cast<FaultKind>(color.Fault - 1));
-        plot.ColorR = color.R;
-        plot.ColorG = color.G;
-        plot.ColorB = color.B;
-        record.Corners(c);
-        DrawTriangle(plot, *c[0], *c[1], *c[2], record.Tag(k));
-        DrawTriangle(plot, *c[2], *c[3], *c[0], record.Tag(k));
+    for (size_t i = 0; i < end; ++i) {
+        const size_t k = ColumnAt(i, cells, leftwards);
+        const TCellColor color = row.Color[k];
+        const TPixelTag tag = record.Tag(k);
+        const TPixelPoint p1 = row.C1[k].Pixel, p3 = row.C3[k].Pixel;
+        FillTriangle(plot, p1, row.C2[k].Pixel, p3, color.R, color.G, color.B, tag, band);
+        FillTriangle(plot, p3, row.C4[k].Pixel, p1, color.R, color.G, color.B, tag, band);
     }
-    return true;
 }
 
 // A copy of the plot state for computing corners, without the image.
@@ -107,55 +134,113 @@ TDraw3D GeometryOf(TDraw3D& plot)
 }
 
 // A block of consecutive rows in drawing order, computed in column chunks by
-// whichever thread takes the next chunk, while the block before it is drawn.
+// whichever thread takes the next chunk.
 struct TBlock {
     std::vector<TGridRow> Rows;
     size_t Count = 0;
+    size_t FirstRow = 0; // in drawing order
     const TGridRow* Before = nullptr;
     std::atomic<size_t> NextChunk{0};
     std::atomic<bool> Failed{false}; // the drawing ends within this block
     std::atomic<int64_t> FailAt{INT64_MAX};
 };
 
-class TBlockPipeline {
+// The threads of a pass. Each step, every thread fills its band of the rows
+// of the block computed in the step before (all the block's cells before its
+// first failure, in drawing order, so that each pixel ends as one thread
+// drawing them in turn leaves it), then takes column chunks of the next
+// block to compute until none is left. The calling thread is thread 0.
+class TPassCrew {
 public:
-    TBlockPipeline(const TDraw3D& geometry, const TGridJob& job, size_t cells, bool upwards, unsigned threads)
-        : geometry_(geometry), job_(job), cells_(cells), upwards_(upwards), workers_(threads - 1),
-          chunkSize_(std::max<size_t>(64, cells / (4 * threads) + 1)), chunks_((cells + chunkSize_ - 1) / chunkSize_)
+    TPassCrew(TDraw3D& plot, const TDraw3D& geometry, const TGridJob& job, size_t cells, bool upwards,
+              TPassRecord* record, unsigned threads)
+        : plot_(plot), geometry_(geometry), job_(job), cells_(cells), upwards_(upwards), record_(record),
+          chunkSize_(std::max<size_t>(64, cells / (4 * threads) + 1)), chunks_((cells + chunkSize_ - 1) / chunkSize_),
+          bands_(threads), rowCount_(static_cast<size_t>(std::max(plot.Image.Height, 0)) + 1)
     {
+        for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this, i] { Serve(i); });
     }
-    // A pass that ends early leaves the workers no further chunk.
-    ~TBlockPipeline()
+    ~TPassCrew()
     {
-        if (active_) active_->NextChunk = chunks_;
-        Join();
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
     }
 
-    // Starts computing `block` on the workers; Finish completes it on the caller.
-    void Start(TBlock& block)
+    // One step: draws `draw` (its cells before the first failure) and
+    // computes `compute`; either may be null. `rows` is the number of rows of
+    // the whole walk, for the record's tags.
+    void Step(TBlock* draw, TBlock* compute, size_t rows)
     {
-        active_ = &block;
-        block.NextChunk = 0;
-        block.Failed = false;
-        block.FailAt = INT64_MAX;
-        for (unsigned i = 0; i < workers_; ++i)
-            threads_.emplace_back([this, &block] {
-                try {
-                    RunChunks(block);
-                } catch (...) {
-                    failure_ = std::current_exception();
-                }
-            });
-    }
-    void Finish(TBlock& block)
-    {
-        RunChunks(block);
-        Join();
+        draw_ = draw;
+        compute_ = compute;
+        rows_ = rows;
+        if (compute) {
+            compute->NextChunk = 0;
+            compute->Failed = false;
+            compute->FailAt = INT64_MAX;
+        }
+        if (draw) SplitBands(*draw);
+        {
+            std::lock_guard lock(mutex_);
+            ++generation_;
+            busy_ = workers_.size();
+        }
+        wake_.notify_all();
+        Work(0);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
         if (failure_) std::rethrow_exception(failure_);
     }
 
 private:
-    void RunChunks(TBlock& block)
+    void Serve(unsigned index)
+    {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                if (stop_) return;
+                seen = generation_;
+            }
+            try {
+                Work(index);
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                failure_ = std::current_exception();
+            }
+            std::lock_guard lock(mutex_);
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+
+    void Work(unsigned index)
+    {
+        if (draw_) Draw(*draw_, bands_[index]);
+        if (compute_) Compute(*compute_);
+    }
+
+    void Draw(const TBlock& block, TRowBand band)
+    {
+        if (band.First >= band.Last) return;
+        const bool leftwards = job_.Leftwards;
+        const int64_t failAt = block.FailAt;
+        for (size_t i = 0; i < block.Count; ++i) {
+            const int64_t rowBase = static_cast<int64_t>(i * cells_);
+            if (rowBase >= failAt) return;
+            const size_t drawn = block.FirstRow + i;
+            const size_t walkRow = upwards_ ? drawn : rows_ - 1 - drawn;
+            const TRowRecord record{record_, 1 + walkRow * cells_};
+            const size_t end = static_cast<size_t>(std::min<int64_t>(failAt - rowBase, static_cast<int64_t>(cells_)));
+            DrawBand(plot_, block.Rows[i], leftwards, record, end, band);
+        }
+    }
+
+    void Compute(TBlock& block)
     {
         TDraw3D eval = geometry_;
         for (;;) {
@@ -167,21 +252,64 @@ private:
                 block.Failed = true;
         }
     }
-    void Join()
+
+    // Bands holding about the same number of cells each, counted by the row
+    // of each cell's first corner, so that the threads finish together
+    // wherever on the picture the block lands.
+    void SplitBands(const TBlock& block)
     {
-        for (std::thread& t : threads_) t.join();
-        threads_.clear();
+        const unsigned n = static_cast<unsigned>(bands_.size());
+        const int32_t height = plot_.Image.Height;
+        if (n == 1) {
+            bands_[0] = {0, height};
+            return;
+        }
+        rowCount_.assign(rowCount_.size(), 0);
+        size_t counted = 0;
+        const size_t stride = 7; // a sample is enough to balance the load
+        for (size_t i = 0; i < block.Count; ++i) {
+            const TGridRow& row = block.Rows[i];
+            const size_t cells = static_cast<int64_t>((i + 1) * cells_) <= block.FailAt
+                                     ? cells_
+                                     : static_cast<size_t>(std::max<int64_t>(0, block.FailAt - static_cast<int64_t>(i * cells_)));
+            for (size_t k = i % stride; k < cells; k += stride) {
+                const size_t column = ColumnAt(k, cells_, job_.Leftwards);
+                const int32_t y = row.C1[column].Pixel.PY;
+                if (row.C1[column].ProjStep || y < 0 || y >= height) continue;
+                ++rowCount_[static_cast<size_t>(y)];
+                ++counted;
+            }
+        }
+        int32_t y = 0;
+        size_t sum = 0;
+        for (unsigned b = 0; b < n; ++b) {
+            bands_[b].First = y;
+            const size_t target = counted * (b + 1) / n;
+            while (y < height && (sum < target || b + 1 == n)) sum += rowCount_[static_cast<size_t>(y++)];
+            bands_[b].Last = b + 1 == n ? height : y;
+        }
     }
 
+    TDraw3D& plot_;
     const TDraw3D& geometry_;
     const TGridJob& job_;
     const size_t cells_;
     const bool upwards_;
-    const unsigned workers_;
+    TPassRecord* const record_;
     const size_t chunkSize_;
     const size_t chunks_;
-    TBlock* active_ = nullptr;
-    std::vector<std::thread> threads_;
+    std::vector<TRowBand> bands_;
+    std::vector<size_t> rowCount_;
+    TBlock* draw_ = nullptr;
+    TBlock* compute_ = nullptr;
+    size_t rows_ = 0;
+
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    uint64_t generation_ = 0;
+    size_t busy_ = 0;
+    bool stop_ = false;
     std::exception_ptr failure_;
 };
 
@@ -242,14 +370,15 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     }
     const TGridJob job{&program, &cols, plot.DY, leftwards, ShadeOf(s.Light, s.Gloss, s.Disp)};
     const TDraw3D geometry = GeometryOf(plot);
-    // A block holds about 32768 cells, so that the drawing of one overlaps
-    // the computing of the next many times over a big grid.
+    // A block holds about 32768 cells: small enough that two stay in memory
+    // on any grid, big enough to keep the threads' steps few.
     const size_t rowsPerBlock = std::clamp<size_t>(32768 / cells, 1, 64);
-    TBlock blocks[2]; // outlives the pipeline, whose workers write into it
-    TBlockPipeline pipeline(geometry, job, cells, upwards, ThreadsFor(platform.Threads, rows * cells));
+    TBlock blocks[2]; // outlive the crew, whose workers write into them
+    TPassCrew crew(plot, geometry, job, cells, upwards, platform.Record, ThreadsFor(platform.Threads, rows * cells));
     size_t nextRow = 0; // in drawing order
     auto prepare = [&](TBlock& block, const TGridRow* before) {
         block.Count = std::min(rowsPerBlock, rows - nextRow);
+        block.FirstRow = nextRow;
         block.Before = before;
         if (block.Rows.size() < block.Count) block.Rows.resize(block.Count);
         for (size_t i = 0; i < block.Count; ++i, ++nextRow) {
@@ -259,27 +388,45 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         }
     };
     prepare(blocks[0], nullptr);
-    pipeline.Start(blocks[0]);
-    pipeline.Finish(blocks[0]);
+    crew.Step(nullptr, &blocks[0], rows);
     int64_t drawn = 0;
     for (size_t b = 0;; b ^= 1) {
         TBlock& current = blocks[b];
         TBlock& next = blocks[b ^ 1];
         const bool more = nextRow < rows && !current.Failed;
-        if (more) {
-            prepare(next, &current.Rows[current.Count - 1]);
-            pipeline.Start(next);
+        if (more) prepare(next, &current.Rows[current.Count - 1]);
+        crew.Step(&current, more ? &next : nullptr, rows);
+        // The cells before the block's first failure are drawn; the rest is
+        // what the cell-by-cell loop does next: the plot state as the last
+        // cell drawn left it, the z range, the progress row by row, and the
+        // failing cell drawn alone, to meet its failure where that loop would.
+        const size_t cellsDrawn = std::min(static_cast<size_t>(current.FailAt), current.Count * cells);
+        if (cellsDrawn > 0) {
+            const size_t last = cellsDrawn - 1;
+            LeaveCell(plot, cols, current.Rows[last / cells], ColumnAt(last % cells, cells, leftwards));
         }
+        if (TPassRecord* record = platform.Record)
+            for (size_t n = 0; n < cellsDrawn; ++n) {
+                const TGridRow& row = current.Rows[n / cells];
+                const size_t k = ColumnAt(n % cells, cells, leftwards);
+                for (const TCorner* c : {&row.C1[k], &row.C2[k], &row.C3[k], &row.C4[k]}) {
+                    record->ZMin = std::min(record->ZMin, c->Z);
+                    record->ZMax = std::max(record->ZMax, c->Z);
+                }
+            }
         for (size_t i = 0; i < current.Count; ++i) {
-            const size_t walkRow = upwards ? static_cast<size_t>(drawn) : rows - 1 - static_cast<size_t>(drawn);
-            const TRowRecord record{platform.Record, 1 + walkRow * cells};
-            if (!DrawRow(plot, cols, current.Rows[i], leftwards, record, err)) return Fail(platform, err);
+            if ((i + 1) * cells > cellsDrawn) {
+                const size_t walkRow = upwards ? current.FirstRow + i : rows - 1 - current.FirstRow - i;
+                const TRowRecord record{platform.Record, 1 + walkRow * cells};
+                if (!DrawCell(plot, cols, current.Rows[i], leftwards, record, cellsDrawn - i * cells, err))
+                    return Fail(platform, err);
+                throw std::logic_error("a failing cell drew"); // its failure is always met
+            }
             ++drawn;
             if (platform.Progress && !platform.Progress(drawn, static_cast<int64_t>(rows)))
                 return {TPassEnd::Cancelled, {}, {}};
         }
         if (!more) break;
-        pipeline.Finish(next);
     }
     plot.X = cols.XEnd;
     plot.Y = yEnd;

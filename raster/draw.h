@@ -20,5 +20,15 @@ struct TPixelTag {
 };
 void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green, uint8_t Blue,
                   TPixelTag tag);
+// The rows First .. Last - 1 of the image, the share of one thread when
+// several fill the same triangles in the same order, each into its own rows.
+struct TRowBand {
+    int32_t First = 0;
+    int32_t Last = INT32_MAX;
+};
+// The same fill, writing only the rows of `band`: the pixels of those rows
+// come out as the whole fill leaves them.
+void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green, uint8_t Blue,
+                  TPixelTag tag, TRowBand band);
 // Projects A, B, C from the eye, maps them to pixels and fills the triangle.
 void DrawFacet(TDraw3D& plot, TVertex A, TVertex B, TVertex C, uint8_t Red, uint8_t Green, uint8_t Blue);

@@ -48,6 +48,12 @@ void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, ui
 void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green, uint8_t Blue,
                   TPixelTag tag)
 {
+    FillTriangle(plot, A, B, C, Red, Green, Blue, tag, TRowBand{});
+}
+
+void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green, uint8_t Blue,
+                  TPixelTag tag, TRowBand band)
+{
     TImage& image = plot.Image;
     int32_t xmin = A.PX, xmax = A.PX, ymin = A.PY, ymax = A.PY;
     for (TPixelPoint p : {B, C}) {
@@ -63,6 +69,35 @@ void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, ui
     // No clipping: a triangle that reaches outside the image is dropped whole.
     if (xmin < 0 || xmax >= image.Width || ymin < 0 || ymax >= image.Height)
         return;
+    const int32_t first = std::max(ymin, band.First), last = std::min(ymax, band.Last - 1);
+    if (first > last)
+        return;
+
+    auto write = [&](int32_t y, Span span) {
+        uint8_t* pixel = image.ScanLine(y) + 3 * static_cast<size_t>(span.left);
+        for (int32_t x = span.left; x <= span.right; ++x, pixel += 3) {
+            pixel[0] = Blue;
+            pixel[1] = Green;
+            pixel[2] = Red;
+        }
+        if (tag.Plane) {
+            uint64_t* tags = tag.Plane + static_cast<size_t>(y) * image.Width;
+            std::fill(tags + span.left, tags + span.right + 1, tag.Value);
+        }
+    };
+    if (xmax - xmin <= 1 && ymax - ymin <= 1) {
+        // Within a 2 x 2 box every outline segment joins neighbouring pixels
+        // and consists of its two ends, so a row's span runs from the
+        // leftmost to the rightmost corner in that row (every row of the box
+        // holds one).
+        for (int32_t y = first; y <= last; ++y) {
+            Span span{xmax, xmin};
+            for (TPixelPoint p : {A, B, C})
+                if (p.PY == y) span = {std::min(span.left, p.PX), std::max(span.right, p.PX)};
+            write(y, span);
+        }
+        return;
+    }
 
     Span* spans = SpanBuffer(image.Height);
     const int32_t rows = ymax - ymin + 1;
@@ -74,17 +109,5 @@ void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, ui
     WalkLine(B, C, outline);
     WalkLine(A, C, outline);
 
-    for (int32_t y = ymin; y <= ymax; ++y) {
-        const Span span = spans[y - ymin];
-        uint8_t* pixel = image.ScanLine(y) + 3 * static_cast<size_t>(span.left);
-        for (int32_t x = span.left; x <= span.right; ++x, pixel += 3) {
-            pixel[0] = Blue;
-            pixel[1] = Green;
-            pixel[2] = Red;
-        }
-        if (tag.Plane) {
-            uint64_t* tags = tag.Plane + static_cast<size_t>(y) * image.Width;
-            std::fill(tags + span.left, tags + span.right + 1, tag.Value);
-        }
-    }
+    for (int32_t y = first; y <= last; ++y) write(y, spans[y - ymin]);
 }

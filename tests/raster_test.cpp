@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -403,6 +404,48 @@ TEST(Triangle, SpansMatchTheMarkerFill)
         ASSERT_EQ(spans.Image.Bits, markers.Image.Bits)
             << "triangle " << i << ": (" << corners[0].PX << "," << corners[0].PY << ") (" << corners[1].PX << ","
             << corners[1].PY << ") (" << corners[2].PX << "," << corners[2].PY << ")";
+    }
+}
+
+TEST(Triangle, BandsTogetherFillWhatOneFillDoes)
+{
+    // Threads split the picture into bands of rows and each draws every
+    // triangle into its own band: together they must leave every pixel and
+    // tag as one fill of the whole picture does, tiny triangles included.
+    std::mt19937 random(20261217);
+    const int32_t width = 24, height = 20;
+    std::uniform_int_distribution<int32_t> column(-1, width), row(-1, height), tiny(-1, 1), near(-6, 6),
+        cut(0, height);
+    TDraw3D whole = Picture(width, height), markers = Picture(width, height), banded = Picture(width, height);
+    std::vector<uint64_t> wholeTags(width * height), bandedTags(width * height);
+    for (int round = 0; round < 200; ++round) {
+        int32_t cuts[2] = {cut(random), cut(random)};
+        if (cuts[0] > cuts[1]) std::swap(cuts[0], cuts[1]);
+        const TRowBand bands[3] = {{0, cuts[0]}, {cuts[0], cuts[1]}, {cuts[1], height}};
+        std::vector<std::array<TPixelPoint, 3>> triangles(50);
+        for (size_t i = 0; i < triangles.size(); ++i) {
+            auto& t = triangles[i];
+            t[0] = {column(random), row(random)};
+            for (int k = 1; k < 3; ++k)
+                t[k] = i % 3 == 0   ? TPixelPoint{t[0].PX + tiny(random), t[0].PY + tiny(random)}
+                       : i % 3 == 1 ? TPixelPoint{t[0].PX + near(random), t[0].PY + near(random)}
+                                    : TPixelPoint{column(random), row(random)};
+        }
+        for (size_t i = 0; i < triangles.size(); ++i) {
+            const auto& t = triangles[i];
+            const Colour c{static_cast<uint8_t>(i), static_cast<uint8_t>(round), 7};
+            FillTriangle(whole, t[0], t[1], t[2], c.red, c.green, c.blue, TPixelTag{wholeTags.data(), i + 1});
+            MarkerFill(markers, t[0], t[1], t[2], c);
+        }
+        for (const TRowBand& band : bands)
+            for (size_t i = 0; i < triangles.size(); ++i) {
+                const auto& t = triangles[i];
+                FillTriangle(banded, t[0], t[1], t[2], static_cast<uint8_t>(i), static_cast<uint8_t>(round), 7,
+                             TPixelTag{bandedTags.data(), i + 1}, band);
+            }
+        ASSERT_EQ(whole.Image.Bits, markers.Image.Bits) << "round " << round;
+        ASSERT_EQ(banded.Image.Bits, whole.Image.Bits) << "round " << round;
+        ASSERT_EQ(bandedTags, wholeTags) << "round " << round;
     }
 }
 

@@ -251,4 +251,27 @@ TEST(RenderPass, RecordsWhichCellDrewEachPixel)
                 << r << "," << col;
 }
 
+TEST(RenderPass, RecordIsTheSameOnAnyNumberOfThreads)
+{
+    const TFieldTexts texts = Texts({{F::EditRov, "sin(3*x)*cos(2*y)"}, {F::EditSegmX, "300"}, {F::EditSegmY, "200"},
+                                     {F::EditAlfa, "230"}});
+    TPassRecord one;
+    TDraw3D first = NewPlot();
+    TPassPlatform platform;
+    platform.Threads = 1;
+    platform.Record = &one;
+    ASSERT_EQ(Plocha(first, texts, platform).End, TPassEnd::Drawn);
+    for (unsigned threads : {2u, 3u}) {
+        TPassRecord many;
+        TDraw3D plot = NewPlot();
+        platform.Threads = threads;
+        platform.Record = &many;
+        ASSERT_EQ(Plocha(plot, texts, platform).End, TPassEnd::Drawn);
+        EXPECT_EQ(DifferentPixels(plot.Image, first.Image), 0) << threads;
+        EXPECT_TRUE(many.CellOfPixel == one.CellOfPixel) << threads;
+        EXPECT_EQ(many.ZMin, one.ZMin);
+        EXPECT_EQ(many.ZMax, one.ZMax);
+    }
+}
+
 } // namespace
