@@ -133,14 +133,21 @@ void SetLightDir(TDraw3D&, TVector3& light, double AlfaLight, double BetaLight)
     light.Z = Store(Sine(beta));
 }
 
+double PlaneOffset(const TDraw3D& plot)
+{
+    const TVector3 E = plot.Eye;
+    const TVector3 N = plot.ViewDir;
+    return Store((-static_cast<long double>(N.X) * E.X - static_cast<long double>(N.Y) * E.Y)
+                 - static_cast<long double>(N.Z) * E.Z);
+}
+
 void CentralProject(const TDraw3D& plot, TVector3 P, TVector3& out)
 {
     // out = E + t (P - E) with t chosen so that N . out = 0. A point level
     // with the eye (d = 0) has no image and divides by zero.
     const TVector3 E = plot.Eye;
     const TVector3 N = plot.ViewDir;
-    const double s = Store((-static_cast<long double>(N.X) * E.X - static_cast<long double>(N.Y) * E.Y)
-                           - static_cast<long double>(N.Z) * E.Z);
+    const double s = PlaneOffset(plot);
     const long double d = ((static_cast<long double>(P.X) - E.X) * N.X + (static_cast<long double>(P.Y) - E.Y) * N.Y)
                           + (static_cast<long double>(P.Z) - E.Z) * N.Z;
     const double t = Store(Quotient(s, d));

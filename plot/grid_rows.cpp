@@ -27,14 +27,18 @@ bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 uint8_t FaultCode(const FloatFault& f) { return static_cast<uint8_t>(1 + static_cast<int>(f.Kind())); }
 
-// The corner at (x, y), the formula's value there already evaluated.
-void Compute(TDraw3D& eval, const TPointValue& value, double x, double y, TCorner& c)
+// The corner at (x, y), the formula's value there already evaluated. The
+// double filter finds most corners' pixels; the rest, and every corner that
+// could fault, go through the extended chain.
+void Compute(TDraw3D& eval, const TProjectionFilter& projection, const TPointValue& value, double x, double y,
+             TCorner& c)
 {
     c.Z = value.Z;
     c.EvalText = value.Text;
     c.EvalFault = value.Fault;
     c.ProjStep = 0;
     if (value.Text | value.Fault) return;
+    if (projection.Pixel(x, y, c.Z, c.Pixel)) return;
     uint8_t step = StepCentral;
     try {
         TVector3 onPlane;
@@ -179,7 +183,7 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
                 if (const TCorner* from = source[n - n0][corner])
                     *corners[corner] = *from;
                 else
-                    Compute(eval, values.Value[lane++], xs[corner], ys[corner], *corners[corner]);
+                    Compute(eval, job.Projection, values.Value[lane++], xs[corner], ys[corner], *corners[corner]);
             }
             Shade(eval, job, row, k);
             if (Failed(row.C1[k]) || Failed(row.C2[k]) || Failed(row.C3[k]) || Failed(row.C4[k])

@@ -12,6 +12,7 @@
 
 #include "formula/formula.h"
 #include "base/float_fault.h"
+#include "geometry/projection_filter.h"
 #include "plot/shade.h"
 #include "plot/walk.h"
 
@@ -50,6 +51,7 @@ struct TGridJob {
     double DY;
     bool Leftwards; // the drawing order of a row's cells
     TShade Shade;
+    TProjectionFilter Projection;
 };
 
 // Computes columns [k0, k1) of `rows` (consecutive rows in drawing order),

@@ -1,0 +1,27 @@
+#pragma once
+// The pixel of a point of space in plain doubles, for the many points whose
+// pixel the extended-precision chain CentralProject, PlaneToUV, MapX, MapY
+// settles beyond doubt:
+//
+//   const TProjectionFilter filter(plot); // after SetWindow and SetViewpoint
+//   TPixelPoint pixel;
+//   if (!filter.Pixel(x, y, z, pixel)) { /* the chain itself decides */ }
+//
+// Pixel answers only when the double result lies farther from the rounding
+// boundary (a half) than the error bound of both computations, and no step of
+// the chain can fault; then its pixel is the chain's.
+#include "base/plot_state.h"
+
+class TProjectionFilter {
+public:
+    explicit TProjectionFilter(const TDraw3D& plot);
+    bool Pixel(double x, double y, double z, TPixelPoint& out) const;
+
+private:
+    bool usable_ = false; // false when the chain faults for every point
+    TVector3 e_{}, n_{};
+    double s_ = 0;
+    double xu_ = 0, yu_ = 0, zu_ = 0, xv_ = 0, yv_ = 0, zv_ = 0;
+    double scaleX_ = 0, offsetX_ = 0, scaleY_ = 0, offsetY_ = 0;
+    double floorX_ = 0, floorY_ = 0; // absolute error terms of underflow
+};
