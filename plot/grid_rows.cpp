@@ -68,6 +68,11 @@ void Shade(TDraw3D& eval, const TGridJob& job, TGridRow& row, size_t k)
     eval.P1 = {cols.X1[k], row.Y1[k], row.C1[k].Z};
     eval.P2 = {cols.X2[k], row.Y1[k], row.C2[k].Z};
     eval.P3 = {cols.X2[k], row.Y3[k], row.C3[k].Z};
+    uint8_t rgb[3];
+    if (job.ShadeFilter.Colour(eval.P1, eval.P2, eval.P3, rgb)) {
+        color = {rgb[0], rgb[1], rgb[2], 0};
+        return;
+    }
     try {
         ShadeCell(eval, job.Shade);
         color = {eval.ColorR, eval.ColorG, eval.ColorB, 0};

@@ -52,6 +52,7 @@ struct TGridJob {
     bool Leftwards; // the drawing order of a row's cells
     TShade Shade;
     TProjectionFilter Projection;
+    TShadeFilter ShadeFilter;
 };
 
 // Computes columns [k0, k1) of `rows` (consecutive rows in drawing order),

@@ -368,7 +368,8 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         record->ZMin = std::numeric_limits<double>::max();
         record->ZMax = std::numeric_limits<double>::lowest();
     }
-    const TGridJob job{&program, &cols, plot.DY, leftwards, ShadeOf(s.Light, s.Gloss, s.Disp), TProjectionFilter(plot)};
+    const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp);
+    const TGridJob job{&program, &cols, plot.DY, leftwards, shade, TProjectionFilter(plot), TShadeFilter(plot, shade)};
     const TDraw3D geometry = GeometryOf(plot);
     // A block holds about 32768 cells: small enough that two stay in memory
     // on any grid, big enough to keep the threads' steps few.

@@ -15,3 +15,27 @@ inline TShade ShadeOf(double Light, double Gloss, double Disp) { return {0.025L 
 // Sets ColorR, ColorG, ColorB: the side of the cell that faces the eye, lit
 // when the light falls on that same side, else grey at Disp.
 void ShadeCell(TDraw3D& plot, const TShade& shade);
+
+// The colour of a cell in plain doubles where that settles it beyond doubt:
+//
+//   const TShadeFilter filter(plot, shade); // after SetViewpoint, SetLightDir
+//   uint8_t rgb[3];
+//   if (!filter.Colour(P1, P2, P3, rgb)) { /* ShadeCell decides */ }
+//
+// Colour answers only when each decision (the side, lit or not, each
+// channel's byte) lies farther from its boundary than the error bound of
+// both computations, and nothing in ShadeCell can fault; then its colour is
+// ShadeCell's.
+class TShadeFilter {
+public:
+    TShadeFilter(const TDraw3D& plot, const TShade& shade);
+    bool Colour(const TVector3& p1, const TVector3& p2, const TVector3& p3, uint8_t rgb[3]) const;
+
+private:
+    bool usable_ = false;
+    TVector3 eye_{}, light_{};
+    double lightLength_ = 0;
+    double gloss_ = 0, intensity_ = 0, disp_ = 0;
+    uint8_t unlit_ = 0;
+    bool unlitFaults_ = false;
+};

@@ -12,6 +12,7 @@
 #include "geometry/projection_filter.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
+#include "plot/shade.h"
 #include "raster/draw.h"
 
 namespace {
@@ -145,6 +146,113 @@ TEST(ProjectionFilter, AgreesWithTheChainOnRandomPoints)
                 static_cast<long long>(cases), static_cast<long long>(answered), static_cast<long long>(faults),
                 static_cast<long long>(deferred));
     EXPECT_LT(deferred, cases / 10000 + 10);
+}
+
+// ShadeCell's colour of the cell P1, P2, P3, or false where it faults.
+bool ExactColour(TDraw3D plot, const TShade& shade, TVector3 p1, TVector3 p2, TVector3 p3, uint8_t rgb[3])
+{
+    plot.P1 = p1;
+    plot.P2 = p2;
+    plot.P3 = p3;
+    try {
+        ShadeCell(plot, shade);
+    } catch (const FloatFault&) {
+        return false;
+    }
+    rgb[0] = plot.ColorR;
+    rgb[1] = plot.ColorG;
+    rgb[2] = plot.ColorB;
+    return true;
+}
+
+TDraw3D Lighting(TVector3 eye, TVector3 light)
+{
+    TDraw3D plot{};
+    plot.Eye = eye;
+    plot.LightDir = light;
+    return plot;
+}
+
+TEST(ShadeFilter, CellsOnABoundaryGoToShadeCell)
+{
+    const TVector3 eye{5.696584, 2.073387, 3.5}, light{0.433013, 0.75, 0.5};
+    const TVector3 o{0, 0, 0}, ex{1, 0, 0};
+    const double tiny = 1e-25;
+    struct {
+        const char* what;
+        TVector3 eye, light, p1, p2, p3;
+        double light_, gloss, disp;
+    } cases[] = {
+        // The cell's plane holds the eye: the cosine with the eye is 0.
+        {"edge-on", eye, light, eye, o, ex, 60, 60, 50},
+        {"edge-on, from the other side", eye, light, ex, o, eye, 60, 60, 50},
+        // The light runs along the cell: the cosine with the light is 0.
+        {"light along the cell", eye, {1, 0, 0}, {0, 1, 0}, o, ex, 60, 60, 50},
+        {"light along the cell, below", {0, 0, -10}, {0, 1, 0}, {0, 1, 0}, o, ex, 60, 60, 50},
+        // A normal of length 1E-25 and its neighbours.
+        {"normal at the threshold", eye, light, {0, 1, 0}, o, {tiny, 0, 0}, 60, 60, 50},
+        {"normal just below", eye, light, {0, 1, 0}, o, {std::nextafter(tiny, 0.0), 0, 0}, 60, 60, 50},
+        {"normal just above", eye, light, {0, 1, 0}, o, {std::nextafter(tiny, 1.0), 0, 0}, 60, 60, 50},
+        // Channels that come out whole: with Shine 0 the power is the
+        // intensity, 0.02 * 50 = 1 up to extended rounding, so the lit
+        // channels are the side's colour plus Disp.
+        {"lit channels whole", {0, 0, 10}, {0, 0, 1}, {0, 1, 0}, o, ex, 50, 0, 50},
+        {"lit channels whole, back", {0, 0, -10}, {0, 0, -1}, {0, 1, 0}, o, ex, 50, 0, 3},
+        // No light at all: every lit channel is Disp, a whole number.
+        {"lit channels at Disp", {0, 0, 10}, {0, 0, 1}, {0, 1, 0}, o, ex, 0, 60, 100},
+        {"lit channel at 255", {0, 0, 10}, {0, 0, 1}, {0, 1, 0}, o, ex, 0, 60, 255},
+    };
+    for (const auto& c : cases) {
+        const TDraw3D plot = Lighting(c.eye, c.light);
+        const TShade shade = ShadeOf(c.light_, c.gloss, c.disp);
+        uint8_t fast[3], exact[3];
+        EXPECT_FALSE(TShadeFilter(plot, shade).Colour(c.p1, c.p2, c.p3, fast)) << c.what;
+        EXPECT_TRUE(ExactColour(plot, shade, c.p1, c.p2, c.p3, exact)) << c.what;
+    }
+}
+
+TEST(ShadeFilter, AgreesWithShadeCellOnRandomCells)
+{
+    std::mt19937_64 random(20261218);
+    std::uniform_real_distribution<double> unit(0, 1), coordinate(-3, 3), sign(-1, 1), scale(-40, 4);
+    const int64_t cases = RandomCases(1000000);
+    int64_t answered = 0, faults = 0, deferred = 0;
+    TDraw3D plot;
+    TShade shade{};
+    TShadeFilter filter(plot, shade);
+    double step = 1, height = 1;
+    for (int64_t i = 0; i < cases; ++i) {
+        if (i % 1000 == 0) {
+            // New lighting every thousand cells: eye and light anywhere,
+            // Light, Shine and Disp over the panel's range and beyond, cells
+            // from coarse to far finer than any grid, surfaces from flat to
+            // steep.
+            plot = Lighting({10 * coordinate(random), 10 * coordinate(random), 10 * coordinate(random)},
+                            {sign(random), sign(random), sign(random)});
+            shade = ShadeOf(200 * unit(random), 200 * sign(random), 300 * sign(random));
+            filter = TShadeFilter(plot, shade);
+            step = std::exp2(scale(random));
+            height = std::exp2(scale(random) + 4);
+        }
+        const double x = coordinate(random), y = coordinate(random);
+        const double dx = step * (0.1 + unit(random)), dy = step * (0.1 + unit(random));
+        const TVector3 p1{x, y, height * sign(random)}, p2{x + dx, y, height * sign(random)},
+            p3{x + dx, y + dy, height * sign(random)};
+        uint8_t fast[3], exact[3];
+        const bool shaded = ExactColour(plot, shade, p1, p2, p3, exact);
+        if (!filter.Colour(p1, p2, p3, fast)) {
+            faults += !shaded;
+            deferred += shaded;
+            continue;
+        }
+        ++answered;
+        ASSERT_TRUE(shaded) << i;
+        ASSERT_TRUE(fast[0] == exact[0] && fast[1] == exact[1] && fast[2] == exact[2]) << i;
+    }
+    std::printf("shading: %lld cells, %lld answered by the filter, %lld faulting in ShadeCell, %lld deferred to it\n",
+                static_cast<long long>(cases), static_cast<long long>(answered), static_cast<long long>(faults),
+                static_cast<long long>(deferred));
+    EXPECT_LT(deferred, cases / 1000 + 10);
 }
 
 } // namespace
