@@ -64,7 +64,7 @@ wall() { awk -v k="$1" '$1 == k { t = $2 } END { if (t == "") print "-"; else pr
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 
 echo
-echo "pass against the floor (wall ms; ratio = pass / floor, target at N = 1000: 3 or less)"
+echo "pass against the floor (wall ms; ratio = pass / floor; targets: 1 thread 2.0 or less, all cores 1.0 or less)"
 printf "%6s %9s %11s %9s %11s %7s %11s %7s\n" N floor "floor,core" fill "pass 1 thr" ratio "pass cores" ratio
 for n in 50 200 1000 2000; do
     floor=$(wall "BM_Floor/$n")
@@ -74,7 +74,7 @@ for n in 50 200 1000 2000; do
         "$(wall "BM_Fill/$n")" "$one" "$(ratio "$one" "$floor")" "$all" "$(ratio "$all" "$floor")"
 done
 echo "floor: C++ doubles, inline double projection, one thread; floor,core: the same with the core's projection"
-echo "threads speed-up at N = 2000 (1 thread / all cores, target 1.7 or more): $(ratio "$(wall BM_Pass/2000/threads:1)" "$(wall BM_Pass/2000/threads:0)")"
+echo "threads speed-up at N = 2000 (1 thread / all cores, target 1.8 or more): $(ratio "$(wall BM_Pass/2000/threads:1)" "$(wall BM_Pass/2000/threads:0)")"
 
 echo
 echo "evaluation (wall ns per point; targets: cubic under 15 ns, exp and sincos within 1.3 x long double)"
@@ -131,21 +131,46 @@ if command -v gnuplot >/dev/null; then
         ours=$(best_of "$render" --segments-x "$n" --segments-y "$n" -o "$work/surface3d.png")
         theirs=$(best_of gnuplot "$work/surface.gp")
         printf "%6s %16s %14s %8s\n" "$n" "$ours" "$theirs" "$(ratio "$theirs" "$ours")"
+        echo "$n $ours $theirs" >>"$work/process"
     done
     echo "ratio = gnuplot / surface3d-render; target at N = 1000: 50 or more"
 else
     echo "gnuplot is not installed: no comparison (apt-get install gnuplot-nox)"
     printf "%6s %16s\n" N surface3d-render
     for n in $sizes; do
-        printf "%6s %16s\n" "$n" "$(best_of "$render" --segments-x "$n" --segments-y "$n" -o "$work/surface3d.png")"
+        ours=$(best_of "$render" --segments-x "$n" --segments-y "$n" -o "$work/surface3d.png")
+        printf "%6s %16s\n" "$n" "$ours"
+        echo "$n $ours -" >>"$work/process"
     done
 fi
 echo "target: surface3d-render at N = 2000 under 0.5 s"
 
+peak=-
 if [ -x /usr/bin/time ]; then
     /usr/bin/time -f %M -o "$work/peak" "$render" --segments-x 2000 --segments-y 2000 -o "$work/surface3d.png"
-    echo "peak memory of surface3d-render at N = 2000: $(awk '{ printf "%.1f", $1 / 1024 }' "$work/peak") MB (target under 50 MB)"
+    peak=$(awk '{ printf "%.1f", $1 / 1024 }' "$work/peak")
+    echo "peak memory of surface3d-render at N = 2000: $peak MB (target under 50 MB)"
 else
     echo "GNU time is not installed: no peak memory (apt-get install time)"
 fi
+
+# The table for the README: wall times in ms (benchmarks, medians) and s
+# (whole processes, best of $runs).
+process() { awk -v n="$1" -v f="$2" '$1 == n { v = $f } END { print (v == "" ? "-" : v) }' "$work/process" 2>/dev/null || echo -; }
+echo
+echo "| N x N | floor | pass, 1 thread | ratio | pass, $(nproc) threads | ratio | 1 thread / all | surface3d-render | gnuplot pm3d | gnuplot / ours |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+for n in 1000 2000; do
+    floor=$(wall "BM_Floor/$n")
+    one=$(wall "BM_Pass/$n/threads:1")
+    all=$(wall "BM_Pass/$n/threads:0")
+    ours=$(process "$n" 2)
+    theirs=$(process "$n" 3)
+    echo "| $n | $floor ms | $one ms | $(ratio "$one" "$floor") | $all ms | $(ratio "$all" "$floor") |" \
+        "$(ratio "$one" "$all") | $ours s | $theirs s | $(ratio "$theirs" "$ours") |"
+done
+echo
+echo "targets: pass on all cores / floor 1.0 or less (N = 1000, 2000), 1 thread / floor 2.0 or less;"
+echo "gnuplot / ours 50 or more at N = 1000; 1 thread / all at N = 2000 1.8 or more;" \
+    "peak memory at N = 2000: $peak MB (under 50)"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

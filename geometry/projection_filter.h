@@ -23,5 +23,9 @@ private:
     double s_ = 0;
     double xu_ = 0, yu_ = 0, zu_ = 0, xv_ = 0, yv_ = 0, zv_ = 0;
     double scaleX_ = 0, offsetX_ = 0, scaleY_ = 0, offsetY_ = 0;
-    double floorX_ = 0, floorY_ = 0; // absolute error terms of underflow
+    double rho_ = 0;                      // 4.02u max |ViewDir_i|
+    double inverseOffset_ = 0;            // 1 / |s|
+    double eyeNorm_ = 0;                  // |Eye|1
+    double columnScale_ = 0, rowScale_ = 0; // |Scale| |Proj row|1
+    double floorX_ = 0, floorY_ = 0;      // absolute error terms of underflow
 };

@@ -54,25 +54,29 @@ void ShadeCell(TDraw3D& plot, const TShade& shade)
 // results stand for those of the exact ones; what that and the terms of
 // second order leave out is below a relative 2^-18 wherever the filter
 // answers (it requires the relative errors below 2^-20), covered by the
-// factor 1.01 on every bound.
+// factor 1.01 on every bound. |x|1 is the sum of the absolute components.
 //
 // Edges and normal: an edge rounds once (ShadeCell: to extended, then to
 // double), a product twice, the difference of two products once more; so a
 // normal component n_i is off by at most (4u + 3u + 4e) S_i < 8u S_i, with
 // S_i the sum of the absolute products that form it (S_x = |a_y b_z| +
-// |a_z b_y|). Products that underflow lose 2^-1074 at most each: 2^-1070 per
-// component covers them. dn_i = 8u S_i + 2^-1070.
+// |a_z b_y|). Products that underflow lose 2^-1074 at most each: 2^-1070
+// per component covers them. dn_i = 8u S_i + 2^-1070.
 // Eye vector: one subtraction, ShadeCell's rounded to extended and stored:
 // 2.001u |t_i|.
-// Dot products: n . w for a fixed w (the light) is off by sum |w_i| dn_i
-// plus the rounding of three products and two sums, 3u + 3e on each term,
-// plus u for ShadeCell's stored result; with the eye vector t, also
-// 2.001u sum |t_i n_i|. A sign is settled when the bound is below |dot|.
-// Normal length: |dn| <= sum dn_i; ShadeCell's square root of an extended
-// sum, stored, is within 1.01u of |n|, the double one within 2.52u:
-// dlen = sum dn_i + 3.53u len.
-// Cosine with the light, dot / len / |L|, both paths dividing by the same
-// |L|: relative error r = ddot / |dot| + dlen / len + 3u + 2e.
+// Dot products: n . w is off by sum |w_i| dn_i, plus the rounding of three
+// products and two sums, 3u + 3e on each term, plus u for ShadeCell's stored
+// result, each at most |w|1 |n|1; with the eye vector t also 2.001u |t|1 |n|1:
+// eye 1.01 (sum |t_i| dn_i + 6.005u |t|1 |n|1), light 1.01 (sum |L_i| dn_i +
+// 4.003u |L|1 |n|1). A sign is settled when the bound is below |dot|.
+// Normal length: ShadeCell's square root of an extended sum, stored, is
+// within 1.01u of the length of its normal, the double one within 2.52u of
+// the double normal's, and the two normals differ by sum dn_i at most:
+// dlen = 1.01 (sum dn_i + 3.53u len).
+// Cosine with the light, |dot| / len / |L|, both paths dividing by the same
+// |L|, the double one multiplying by the rounded reciprocals of len and |L|
+// (five roundings), ShadeCell dividing twice in extended and storing:
+// relative error r = ddot / |dot| + dlen / len + 5u + 2e + u.
 // Power |c|^G I: the double path calls pow, which the C library documents
 // within 1 unit in the last place (we allow 2: 4u) and multiplies by I (u),
 // with G and I rounded to double from extended (u|G ln c| and u). ShadeCell
@@ -80,11 +84,12 @@ void ShadeCell(TDraw3D& plot, const TShade& shade)
 // product, and its exp (the rounded log2 e, a product, f2xm1, a sum), each
 // within one unit in the last place of extended, which is 6e|G ln c| + 4e
 // relative, then multiplies by I (e). The cosine's own error r enters as
-// |G| r. So dP = |P| (|G| r + 1.003u |G ln c| + 6.003u), with
-// |ln c| <= |c - 1| / min(c, 1).
-// Channel v = P base + Disp: base dP, the product's rounding (u, ShadeCell's
-// e) and the sum's (u, ShadeCell's e then u stored):
-// dv = base dP + 1.001u base |P| + 2.001u |v|.
+// |G| r. So dP = 1.01 |P| (|G| r + 1.003u |G ln c| + 6.003u), with
+// |ln c| <= |c - 1| / min(c, 1) (1 / c formed from the reciprocals, within
+// 4u, which the factor 1.01 covers).
+// Channel v = P base + Disp, base <= 255: base dP, the product's rounding (u,
+// ShadeCell's e) and the sum's (u, ShadeCell's e then u stored):
+// dv = 1.01 (255 (dP + 1.001u |P|) + 2.001u (255 |P| + |Disp|)) for all three.
 // Truncation is constant on [v - dv, v + dv] when it gives the same integer
 // at both ends; the clamp is settled when v - dv >= 255 (a v of exactly 255
 // truncates to 255 as well).
@@ -103,20 +108,24 @@ constexpr double u = 0x1p-53;
 
 double Abs(double x) { return std::fabs(x); }
 
+double Norm1(const TVector3& v) { return Abs(v.X) + Abs(v.Y) + Abs(v.Z); }
+
 } // namespace
 
 TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
-    : eye_(plot.Eye), light_(plot.LightDir), gloss_(static_cast<double>(shade.GlossPower)),
-      intensity_(static_cast<double>(shade.Intensity)), disp_(shade.Disp)
+    : eye_(plot.Eye), light_(plot.LightDir), lightNorm_(Norm1(plot.LightDir)),
+      gloss_(static_cast<double>(shade.GlossPower)), intensity_(static_cast<double>(shade.Intensity)),
+      disp_(shade.Disp)
 {
     try {
         lightLength_ = VecLength(plot, plot.LightDir);
     } catch (const FloatFault&) {
         return;
     }
+    inverseLightLength_ = 1 / lightLength_;
     unlitFaults_ = !(shade.Disp > -2147483649.0 && shade.Disp < 2147483648.0);
     if (!unlitFaults_) unlit_ = LowByte(shade.Disp);
-    usable_ = lightLength_ >= 1E-24 && lightLength_ < 0x1p100 && Abs(disp_) < 0x1p1000
+    usable_ = lightLength_ >= 1E-24 && lightLength_ < 0x1p100 && lightNorm_ < 0x1p100 && Abs(disp_) < 0x1p1000
               && Abs(gloss_) < 0x1p100 && Abs(intensity_) < 0x1p400
               && (Abs(intensity_) > 0x1p-900 || shade.Intensity == 0);
 }
@@ -124,17 +133,18 @@ TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
 bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3& p3, uint8_t rgb[3]) const
 {
     if (!usable_) return false;
-    const double ax = p3.X - p2.X, ay = p3.Y - p2.Y, az = p3.Z - p2.Z;
-    const double bx = p1.X - p2.X, by = p1.Y - p2.Y, bz = p1.Z - p2.Z;
-    const double tx = eye_.X - p2.X, ty = eye_.Y - p2.Y, tz = eye_.Z - p2.Z;
-    if (!(Abs(ax) + Abs(ay) + Abs(az) + Abs(bx) + Abs(by) + Abs(bz) + Abs(tx) + Abs(ty) + Abs(tz) < 0x1p500))
-        return false;
-    const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-    const double dnx = 8 * u * (Abs(ay * bz) + Abs(az * by)) + 0x1p-1070;
-    const double dny = 8 * u * (Abs(az * bx) + Abs(ax * bz)) + 0x1p-1070;
-    const double dnz = 8 * u * (Abs(ax * by) + Abs(ay * bx)) + 0x1p-1070;
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    const double dLength = 1.01 * (dnx + dny + dnz + 3.53 * u * length);
+    const TVector3 a{p3.X - p2.X, p3.Y - p2.Y, p3.Z - p2.Z};
+    const TVector3 b{p1.X - p2.X, p1.Y - p2.Y, p1.Z - p2.Z};
+    const TVector3 t{eye_.X - p2.X, eye_.Y - p2.Y, eye_.Z - p2.Z};
+    const TVector3 aa{Abs(a.X), Abs(a.Y), Abs(a.Z)}, ab{Abs(b.X), Abs(b.Y), Abs(b.Z)};
+    const double t1 = Norm1(t);
+    if (!(aa.X + aa.Y + aa.Z + ab.X + ab.Y + ab.Z + t1 < 0x1p500)) return false;
+    const TVector3 n{a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
+    const TVector3 dn{8 * u * (aa.Y * ab.Z + aa.Z * ab.Y) + 0x1p-1070, 8 * u * (aa.Z * ab.X + aa.X * ab.Z) + 0x1p-1070,
+                      8 * u * (aa.X * ab.Y + aa.Y * ab.X) + 0x1p-1070};
+    const double n1 = Norm1(n);
+    const double length = std::sqrt(n.X * n.X + n.Y * n.Y + n.Z * n.Z);
+    const double dLength = 1.01 * ((dn.X + dn.Y + dn.Z) + 3.53 * u * length);
     if (length + dLength < 0.9999e-25) {
         // Too short for ShadeCell's cosines: both are 0, the back unlit.
         if (unlitFaults_) return false;
@@ -143,21 +153,19 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
     }
     // Long enough (above 1E-25), and short enough that no cosine underflows.
     if (!(length - dLength > 1.0001e-25 && length < 0x1p100)) return false;
-    const double toEye2 = tx * tx + ty * ty + tz * tz;
+    const double toEye2 = t.X * t.X + t.Y * t.Y + t.Z * t.Z;
     if (!(toEye2 > 1e-48 && toEye2 < 0x1p200)) return false;
 
-    const double eyeDot = (tx * nx + ty * ny) + tz * nz;
+    const double eyeDot = (t.X * n.X + t.Y * n.Y) + t.Z * n.Z;
     const double eyeBound =
-        1.01 * ((Abs(tx) * dnx + Abs(ty) * dny + Abs(tz) * dnz)
-                + 5.004 * u * (Abs(tx * nx) + Abs(ty * ny) + Abs(tz * nz)) + 1.001 * u * Abs(eyeDot));
+        1.01 * ((Abs(t.X) * dn.X + Abs(t.Y) * dn.Y + Abs(t.Z) * dn.Z) + 6.005 * u * t1 * n1);
     if (!(Abs(eyeDot) > eyeBound && Abs(eyeDot) > 0x1p-800)) return false;
     const bool front = eyeDot > 0;
 
     const TVector3& L = light_;
-    const double lightDot = (nx * L.X + ny * L.Y) + nz * L.Z;
+    const double lightDot = (n.X * L.X + n.Y * L.Y) + n.Z * L.Z;
     const double lightBound =
-        1.01 * ((Abs(L.X) * dnx + Abs(L.Y) * dny + Abs(L.Z) * dnz)
-                + 3.002 * u * (Abs(nx * L.X) + Abs(ny * L.Y) + Abs(nz * L.Z)) + 1.001 * u * Abs(lightDot));
+        1.01 * ((Abs(L.X) * dn.X + Abs(L.Y) * dn.Y + Abs(L.Z) * dn.Z) + 4.003 * u * lightNorm_ * n1);
     if (!(Abs(lightDot) > lightBound && Abs(lightDot) > 0x1p-800)) return false;
     if (front != (lightDot > 0)) {
         if (unlitFaults_) return false;
@@ -165,20 +173,22 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
         return true;
     }
 
-    const double c = Abs(lightDot) / length / lightLength_;
-    const double r = lightBound / Abs(lightDot) + dLength / length + 3.001 * u;
+    const double inverseDot = 1 / Abs(lightDot), inverseLength = 1 / length;
+    const double c = Abs(lightDot) * inverseLength * inverseLightLength_;
+    const double r = lightBound * inverseDot + dLength * inverseLength + 6.002 * u;
     if (!(r < 0x1p-20)) return false;
-    const double lnBound = Abs(c - 1) / std::min(c, 1.0);
+    const double lnBound = c <= 1 ? (1 - c) * length * lightLength_ * inverseDot : c - 1;
     const double power = std::pow(c, gloss_) * intensity_;
-    const double powerBound = Abs(power) * 1.01 * (Abs(gloss_) * r + 1.003 * u * Abs(gloss_) * lnBound + 6.003 * u);
-    if (!((Abs(power) > 0x1p-900 || intensity_ == 0) && Abs(power) < 0x1p900 && powerBound < 0x1p-20 * Abs(power)
-          + 0x1p-1000))
+    const double magnitude = Abs(power);
+    const double powerBound = 1.01 * magnitude * (Abs(gloss_) * (r + 1.003 * u * lnBound) + 6.003 * u);
+    if (!((magnitude > 0x1p-900 || intensity_ == 0) && magnitude < 0x1p900
+          && powerBound <= 0x1p-20 * magnitude))
         return false;
+    const double dv = 1.01 * (255 * (powerBound + 1.001 * u * magnitude) + 2.001 * u * (255 * magnitude + Abs(disp_)));
     const TColor base = front ? FrontColor : BackColor;
     const uint8_t bases[3] = {base.R, base.G, base.B};
     for (int i = 0; i < 3; ++i) {
         const double v = power * bases[i] + disp_;
-        const double dv = 1.01 * (bases[i] * powerBound + 1.001 * u * bases[i] * Abs(power) + 2.001 * u * Abs(v));
         const double lo = v - dv, hi = v + dv;
         if (lo >= 255) {
             rgb[i] = 255;

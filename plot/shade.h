@@ -34,7 +34,7 @@ public:
 private:
     bool usable_ = false;
     TVector3 eye_{}, light_{};
-    double lightLength_ = 0;
+    double lightNorm_ = 0, lightLength_ = 0, inverseLightLength_ = 0;
     double gloss_ = 0, intensity_ = 0, disp_ = 0;
     uint8_t unlit_ = 0;
     bool unlitFaults_ = false;
