@@ -274,4 +274,26 @@ TEST(RenderPass, RecordIsTheSameOnAnyNumberOfThreads)
     }
 }
 
+TEST(RenderPass, CornersOnHalfPixelsDrawAsTheCellByCellLoop)
+{
+    // 64 pixels a unit with the origin of the picture plane at pixel
+    // (250.5, 250.5): the surface z = 0 over a grid of whole numbers puts the
+    // corner at the origin on a half in both directions, and the corners
+    // nearby within rounding of halves, where only extended precision can
+    // tell which pixel they take.
+    const TFieldTexts texts = Texts({{F::EditRov, "0"}, {F::EditSegmX, "4"}, {F::EditSegmY, "4"},
+                                     {F::EditX1, "-3.9140625"}, {F::EditX2, "3.8984375"},
+                                     {F::EditY1, "-3.8984375"}, {F::EditY2, "3.9140625"}});
+    for (unsigned threads : {1u, 2u}) {
+        TDraw3D expected = NewPlot(), actual = NewPlot();
+        ASSERT_EQ(ReferencePass(expected, texts), "");
+        TPassPlatform platform;
+        platform.Threads = threads;
+        ASSERT_EQ(Plocha(actual, texts, platform).End, TPassEnd::Drawn);
+        EXPECT_EQ(actual.OffsetX, 250.5);
+        EXPECT_EQ(actual.OffsetY, 250.5);
+        EXPECT_EQ(DifferentPixels(actual.Image, expected.Image), 0) << threads;
+    }
+}
+
 } // namespace
