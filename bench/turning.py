@@ -20,8 +20,8 @@ import zlib
 DRAG_SECONDS = 2.0
 STEP_PX = 2
 STEP_SECONDS = 0.016
-CAPTURE_SECONDS = 0.004        # pause between captures during the drag
-CAPTURE_AFTER_SECONDS = 0.020  # and after the release, when the passes need the cores
+CAPTURE_SECONDS = 0.004  # pause between captures during the drag and near the expected end
+IDLE_SECONDS = 0.1       # while the full pass is surely still drawing
 
 
 class XImage(ctypes.Structure):
@@ -139,12 +139,14 @@ def measure(n, render):
     stop = threading.Event()
 
     def capture():
-        # Often enough to see every picture of a 30-a-second stream, and
-        # seldom enough to leave the program most of the cores.
+        # Often enough to see every picture of a 30-a-second stream; after
+        # the release seldom until most of the full pass's time has gone,
+        # so that capturing does not take the cores the pass needs.
         g = Grabber(view)
         while not stop.is_set():
             frames.append((time.monotonic(), g.grab()))
-            time.sleep(CAPTURE_SECONDS if released is None else CAPTURE_AFTER_SECONDS)
+            idle = released is not None and time.monotonic() < released + 0.8 * full
+            time.sleep(IDLE_SECONDS if idle else CAPTURE_SECONDS)
 
     driver = X11.XOpenDisplay(None)
     x0, y0 = vx + 150, vy + 250
