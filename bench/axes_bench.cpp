@@ -21,7 +21,7 @@ void BM_Axes(benchmark::State& state)
         state.SkipWithError("the pass failed");
         return;
     }
-    const TAxesBox box = AxesBoxOf(texts, record);
+    const TAxesBox box = AxesBoxOf(record);
     const TImage picture = plot.Image;
     for (auto _ : state) {
         state.PauseTiming();

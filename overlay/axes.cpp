@@ -249,16 +249,9 @@ void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record)
     }
 }
 
-TAxesBox AxesBoxOf(const TFieldTexts& texts, const TPassRecord& record)
+TAxesBox AxesBoxOf(const TPassRecord& record)
 {
-    // The pass has read the same texts without fault.
-    TDraw3D scratch{};
-    TSettings s;
-    TField bad{};
-    ReadSettings(scratch, texts, s, bad);
-    return {{std::min(s.BoundX1, s.BoundX2), std::max(s.BoundX1, s.BoundX2)},
-            {std::min(s.BoundY1, s.BoundY2), std::max(s.BoundY1, s.BoundY2)},
-            {record.ZMin, record.ZMax}};
+    return {{record.XMin, record.XMax}, {record.YMin, record.YMax}, {record.ZMin, record.ZMax}};
 }
 
 TPassOutcome PlochaWithAxes(TDraw3D& plot, const TFieldTexts& texts, TPassPlatform platform, bool axes)
@@ -270,7 +263,7 @@ TPassOutcome PlochaWithAxes(TDraw3D& plot, const TFieldTexts& texts, TPassPlatfo
     platform.Repaint = nullptr;
     const TPassOutcome outcome = Plocha(plot, texts, platform);
     if (outcome.End != TPassEnd::Drawn) return outcome;
-    DrawAxes(plot, AxesBoxOf(texts, *platform.Record), *platform.Record);
+    DrawAxes(plot, AxesBoxOf(*platform.Record), *platform.Record);
     if (repaint) repaint();
     return outcome;
 }

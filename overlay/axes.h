@@ -23,8 +23,10 @@ inline constexpr TColor AxesColor{64, 64, 64};
 // is unset; the repaint waits for the axes.
 TPassOutcome PlochaWithAxes(TDraw3D& plot, const TFieldTexts& texts, TPassPlatform platform, bool axes);
 
-// The box over the bounds of the fields and the heights of the record.
-TAxesBox AxesBoxOf(const TFieldTexts& texts, const TPassRecord& record);
+// The box over the ground and the heights the pass recorded: it holds every
+// cell drawn, the walk's extra column and row included, so that nothing of
+// the surface lies outside it and only far edges can hide behind it.
+TAxesBox AxesBoxOf(const TPassRecord& record);
 
 // Draws the axes of box into plot.Image, the record telling which pixels the
 // surface covers. Draws nothing when the record is not of this image's size.

@@ -45,7 +45,7 @@ void DrawTriangle(TDraw3D& plot, const TCorner& a, const TCorner& b, const TCorn
     FillTriangle(plot, a.Pixel, b.Pixel, c.Pixel, plot.ColorR, plot.ColorG, plot.ColorB, tag);
 }
 
-// The record's tag for the cells of one row, and its z range.
+// The record's tag for the cells of one row.
 struct TRowRecord {
     TPassRecord* Record;
     uint64_t FirstTag; // the tag of the row's first cell in walk order
@@ -54,13 +54,22 @@ struct TRowRecord {
     {
         return Record ? TPixelTag{Record->CellOfPixel.data(), FirstTag + k} : TPixelTag{};
     }
-    void Corners(const TCorner* const c[4]) const
+};
+
+// The lowest and highest z of the corners seen so far.
+struct THeights {
+    double Lo = std::numeric_limits<double>::max();
+    double Hi = std::numeric_limits<double>::lowest();
+
+    void Add(const TCorner& c)
     {
-        if (!Record) return;
-        for (int n = 0; n < 4; ++n) {
-            Record->ZMin = std::min(Record->ZMin, c[n]->Z);
-            Record->ZMax = std::max(Record->ZMax, c[n]->Z);
-        }
+        Lo = std::min(Lo, c.Z);
+        Hi = std::max(Hi, c.Z);
+    }
+    void Add(const THeights& h)
+    {
+        Lo = std::min(Lo, h.Lo);
+        Hi = std::max(Hi, h.Hi);
     }
 };
 
@@ -102,7 +111,6 @@ bool DrawCell(TDraw3D& plot, const TWalkColumns& cols, const TGridRow& row, bool
         return false;
     }
     LeaveCell(plot, cols, row, k);
-    record.Corners(c);
     DrawTriangle(plot, *c[0], *c[1], *c[2], record.Tag(k));
     DrawTriangle(plot, *c[2], *c[3], *c[0], record.Tag(k));
     return true;
@@ -156,7 +164,7 @@ public:
               TPassRecord* record, unsigned threads)
         : plot_(plot), geometry_(geometry), job_(job), cells_(cells), upwards_(upwards), record_(record),
           chunkSize_(std::max<size_t>(64, cells / (4 * threads) + 1)), chunks_((cells + chunkSize_ - 1) / chunkSize_),
-          bands_(threads), rowCount_(static_cast<size_t>(std::max(plot.Image.Height, 0)) + 1)
+          bands_(threads), heights_(threads), rowCount_(static_cast<size_t>(std::max(plot.Image.Height, 0)) + 1)
     {
         for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this, i] { Serve(i); });
     }
@@ -196,7 +204,6 @@ public:
         if (failure_) std::rethrow_exception(failure_);
     }
 
-private:
     void Serve(unsigned index)
     {
         uint64_t seen = 0;
@@ -218,10 +225,43 @@ private:
         }
     }
 
+    // The lowest and highest z of the corners of the cells drawn so far.
+    THeights Heights() const
+    {
+        THeights all;
+        for (const THeights& h : heights_) all.Add(h);
+        return all;
+    }
+
+private:
     void Work(unsigned index)
     {
-        if (draw_) Draw(*draw_, bands_[index]);
+        if (draw_) {
+            Draw(*draw_, bands_[index]);
+            if (record_) Measure(*draw_, index);
+        }
         if (compute_) Compute(*compute_);
+    }
+
+    // The heights of the rows index, index + threads, … of the block, over
+    // the cells drawn; the order of the cells does not matter to a range.
+    void Measure(const TBlock& block, unsigned index)
+    {
+        THeights& h = heights_[index];
+        const size_t step = heights_.size();
+        for (size_t i = index; i < block.Count; i += step) {
+            const int64_t rowBase = static_cast<int64_t>(i * cells_);
+            if (rowBase >= block.FailAt) return;
+            const size_t end = static_cast<size_t>(std::min<int64_t>(block.FailAt - rowBase, static_cast<int64_t>(cells_)));
+            const size_t k0 = job_.Leftwards ? cells_ - end : 0;
+            const TGridRow& row = block.Rows[i];
+            for (size_t k = k0; k < k0 + end; ++k) {
+                h.Add(row.C1[k]);
+                h.Add(row.C2[k]);
+                h.Add(row.C3[k]);
+                h.Add(row.C4[k]);
+            }
+        }
     }
 
     void Draw(const TBlock& block, TRowBand band)
@@ -299,6 +339,7 @@ private:
     const size_t chunkSize_;
     const size_t chunks_;
     std::vector<TRowBand> bands_;
+    std::vector<THeights> heights_; // one per thread
     std::vector<size_t> rowCount_;
     TBlock* draw_ = nullptr;
     TBlock* compute_ = nullptr;
@@ -365,8 +406,6 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         record->CellOfPixel.assign(static_cast<size_t>(plot.Image.Width) * plot.Image.Height, 0);
         record->Columns = static_cast<int64_t>(cells);
         record->Rows = static_cast<int64_t>(rows);
-        record->ZMin = std::numeric_limits<double>::max();
-        record->ZMax = std::numeric_limits<double>::lowest();
     }
     const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp);
     const TGridJob job{&program, &cols, plot.DY, leftwards, shade, TProjectionFilter(plot), TShadeFilter(plot, shade)};
@@ -399,22 +438,13 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         crew.Step(&current, more ? &next : nullptr, rows);
         // The cells before the block's first failure are drawn; the rest is
         // what the cell-by-cell loop does next: the plot state as the last
-        // cell drawn left it, the z range, the progress row by row, and the
+        // cell drawn left it, the progress row by row, and the
         // failing cell drawn alone, to meet its failure where that loop would.
         const size_t cellsDrawn = std::min(static_cast<size_t>(current.FailAt), current.Count * cells);
         if (cellsDrawn > 0) {
             const size_t last = cellsDrawn - 1;
             LeaveCell(plot, cols, current.Rows[last / cells], ColumnAt(last % cells, cells, leftwards));
         }
-        if (TPassRecord* record = platform.Record)
-            for (size_t n = 0; n < cellsDrawn; ++n) {
-                const TGridRow& row = current.Rows[n / cells];
-                const size_t k = ColumnAt(n % cells, cells, leftwards);
-                for (const TCorner* c : {&row.C1[k], &row.C2[k], &row.C3[k], &row.C4[k]}) {
-                    record->ZMin = std::min(record->ZMin, c->Z);
-                    record->ZMax = std::max(record->ZMax, c->Z);
-                }
-            }
         for (size_t i = 0; i < current.Count; ++i) {
             if ((i + 1) * cells > cellsDrawn) {
                 const size_t walkRow = upwards ? current.FirstRow + i : rows - 1 - current.FirstRow - i;
@@ -431,6 +461,17 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     }
     plot.X = cols.XEnd;
     plot.Y = yEnd;
+    if (TPassRecord* record = platform.Record) {
+        // The walk's positions drift from k steps by a rounding or two at
+        // most, far below a pixel: the ends of the plan stand for them all.
+        record->XMin = std::min(cols.X1.front(), cols.X4.front());
+        record->XMax = cols.X2.back();
+        record->YMin = rowStarts.front();
+        record->YMax = rowStarts.back() + plot.DY;
+        const THeights heights = crew.Heights();
+        record->ZMin = heights.Lo;
+        record->ZMax = heights.Hi;
+    }
     if (platform.Repaint) platform.Repaint();
     return {};
 }

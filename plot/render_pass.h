@@ -20,10 +20,13 @@ struct TPassRecord {
     std::vector<uint64_t> CellOfPixel;
     int64_t Columns = 0;
     int64_t Rows = 0;
-    // The lowest and highest z of the corners of the cells drawn; meaningful
-    // only when the pass drew every cell (TPassEnd::Drawn).
-    double ZMin = 0;
-    double ZMax = 0;
+    // The ground the cells cover, from the first corner of the walk to the
+    // far side of its last cell (one step past the bounds when the walk
+    // draws an extra column or row), and the lowest and highest z of their
+    // corners; meaningful only when the pass drew every cell (TPassEnd::Drawn).
+    double XMin = 0, XMax = 0;
+    double YMin = 0, YMax = 0;
+    double ZMin = 0, ZMax = 0;
 };
 
 // What the front end supplies. Unset operations are skipped.

@@ -147,7 +147,7 @@ TEST(Axes, TheHillHidesPartOfTheFarEdge)
     const TFieldTexts texts = Texts({{F::EditRov, "2*exp(-x^2-y^2)"}, {F::EditAlfa, "40"}, {F::EditBeta, "25"}});
     TPassRecord record;
     const TDraw3D with = Drawn(texts, true, nullptr, &record), without = Drawn(texts, false);
-    const TBoxEdges edges = BoxEdges(with, AxesBoxOf(texts, record));
+    const TBoxEdges edges = BoxEdges(with, AxesBoxOf(record));
     const TBoxEdge& far = edges.All[8]; // vertical, at the low x and the low y
     ASSERT_EQ(far.Axis, 2);
     ASSERT_EQ(far.From.X, -2);
@@ -198,7 +198,7 @@ TEST(Axes, ExtremeBoxesStayInThePicture)
         TPassOutcome outcome;
         const TDraw3D plot = Drawn(texts, true, &outcome, &record);
         ASSERT_EQ(outcome.End, TPassEnd::Drawn);
-        const TAxesBox box = AxesBoxOf(texts, record);
+        const TAxesBox box = AxesBoxOf(record);
         const TBoxEdges edges = BoxEdges(plot, box);
         for (const TBoxEdge& edge : edges.All) {
             const std::optional<TPictureSegment> seen = VisiblePart(plot, edge);
@@ -217,7 +217,7 @@ TEST(Axes, EdgesTurnedToTheEyeAreNear)
     // the faces at the high x and y are turned to the eye.
     TPassRecord record;
     const TDraw3D plot = Drawn(Texts({}), true, nullptr, &record);
-    const TBoxEdges edges = BoxEdges(plot, AxesBoxOf(Texts({}), record));
+    const TBoxEdges edges = BoxEdges(plot, AxesBoxOf(record));
     int near = 0;
     for (const TBoxEdge& e : edges.All) near += e.Near;
     EXPECT_EQ(near, 9); // all but the three that meet in the far bottom corner

@@ -233,6 +233,10 @@ TEST(RenderPass, RecordsWhichCellDrewEachPixel)
     EXPECT_EQ(DifferentPixels(plain.Image, recorded.Image), 0);
     EXPECT_EQ(record.Columns, 3);
     EXPECT_EQ(record.Rows, 3);
+    EXPECT_EQ(record.XMin, -2);
+    EXPECT_EQ(record.XMax, 4);
+    EXPECT_EQ(record.YMin, -2);
+    EXPECT_EQ(record.YMax, 4);
     EXPECT_EQ(record.ZMin, -0.2);
     EXPECT_EQ(record.ZMax, 0.4);
     const struct {
