@@ -1,6 +1,8 @@
 #include "plot/shade.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "base/extended_math.h"
 #include "geometry/vector.h"
@@ -77,16 +79,18 @@ void ShadeCell(TDraw3D& plot, const TShade& shade)
 // |L|, the double one multiplying by the rounded reciprocals of len and |L|
 // (five roundings), ShadeCell dividing twice in extended and storing:
 // relative error r = ddot / |dot| + dlen / len + 5u + 2e + u.
-// Power |c|^G I: the double path calls pow, which the C library documents
-// within 1 unit in the last place (we allow 2: 4u) and multiplies by I (u),
-// with G and I rounded to double from extended (u|G ln c| and u). ShadeCell
-// computes e^(G ln c) with the unit's ln (fyl2x and the rounded ln 2), a
-// product, and its exp (the rounded log2 e, a product, f2xm1, a sum), each
-// within one unit in the last place of extended, which is 6e|G ln c| + 4e
-// relative, then multiplies by I (e). The cosine's own error r enters as
-// |G| r. So dP = 1.01 |P| (|G| r + 1.003u |G ln c| + 6.003u), with
-// |ln c| <= |c - 1| / min(c, 1) (1 / c formed from the reciprocals, within
-// 4u, which the factor 1.01 covers).
+// Power |c|^G I: the double path forms 2^(g log2 c) itself (Log2 and Exp2
+// below, their own bounds there) and multiplies by I (u), with G and I
+// rounded to double from extended (u|G ln c| and u). With l = log2 c off by
+// El = 2^-49 + u (3 + |l|) and y = g l rounded (u|y|), y is off by
+// |g| El + u|y| and 2^y by ln 2 times that, relative; Exp2 adds 4u. As
+// |G ln c| = ln 2 |y| (1 + 2u), that is within |g| (2^-49 + 2.1u) +
+// 1.4u|y| + 4u. ShadeCell computes e^(G ln c) with the unit's ln (fyl2x and
+// the rounded ln 2), a product, and its exp (the rounded log2 e, a product,
+// f2xm1, a sum), each within one unit in the last place of extended, which
+// is 6e|G ln c| + 4e relative, then multiplies by I (e). The cosine's own
+// error r enters as |G| r. So, with |G ln c| <= 0.7|y|,
+// dP = 1.01 |P| (|g| (r + 2^-49 + 2.1u) + 2.1u|y| + 6.01u).
 // Channel v = P base + Disp, base <= 255: base dP, the product's rounding (u,
 // ShadeCell's e) and the sum's (u, ShadeCell's e then u stored):
 // dv = 1.01 (255 (dP + 1.001u |P|) + 2.001u (255 |P| + |Disp|)) for all three.
@@ -109,6 +113,65 @@ constexpr double u = 0x1p-53;
 double Abs(double x) { return std::fabs(x); }
 
 double Norm1(const TVector3& v) { return Abs(v.X) + Abs(v.Y) + Abs(v.Z); }
+
+// 2^(j/64) and, for the centres c_j = 1 + (j + 1/2)/128 of the mantissa's
+// slices, 1/c_j and log2 c_j: each the C library's extended value (within a
+// few units of 2^-64) rounded to double, so within 1.01u relative.
+struct TPowerTables {
+    double Exp2[64], InverseCentre[128], Log2Centre[128];
+    TPowerTables()
+    {
+        for (int j = 0; j < 64; ++j) Exp2[j] = static_cast<double>(std::exp2l(j / 64.0L));
+        for (int j = 0; j < 128; ++j) {
+            const long double centre = 1 + (j + 0.5L) / 128;
+            InverseCentre[j] = static_cast<double>(1 / centre);
+            Log2Centre[j] = static_cast<double>(std::log2l(centre));
+        }
+    }
+};
+const TPowerTables Tables;
+
+// log2 c for a positive normal c, within 2^-49 + u (3 + |result|).
+// c = 2^k m, m in [1, 2) in the slice of centre c_j, so |m - c_j| <= 2^-8 and
+// m - c_j is exact (both on the grid of 2^-52). r = (m - c_j) / c_j, formed
+// with the rounded reciprocal, is off by 2.001u|r|, |r| <= 2^-8. log2(1 + r)
+// is r/ln 2 - r^2/(2 ln 2) + ... cut after r^5: the rest is below
+// |r|^6 / (6 ln 2 (1 - |r|)) < 2^-49.9; its coefficients (u each), the error
+// of r (times 1/ln 2) and Horner's roundings stay below 8u|r/ln 2| < u/16.
+// Adding log2 c_j (1.01u, |log2 c_j| < 1) rounds once (u (1 + 2^-7)), adding
+// the exact k once more (u|result|).
+double Log2(double c)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(c);
+    const int k = static_cast<int>(bits >> 52) - 1023;
+    const unsigned j = static_cast<unsigned>(bits >> 45) & 127u;
+    const double m = std::bit_cast<double>((bits & 0xFFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+    const double r = (m - (1 + (j + 0.5) / 128)) * Tables.InverseCentre[j];
+    constexpr double c1 = 1.4426950408889634, c2 = -0.7213475204444817, c3 = 0.48089834696298783,
+                     c4 = -0.36067376022224085, c5 = 0.28853900817779266;
+    const double p = r * (c1 + r * (c2 + r * (c3 + r * (c4 + r * c5))));
+    return k + (Tables.Log2Centre[j] + p);
+}
+
+// 2^y for |y| < 900, within 4u relative while the result is normal.
+// N = y 64 rounded to an integer, f = y - N/64 exactly (y 64 and y 64 - N are
+// exact; a subnormal f loses less than 2^-1074), |f| <= 1/128;
+// 2^y = 2^(N >> 6) 2^((N & 63)/64) 2^f. 2^f = e^z, z = f ln 2, |z| < 2^-7.5,
+// by its series cut after z^5: the rest is below 2^-54 = u/2; coefficients
+// and Horner's roundings below 4u|e^z - 1| < u/32, the final sum u (1 + 2^-7).
+// The table's value (1.01u) and the product (u) make 3.6u; the power of two
+// is exact.
+double Exp2(double y)
+{
+    const double n = std::nearbyint(y * 64);
+    const double f = (y * 64 - n) * (1.0 / 64);
+    constexpr double b1 = 0.6931471805599453, b2 = 0.2402265069591007, b3 = 0.05550410866482158,
+                     b4 = 0.009618129107628477, b5 = 0.0013333558146428443;
+    const double e = 1 + f * (b1 + f * (b2 + f * (b3 + f * (b4 + f * b5))));
+    const int64_t i = static_cast<int64_t>(n);
+    const double scale = std::bit_cast<double>(static_cast<uint64_t>((i >> 6) + 1023) << 52);
+    return Tables.Exp2[i & 63] * e * scale;
+}
 
 } // namespace
 
@@ -177,10 +240,13 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
     const double c = Abs(lightDot) * inverseLength * inverseLightLength_;
     const double r = lightBound * inverseDot + dLength * inverseLength + 6.002 * u;
     if (!(r < 0x1p-20)) return false;
-    const double lnBound = c <= 1 ? (1 - c) * length * lightLength_ * inverseDot : c - 1;
-    const double power = std::pow(c, gloss_) * intensity_;
+    if (!(c >= 0x1p-1000)) return false;
+    const double y = gloss_ * Log2(c);
+    if (!(Abs(y) < 900)) return false;
+    const double power = Exp2(y) * intensity_;
     const double magnitude = Abs(power);
-    const double powerBound = 1.01 * magnitude * (Abs(gloss_) * (r + 1.003 * u * lnBound) + 6.003 * u);
+    const double powerBound =
+        1.01 * magnitude * (Abs(gloss_) * (r + 0x1p-49 + 2.1 * u) + 2.1 * u * Abs(y) + 6.01 * u);
     if (!((magnitude > 0x1p-900 || intensity_ == 0) && magnitude < 0x1p900
           && powerBound <= 0x1p-20 * magnitude))
         return false;
