@@ -75,6 +75,11 @@ void ShadeCell(TDraw3D& plot, const TShade& shade)
 // within 1.01u of the length of its normal, the double one within 2.52u of
 // the double normal's, and the two normals differ by sum dn_i at most:
 // dlen = 1.01 (sum dn_i + 3.53u len).
+// One sum W = S_x + S_y + S_z bounds them all: |n|1 <= W, sum dn_i <= 8u W +
+// 3 2^-1070 and sum |w_i| dn_i <= |w|1 sum dn_i. Hence eye bound <= |t|1
+// (14.2u W + 2^-1068), light bound <= |L|1 (12.2u W + 2^-1068), dlen <= 8.1u W
+// + 3.6u len + 2^-1068; the constants' spare (0.2% at least) covers the
+// roundings of W and the 1-norms (6u at most).
 // Cosine with the light, |dot| / len / |L|, both paths dividing by the same
 // |L|, the double one multiplying by the rounded reciprocals of len and |L|
 // (five roundings), ShadeCell dividing twice in extended and storing:
@@ -163,7 +168,8 @@ double Log2(double c)
 // is exact.
 double Exp2(double y)
 {
-    const double n = std::nearbyint(y * 64);
+    // Adding and taking away 1.5 2^52 rounds y 64 (below 2^16) to an integer.
+    const double n = (y * 64 + 0x1.8p52) - 0x1.8p52;
     const double f = (y * 64 - n) * (1.0 / 64);
     constexpr double b1 = 0.6931471805599453, b2 = 0.2402265069591007, b3 = 0.05550410866482158,
                      b4 = 0.009618129107628477, b5 = 0.0013333558146428443;
@@ -201,13 +207,13 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
     const TVector3 t{eye_.X - p2.X, eye_.Y - p2.Y, eye_.Z - p2.Z};
     const TVector3 aa{Abs(a.X), Abs(a.Y), Abs(a.Z)}, ab{Abs(b.X), Abs(b.Y), Abs(b.Z)};
     const double t1 = Norm1(t);
-    if (!(aa.X + aa.Y + aa.Z + ab.X + ab.Y + ab.Z + t1 < 0x1p500)) return false;
+    // |t| >= |t|1 / sqrt 3 > 1E-24 and |t| <= |t|1 < 2^100: the eye vector's
+    // length is one ShadeCell divides by without fault.
+    if (!(aa.X + aa.Y + aa.Z + ab.X + ab.Y + ab.Z < 0x1p500 && t1 > 1.8e-24 && t1 < 0x1p100)) return false;
     const TVector3 n{a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
-    const TVector3 dn{8 * u * (aa.Y * ab.Z + aa.Z * ab.Y) + 0x1p-1070, 8 * u * (aa.Z * ab.X + aa.X * ab.Z) + 0x1p-1070,
-                      8 * u * (aa.X * ab.Y + aa.Y * ab.X) + 0x1p-1070};
-    const double n1 = Norm1(n);
+    const double w = (aa.Y * ab.Z + aa.Z * ab.Y) + (aa.Z * ab.X + aa.X * ab.Z) + (aa.X * ab.Y + aa.Y * ab.X);
     const double length = std::sqrt(n.X * n.X + n.Y * n.Y + n.Z * n.Z);
-    const double dLength = 1.01 * ((dn.X + dn.Y + dn.Z) + 3.53 * u * length);
+    const double dLength = 8.1 * u * w + 3.6 * u * length + 0x1p-1068;
     if (length + dLength < 0.9999e-25) {
         // Too short for ShadeCell's cosines: both are 0, the back unlit.
         if (unlitFaults_) return false;
@@ -216,19 +222,15 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
     }
     // Long enough (above 1E-25), and short enough that no cosine underflows.
     if (!(length - dLength > 1.0001e-25 && length < 0x1p100)) return false;
-    const double toEye2 = t.X * t.X + t.Y * t.Y + t.Z * t.Z;
-    if (!(toEye2 > 1e-48 && toEye2 < 0x1p200)) return false;
 
     const double eyeDot = (t.X * n.X + t.Y * n.Y) + t.Z * n.Z;
-    const double eyeBound =
-        1.01 * ((Abs(t.X) * dn.X + Abs(t.Y) * dn.Y + Abs(t.Z) * dn.Z) + 6.005 * u * t1 * n1);
+    const double eyeBound = t1 * (14.2 * u * w + 0x1p-1068);
     if (!(Abs(eyeDot) > eyeBound && Abs(eyeDot) > 0x1p-800)) return false;
     const bool front = eyeDot > 0;
 
     const TVector3& L = light_;
     const double lightDot = (n.X * L.X + n.Y * L.Y) + n.Z * L.Z;
-    const double lightBound =
-        1.01 * ((Abs(L.X) * dn.X + Abs(L.Y) * dn.Y + Abs(L.Z) * dn.Z) + 4.003 * u * lightNorm_ * n1);
+    const double lightBound = lightNorm_ * (12.2 * u * w + 0x1p-1068);
     if (!(Abs(lightDot) > lightBound && Abs(lightDot) > 0x1p-800)) return false;
     if (front != (lightDot > 0)) {
         if (unlitFaults_) return false;
