@@ -2,7 +2,8 @@
 // The evaluator's operations on doubles, shared by the point and block
 // evaluators: every operation works in extended precision on double operands
 // and its result is rounded to a double; a value that leaves the double range
-// is a FloatFault at the operation that made it. Only formula/ includes this.
+// is a FloatFault at the operation that made it. Only formula/ and the walk's
+// steps (plot/walk.cpp) include this.
 #include <bit>
 #include <cmath>
 #include <cstdint>

@@ -1,13 +1,19 @@
 #include "plot/walk.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "base/float_fault.h"
+#include "formula/exact_ops.h"
 
 namespace {
 
-double Plus(double a, double b) { return Store(static_cast<long double>(a) + b); }
-double Minus(double a, double b) { return Store(static_cast<long double>(a) - b); }
+// Each step is the extended sum rounded to a double, an overflow at the ends
+// of the range included; exact::Sum gives that double mostly without leaving
+// the double registers. Negating DY is exact, so a - b is a + (-b).
+double Plus(double a, double b) { return exact::Sum(a, b); }
+double Minus(double a, double b) { return exact::Sum(a, -b); }
+
+bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Decides, after one more step from `from` to `to`, whether the walk can
 // still end. A position that no longer moves repeats forever; a negative step
@@ -44,18 +50,31 @@ double RowPositions(double start, double DY, int64_t cells, double* y1, double* 
     return RowPositions(start, DY, 0, cells, y1, y3);
 }
 
+// A cell moves y to f(y) = ((y+DY)-DY), both steps rounded; f depends on y
+// alone, so once f(y) is y bit for bit, every later cell starts at y and has
+// the same y3 = y+DY: the rest of the row is a copy. The chain does get
+// there: rounding is monotone, so f is monotone, and the sequence y, f(y),
+// f(f(y)), ... moves in one direction only (f(y) >= y gives f(f(y)) >= f(y))
+// through finitely many doubles until it stops; a -0 that f turns into +0
+// stops one cell later. No step after that is new, so a row that overflows
+// still faults at the same step: one the chain had to take anyway.
 double RowPositions(double start, double DY, int64_t k0, int64_t k1, double* y1, double* y3)
 {
     double y = start;
-    for (int64_t k = 0; k < k0; ++k) {
-        double moved = Minus(Plus(y, DY), DY);
-        if (std::memcmp(&moved, &y, sizeof y) == 0) break; // every later cell starts here too
+    for (int64_t k = 0; k < k1; ++k) {
+        const double up = Plus(y, DY);
+        const double moved = Minus(up, DY);
+        if (k >= k0) {
+            y1[k] = y;
+            y3[k] = up;
+        }
+        if (Same(moved, y)) { // every later cell is this one
+            const int64_t from = std::max(k + 1, k0);
+            std::fill(y1 + from, y1 + k1, y);
+            std::fill(y3 + from, y3 + k1, up);
+            return y;
+        }
         y = moved;
-    }
-    for (int64_t k = k0; k < k1; ++k) {
-        y1[k] = y;
-        y3[k] = Plus(y, DY);
-        y = Minus(y3[k], DY);
     }
     return y;
 }

@@ -29,8 +29,8 @@ bool PlanColumns(double Bound1, double Bound2, double DX, TWalkColumns& columns)
 // Y of P1 and of P3 for each cell of the row that starts at start; returns y
 // as the last cell leaves it. y1 and y3 hold `cells` entries.
 double RowPositions(double start, double DY, int64_t cells, double* y1, double* y3);
-// The same for cells [k0, k1) only, stepping quickly over the cells before k0
-// once y no longer drifts.
+// The same for cells [k0, k1) only (k0 <= k1), stepping quickly over the
+// cells before k0 once y no longer drifts.
 double RowPositions(double start, double DY, int64_t k0, int64_t k1, double* y1, double* y3);
 
 // The start of each row, and the value that ended the walk; false as for columns.

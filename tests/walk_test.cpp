@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "base/float_fault.h"
 #include "plot/walk.h"
 
 namespace {
@@ -107,6 +109,54 @@ TEST(Walk, RowPositionsOfAPartOfARow)
         for (int64_t k = k0; k < k1; ++k) {
             ASSERT_EQ(std::memcmp(&part1[k], &y1[k], sizeof(double)), 0) << start << " " << dy << " " << k;
             ASSERT_EQ(std::memcmp(&part3[k], &y3[k], sizeof(double)), 0);
+        }
+    }
+}
+
+// Starts and steps where y drifts for a while, stops at once, crosses or sits
+// on 0, is lost in a far larger step, or where rounding the sum first to
+// extended precision and then to a double differs from rounding it once
+// (1 + 2^-53 + 2^-105 is 1 the first way, 1 + 2^-52 the second).
+TEST(Walk, RowPositionsFollowTheExtendedChainEverywhere)
+{
+    struct {
+        double start, dy;
+    } cases[] = {
+        {-0.0, 0.1}, {0.0, -0.1}, {-0.0, -0.0}, {1e-310, 0.004}, {2, 0.004}, {1.9999999999999998, 0.004},
+        {-2, 0.004}, {-0.002, 0.004}, {1e17, 1}, {3, 1e-17}, {0.1, 3e-300}, {4503599627370495.5, 0.75},
+        {1, 0x1.0000000000001p-53}, {-1, -0x1.0000000000001p-53}, {0x1.fffffffffffffp-1, 0x1p-54},
+        {1e300, -1e299}, {0.3, 0.7}, {-0.7, 0.7},
+    };
+    constexpr int64_t n = 40;
+    for (const auto& c : cases) {
+        double y = c.start;
+        std::vector<double> want1(n), want3(n);
+        for (int64_t k = 0; k < n; ++k) {
+            want1[k] = y;
+            want3[k] = Add(y, c.dy);
+            y = Sub(want3[k], c.dy);
+        }
+        for (int64_t k0 : {0, 1, 7, 39, 40}) {
+            std::vector<double> y1(n), y3(n);
+            const double end = RowPositions(c.start, c.dy, k0, n, y1.data(), y3.data());
+            EXPECT_EQ(std::memcmp(&end, &y, sizeof y), 0) << c.start << " " << c.dy << " " << k0;
+            for (int64_t k = k0; k < n; ++k) {
+                ASSERT_EQ(std::memcmp(&y1[k], &want1[k], sizeof(double)), 0) << c.start << " " << c.dy << " " << k;
+                ASSERT_EQ(std::memcmp(&y3[k], &want3[k], sizeof(double)), 0) << c.start << " " << c.dy << " " << k;
+            }
+        }
+    }
+}
+
+TEST(Walk, RowPositionsOverflowAtTheRangeEnd)
+{
+    for (double start : {DBL_MAX, -DBL_MAX}) {
+        std::vector<double> y1(3), y3(3);
+        try {
+            RowPositions(start, start / 2, 3, y1.data(), y3.data());
+            ADD_FAILURE() << start;
+        } catch (const FloatFault& f) {
+            EXPECT_EQ(f.Kind(), FaultKind::Overflow);
         }
     }
 }
