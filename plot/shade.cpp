@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "base/extended_math.h"
 #include "geometry/vector.h"
@@ -123,12 +124,13 @@ double Norm1(const TVector3& v) { return Abs(v.X) + Abs(v.Y) + Abs(v.Z); }
 // slices, 1/c_j and log2 c_j: each the C library's extended value (within a
 // few units of 2^-64) rounded to double, so within 1.01u relative.
 struct TPowerTables {
-    double Exp2[64], InverseCentre[128], Log2Centre[128];
+    double Exp2[64], Centre[128], InverseCentre[128], Log2Centre[128];
     TPowerTables()
     {
         for (int j = 0; j < 64; ++j) Exp2[j] = static_cast<double>(std::exp2l(j / 64.0L));
         for (int j = 0; j < 128; ++j) {
             const long double centre = 1 + (j + 0.5L) / 128;
+            Centre[j] = static_cast<double>(centre); // 8 bits: exact
             InverseCentre[j] = static_cast<double>(1 / centre);
             Log2Centre[j] = static_cast<double>(std::log2l(centre));
         }
@@ -151,7 +153,7 @@ double Log2(double c)
     const int k = static_cast<int>(bits >> 52) - 1023;
     const unsigned j = static_cast<unsigned>(bits >> 45) & 127u;
     const double m = std::bit_cast<double>((bits & 0xFFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
-    const double r = (m - (1 + (j + 0.5) / 128)) * Tables.InverseCentre[j];
+    const double r = (m - Tables.Centre[j]) * Tables.InverseCentre[j];
     constexpr double c1 = 1.4426950408889634, c2 = -0.7213475204444817, c3 = 0.48089834696298783,
                      c4 = -0.36067376022224085, c5 = 0.28853900817779266;
     const double p = r * (c1 + r * (c2 + r * (c3 + r * (c4 + r * c5))));
@@ -192,6 +194,11 @@ TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
         return;
     }
     inverseLightLength_ = 1 / lightLength_;
+    for (const auto& [side, colour] : {std::pair{frontBase_, FrontColor}, std::pair{backBase_, BackColor}}) {
+        side[0] = colour.R;
+        side[1] = colour.G;
+        side[2] = colour.B;
+    }
     unlitFaults_ = !(shade.Disp > -2147483649.0 && shade.Disp < 2147483648.0);
     if (!unlitFaults_) unlit_ = LowByte(shade.Disp);
     usable_ = lightLength_ >= 1E-24 && lightLength_ < 0x1p100 && lightNorm_ < 0x1p100 && Abs(disp_) < 0x1p1000
@@ -253,19 +260,19 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
           && powerBound <= 0x1p-20 * magnitude))
         return false;
     const double dv = 1.01 * (255 * (powerBound + 1.001 * u * magnitude) + 2.001 * u * (255 * magnitude + Abs(disp_)));
-    const TColor base = front ? FrontColor : BackColor;
-    const uint8_t bases[3] = {base.R, base.G, base.B};
-    for (int i = 0; i < 3; ++i) {
-        const double v = power * bases[i] + disp_;
+    const double* base = front ? frontBase_ : backBase_;
+    // A channel's byte, or false when its truncation is not settled.
+    const auto channel = [&](double baseChannel, uint8_t& out) {
+        const double v = power * baseChannel + disp_;
         const double lo = v - dv, hi = v + dv;
         if (lo >= 255) {
-            rgb[i] = 255;
-            continue;
+            out = 255;
+            return true;
         }
         if (!(lo > -2147483646.0 && hi < 256)) return false;
         const int32_t below = static_cast<int32_t>(lo), above = static_cast<int32_t>(hi);
-        if (below != above) return false;
-        rgb[i] = static_cast<uint8_t>(static_cast<uint32_t>(below) & 0xFFu);
-    }
-    return true;
+        out = static_cast<uint8_t>(static_cast<uint32_t>(below) & 0xFFu);
+        return below == above;
+    };
+    return channel(base[0], rgb[0]) && channel(base[1], rgb[1]) && channel(base[2], rgb[2]);
 }

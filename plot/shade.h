@@ -36,6 +36,7 @@ private:
     TVector3 eye_{}, light_{};
     double lightNorm_ = 0, lightLength_ = 0, inverseLightLength_ = 0;
     double gloss_ = 0, intensity_ = 0, disp_ = 0;
+    double frontBase_[3]{}, backBase_[3]{}; // the sides' colours, channel by channel
     uint8_t unlit_ = 0;
     bool unlitFaults_ = false;
 };
