@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "formula/evaluate_block.h"
 
@@ -56,23 +57,21 @@ void Compute(TDraw3D& eval, const TProjectionFilter& projection, const TPointVal
     }
 }
 
-bool Evaluated(const TCorner& c) { return !(c.EvalText | c.EvalFault); }
-bool Failed(const TCorner& c) { return c.EvalText | c.EvalFault | c.ProjStep; }
+// The bits that say a corner holds no value, and those that say it has no pixel.
+uint8_t EvalFailure(const TCorner& c) { return c.EvalText | c.EvalFault; }
 
-void Shade(TDraw3D& eval, const TGridJob& job, TGridRow& row, size_t k)
+// The colour of the cell with corners p1, p2, p3, all evaluated.
+void Shade(TDraw3D& eval, const TGridJob& job, const TVector3& p1, const TVector3& p2, const TVector3& p3,
+           TCellColor& color)
 {
-    TCellColor& color = row.Color[k];
-    color.Fault = 0;
-    if (!Evaluated(row.C1[k]) || !Evaluated(row.C2[k]) || !Evaluated(row.C3[k]) || !Evaluated(row.C4[k])) return;
-    const TWalkColumns& cols = *job.Columns;
-    eval.P1 = {cols.X1[k], row.Y1[k], row.C1[k].Z};
-    eval.P2 = {cols.X2[k], row.Y1[k], row.C2[k].Z};
-    eval.P3 = {cols.X2[k], row.Y3[k], row.C3[k].Z};
     uint8_t rgb[3];
-    if (job.ShadeFilter.Colour(eval.P1, eval.P2, eval.P3, rgb)) {
+    if (job.ShadeFilter.Colour(p1, p2, p3, rgb)) {
         color = {rgb[0], rgb[1], rgb[2], 0};
         return;
     }
+    eval.P1 = p1;
+    eval.P2 = p2;
+    eval.P3 = p3;
     try {
         ShadeCell(eval, job.Shade);
         color = {eval.ColorR, eval.ColorG, eval.ColorB, 0};
@@ -108,6 +107,23 @@ void EvaluateChunk(const TBlockProgram& block, TBlockStack& stack, TChunkValues&
     }
 }
 
+// A row's arrays as plain pointers. The corners' byte fields may alias
+// anything, so through the vectors every store to a corner would make the
+// compiler load each array's address again.
+// Corner is TCorner for the row being computed, const TCorner for the one beside.
+template <class Corner>
+struct TRowArrays {
+    const double *Y1, *Y3;
+    Corner *C1, *C2, *C3, *C4;
+
+    template <class Row>
+    explicit TRowArrays(Row& row)
+        : Y1(row.Y1.data()), Y3(row.Y3.data()), C1(row.C1.data()), C2(row.C2.data()), C3(row.C3.data()),
+          C4(row.C4.data())
+    {
+    }
+};
+
 // Neighbouring cells usually share corners bit for bit: P2 of a cell is P1
 // of the next, its P3 the next one's P4, and a row's top corners are the
 // bottom corners of the row above. Such a corner is copied, not computed.
@@ -120,7 +136,12 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
                 const TGridRow* adjacent, bool adjacentBelow, size_t k0, size_t k1, int64_t rowBase,
                 std::atomic<int64_t>& failAt)
 {
-    const TWalkColumns& cols = *job.Columns;
+    const double* const X1 = job.Columns->X1.data();
+    const double* const X2 = job.Columns->X2.data();
+    const double* const X4 = job.Columns->X4.data();
+    const TRowArrays<TCorner> r(row);
+    // Without a row beside, it is never read: both flags below are false.
+    const TRowArrays<const TCorner> a(adjacent ? *adjacent : std::as_const(row));
     const bool below = adjacent && adjacentBelow;
     const bool above = adjacent && !adjacentBelow;
     const bool rightwards = !job.Leftwards, leftwards = job.Leftwards;
@@ -134,65 +155,74 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
         if (at(cellOf(n0)) > failAt.load(std::memory_order_relaxed)) return true; // never drawn
 
         // Which corners are copied and which computed, from positions alone.
-        values.Count = 0;
+        size_t count = 0;
         for (size_t n = n0; n < n1; ++n) {
             const size_t k = cellOf(n);
-            const double y1 = row.Y1[k], y3 = row.Y3[k];
+            const double y1 = r.Y1[k], y3 = r.Y3[k];
             const bool previous = n > 0; // the cell drawn just before is this thread's
             const TCorner** from = source[n - n0];
             auto compute = [&](int corner, double x, double y) {
                 from[corner] = nullptr;
-                values.X[values.Count] = x;
-                values.Y[values.Count] = y;
-                values.Cell[values.Count++] = static_cast<uint8_t>(n - n0);
+                values.X[count] = x;
+                values.Y[count] = y;
+                values.Cell[count++] = static_cast<uint8_t>(n - n0);
             };
 
-            if (previous && rightwards && Same(cols.X1[k], cols.X2[k - 1]) && Same(y1, row.Y1[k - 1]))
-                from[0] = &row.C2[k - 1];
-            else if (below && Same(cols.X1[k], cols.X4[k]) && Same(y1, adjacent->Y3[k]))
-                from[0] = &adjacent->C4[k];
+            if (previous && rightwards && Same(X1[k], X2[k - 1]) && Same(y1, r.Y1[k - 1]))
+                from[0] = &r.C2[k - 1];
+            else if (below && Same(X1[k], X4[k]) && Same(y1, a.Y3[k]))
+                from[0] = &a.C4[k];
             else
-                compute(0, cols.X1[k], y1);
+                compute(0, X1[k], y1);
 
-            if (previous && leftwards && Same(cols.X2[k], cols.X1[k + 1]) && Same(y1, row.Y1[k + 1]))
-                from[1] = &row.C1[k + 1];
-            else if (below && Same(y1, adjacent->Y3[k]))
-                from[1] = &adjacent->C3[k];
+            if (previous && leftwards && Same(X2[k], X1[k + 1]) && Same(y1, r.Y1[k + 1]))
+                from[1] = &r.C1[k + 1];
+            else if (below && Same(y1, a.Y3[k]))
+                from[1] = &a.C3[k];
             else
-                compute(1, cols.X2[k], y1);
+                compute(1, X2[k], y1);
 
-            if (previous && leftwards && Same(cols.X2[k], cols.X4[k + 1]) && Same(y3, row.Y3[k + 1]))
-                from[2] = &row.C4[k + 1];
-            else if (above && Same(y3, adjacent->Y1[k]))
-                from[2] = &adjacent->C2[k];
+            if (previous && leftwards && Same(X2[k], X4[k + 1]) && Same(y3, r.Y3[k + 1]))
+                from[2] = &r.C4[k + 1];
+            else if (above && Same(y3, a.Y1[k]))
+                from[2] = &a.C2[k];
             else
-                compute(2, cols.X2[k], y3);
+                compute(2, X2[k], y3);
 
-            if (previous && rightwards && Same(cols.X4[k], cols.X2[k - 1]) && Same(y3, row.Y3[k - 1]))
-                from[3] = &row.C3[k - 1];
-            else if (above && Same(cols.X4[k], cols.X1[k]) && Same(y3, adjacent->Y1[k]))
-                from[3] = &adjacent->C1[k];
+            if (previous && rightwards && Same(X4[k], X2[k - 1]) && Same(y3, r.Y3[k - 1]))
+                from[3] = &r.C3[k - 1];
+            else if (above && Same(X4[k], X1[k]) && Same(y3, a.Y1[k]))
+                from[3] = &a.C1[k];
             else
-                compute(3, cols.X4[k], y3);
+                compute(3, X4[k], y3);
         }
+        values.Count = count;
         EvaluateChunk(block, stack, values);
 
         size_t lane = 0;
         for (size_t n = n0; n < n1; ++n) {
             const size_t k = cellOf(n);
             if (at(k) > failAt.load(std::memory_order_relaxed)) return true; // never drawn
-            TCorner* const corners[4] = {&row.C1[k], &row.C2[k], &row.C3[k], &row.C4[k]};
-            const double xs[4] = {cols.X1[k], cols.X2[k], cols.X2[k], cols.X4[k]};
-            const double ys[4] = {row.Y1[k], row.Y1[k], row.Y3[k], row.Y3[k]};
-            for (int corner = 0; corner < 4; ++corner) {
-                if (const TCorner* from = source[n - n0][corner])
-                    *corners[corner] = *from;
+            const TCorner* const* from = source[n - n0];
+            auto put = [&](int corner, double x, double y, TCorner& c) {
+                if (from[corner])
+                    c = *from[corner];
                 else
-                    Compute(eval, job.Projection, values.Value[lane++], xs[corner], ys[corner], *corners[corner]);
-            }
-            Shade(eval, job, row, k);
-            if (Failed(row.C1[k]) || Failed(row.C2[k]) || Failed(row.C3[k]) || Failed(row.C4[k])
-                || row.Color[k].Fault) {
+                    Compute(eval, job.Projection, values.Value[lane++], x, y, c);
+            };
+            put(0, X1[k], r.Y1[k], r.C1[k]);
+            put(1, X2[k], r.Y1[k], r.C2[k]);
+            put(2, X2[k], r.Y3[k], r.C3[k]);
+            put(3, X4[k], r.Y3[k], r.C4[k]);
+            const uint8_t evalFailure =
+                EvalFailure(r.C1[k]) | EvalFailure(r.C2[k]) | EvalFailure(r.C3[k]) | EvalFailure(r.C4[k]);
+            TCellColor& color = row.Color[k];
+            color.Fault = 0; // a cell without all four values keeps no colour
+            if (!evalFailure)
+                Shade(eval, job, {X1[k], r.Y1[k], r.C1[k].Z}, {X2[k], r.Y1[k], r.C2[k].Z},
+                      {X2[k], r.Y3[k], r.C3[k].Z}, color);
+            if (evalFailure | r.C1[k].ProjStep | r.C2[k].ProjStep | r.C3[k].ProjStep | r.C4[k].ProjStep
+                | color.Fault) {
                 const int64_t failed = at(k);
                 for (int64_t seen = failAt.load(); failed < seen && !failAt.compare_exchange_weak(seen, failed);) {
                 }
