@@ -204,16 +204,17 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
             const size_t k = cellOf(n);
             if (at(k) > failAt.load(std::memory_order_relaxed)) return true; // never drawn
             const TCorner* const* from = source[n - n0];
-            auto put = [&](int corner, double x, double y, TCorner& c) {
+            // The position is read only for a corner computed here.
+            auto put = [&](int corner, const double* x, const double* y, TCorner& c) {
                 if (from[corner])
                     c = *from[corner];
                 else
-                    Compute(eval, job.Projection, values.Value[lane++], x, y, c);
+                    Compute(eval, job.Projection, values.Value[lane++], *x, *y, c);
             };
-            put(0, X1[k], r.Y1[k], r.C1[k]);
-            put(1, X2[k], r.Y1[k], r.C2[k]);
-            put(2, X2[k], r.Y3[k], r.C3[k]);
-            put(3, X4[k], r.Y3[k], r.C4[k]);
+            put(0, &X1[k], &r.Y1[k], r.C1[k]);
+            put(1, &X2[k], &r.Y1[k], r.C2[k]);
+            put(2, &X2[k], &r.Y3[k], r.C3[k]);
+            put(3, &X4[k], &r.Y3[k], r.C4[k]);
             const uint8_t evalFailure =
                 EvalFailure(r.C1[k]) | EvalFailure(r.C2[k]) | EvalFailure(r.C3[k]) | EvalFailure(r.C4[k]);
             TCellColor& color = row.Color[k];
