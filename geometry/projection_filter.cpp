@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
 #include <exception>
 
 #include "geometry/viewpoint.h"
@@ -58,25 +55,17 @@ namespace {
 
 constexpr double u = 0x1p-53;
 
-// |m - the nearest half-integer| > bound, and m well inside the int32 range:
-// then the extended value rounds to the same integer as m, which is `out`.
-bool Decided(double m, double bound, int32_t& out)
-{
-    if (!(std::fabs(m) < 0x1p30)) return false;
-#if defined(__x86_64__)
-    out = _mm_cvtsd_si32(_mm_set_sd(m)); // nearest, as the unit rounds by default
-#else
-    out = static_cast<int32_t>(std::nearbyint(m));
-#endif
-    return 0.5 - std::fabs(m - out) > bound; // m - out is exact
-}
+// The column and the row side by side; the compiler keeps a pair in one
+// vector register, each operation rounding as it does on one double.
+using TBits = uint64_t __attribute__((vector_size(16)));
+
+TPair Abs(TPair x) { return reinterpret_cast<TPair>(reinterpret_cast<TBits>(x) & 0x7FFFFFFFFFFFFFFFull); }
 
 } // namespace
 
 TProjectionFilter::TProjectionFilter(const TDraw3D& plot)
-    : e_(plot.Eye), n_(plot.ViewDir), xu_(plot.ProjXU), yu_(plot.ProjYU), zu_(plot.ProjZU), xv_(plot.ProjXV),
-      yv_(plot.ProjYV), zv_(plot.ProjZV), scaleX_(plot.ScaleX), offsetX_(plot.OffsetX), scaleY_(plot.ScaleY),
-      offsetY_(plot.OffsetY)
+    : e_(plot.Eye), n_(plot.ViewDir), xuv_{plot.ProjXU, plot.ProjXV}, yuv_{plot.ProjYU, plot.ProjYV},
+      zuv_{plot.ProjZU, plot.ProjZV}, scale_{plot.ScaleX, -plot.ScaleY}, offset_{plot.OffsetX, plot.OffsetY}
 {
     try {
         s_ = PlaneOffset(plot);
@@ -87,10 +76,10 @@ TProjectionFilter::TProjectionFilter(const TDraw3D& plot)
     rho_ = 4.02 * u * nMax;
     inverseOffset_ = 1 / std::fabs(s_);
     eyeNorm_ = std::fabs(e_.X) + std::fabs(e_.Y) + std::fabs(e_.Z);
-    columnScale_ = std::fabs(scaleX_) * (std::fabs(xu_) + std::fabs(yu_) + std::fabs(zu_));
-    rowScale_ = std::fabs(scaleY_) * (std::fabs(xv_) + std::fabs(yv_) + std::fabs(zv_));
-    floorX_ = 0x1p-1000 * (std::fabs(scaleX_) + 1);
-    floorY_ = 0x1p-1000 * (std::fabs(scaleY_) + 1);
+    const double columnScale = std::fabs(plot.ScaleX) * (std::fabs(plot.ProjXU) + std::fabs(plot.ProjYU) + std::fabs(plot.ProjZU));
+    const double rowScale = std::fabs(plot.ScaleY) * (std::fabs(plot.ProjXV) + std::fabs(plot.ProjYV) + std::fabs(plot.ProjZV));
+    lineScale_ = TPair{columnScale, rowScale};
+    floor_ = TPair{0x1p-1000 * (std::fabs(plot.ScaleX) + 1), 0x1p-1000 * (std::fabs(plot.ScaleY) + 1)};
     // With the eye on the picture plane every point projects to the origin.
     usable_ = eyeNorm_ < 0x1p980 && s_ != 0 && inverseOffset_ < 0x1p900;
 }
@@ -107,12 +96,17 @@ bool TProjectionFilter::Pixel(double x, double y, double z, TPixelPoint& out) co
     if (!(std::fabs(d) > 0x1p-900 && std::fabs(t) > 0x1p-900 && rho <= 0x1p-20 && std::fabs(t) + ta < 0x1p990))
         return false;
     const double qx = ax * t + e_.X, qy = ay * t + e_.Y, qz = az * t + e_.Z;
-    const double uu = (xu_ * qx + yu_ * qy) + zu_ * qz;
-    const double vv = (xv_ * qx + yv_ * qy) + zv_ * qz;
     const double k = ta * (1.0005 * rho + 4.002 * u) + 6.004 * u * (ta + eyeNorm_);
-    const double su = scaleX_ * uu, mx = su + offsetX_;
-    const double sv = scaleY_ * vv, my = offsetY_ - sv;
-    const double boundX = 1.01 * (columnScale_ * k + 1.001 * u * (std::fabs(su) + std::fabs(mx)) + floorX_);
-    const double boundY = 1.01 * (rowScale_ * k + 1.001 * u * (std::fabs(sv) + std::fabs(my)) + floorY_);
-    return Decided(mx, boundX, out.PX) && Decided(my, boundY, out.PY);
+    const TPair uv = (xuv_ * qx + yuv_ * qy) + zuv_ * qz;
+    const TPair su = scale_ * uv, m = su + offset_; // the row's scale is negated: OffsetY - ScaleY V
+    const TPair bound = 1.01 * (lineScale_ * k + 1.001 * u * (Abs(su) + Abs(m)) + floor_);
+    // Adding and taking away 1.5 2^52 rounds to the nearest integer below
+    // 2^51; m - rounded is then exact. The pixel is settled when m lies
+    // farther than the bound from the nearest half, and well inside int32.
+    const TPair rounded = (m + 0x1.8p52) - 0x1.8p52;
+    const auto settled = (0.5 - Abs(m - rounded) > bound) & (Abs(m) < 0x1p30);
+    if (!(settled[0] & settled[1])) return false;
+    out.PX = static_cast<int32_t>(rounded[0]);
+    out.PY = static_cast<int32_t>(rounded[1]);
+    return true;
 }

@@ -12,6 +12,9 @@
 // the chain can fault; then its pixel is the chain's.
 #include "base/plot_state.h"
 
+// Two doubles in one vector register: a point's column and row.
+using TPair = double __attribute__((vector_size(16)));
+
 class TProjectionFilter {
 public:
     explicit TProjectionFilter(const TDraw3D& plot);
@@ -21,11 +24,11 @@ private:
     bool usable_ = false; // false when the chain faults for every point
     TVector3 e_{}, n_{};
     double s_ = 0;
-    double xu_ = 0, yu_ = 0, zu_ = 0, xv_ = 0, yv_ = 0, zv_ = 0;
-    double scaleX_ = 0, offsetX_ = 0, scaleY_ = 0, offsetY_ = 0;
+    TPair xuv_{}, yuv_{}, zuv_{}; // the rows of the matrix, (U, V) side by side
+    TPair scale_{}, offset_{};    // (ScaleX, -ScaleY), (OffsetX, OffsetY)
     double rho_ = 0;                      // 4.02u max |ViewDir_i|
     double inverseOffset_ = 0;            // 1 / |s|
     double eyeNorm_ = 0;                  // |Eye|1
-    double columnScale_ = 0, rowScale_ = 0; // |Scale| |Proj row|1
-    double floorX_ = 0, floorY_ = 0;      // absolute error terms of underflow
+    TPair lineScale_{};                   // |Scale| |Proj row|1, column and row
+    TPair floor_{};                       // absolute error terms of underflow
 };
