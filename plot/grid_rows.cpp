@@ -57,7 +57,7 @@ void Compute(TDraw3D& eval, const TProjectionFilter& projection, const TPointVal
     }
 }
 
-// The bits that say a corner holds no value, and those that say it has no pixel.
+// The bits that say a corner holds no value of the formula.
 uint8_t EvalFailure(const TCorner& c) { return c.EvalText | c.EvalFault; }
 
 // The colour of the cell with corners p1, p2, p3, all evaluated.
