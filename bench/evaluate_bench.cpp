@@ -57,8 +57,8 @@ BENCHMARK_CAPTURE(BM_Evaluate, exp, "-4*exp(-x^2-y^2)");
 BENCHMARK_CAPTURE(BM_Evaluate, sincos, "sin(x)*cos(y)+sqrt(abs(x*y))");
 BENCHMARK_CAPTURE(BM_Evaluate, cubic, "x^3-3*x*y^2");
 
-// The block evaluator, a block of points per iteration; "per_point" is the
-// time of one point.
+// The block evaluator, a block of points per iteration; its items are the
+// points, so that the time of one point is the inverse of items per second.
 void BM_EvaluateBlock(benchmark::State& state, const char* formula)
 {
     TDraw3D plot{};
@@ -83,9 +83,7 @@ void BM_EvaluateBlock(benchmark::State& state, const char* formula)
         benchmark::DoNotOptimize(out);
         i = (i + BlockPoints) & PointMask;
     }
-    state.counters["per_point"] = benchmark::Counter(static_cast<double>(BlockPoints),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(BlockPoints));
 }
 BENCHMARK_CAPTURE(BM_EvaluateBlock, exp, "-4*exp(-x^2-y^2)");
 BENCHMARK_CAPTURE(BM_EvaluateBlock, sincos, "sin(x)*cos(y)+sqrt(abs(x*y))");

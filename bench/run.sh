@@ -77,12 +77,17 @@ echo "floor: C++ doubles, inline double projection, one thread; floor,core: the 
 echo "threads speed-up at N = 2000 (1 thread / all cores, target 1.8 or more): $(ratio "$(wall BM_Pass/2000/threads:1)" "$(wall BM_Pass/2000/threads:0)")"
 
 echo
-echo "evaluation (wall ns per point; targets: cubic under 15 ns, exp and sincos within 1.3 x long double)"
-printf "%-8s %10s %12s %9s %10s\n" formula evaluator "long double" ratio double
+# Nanoseconds per point of a block benchmark: the inverse of its median items per second.
+per_point() {
+    awk -F, -v k="\"$1_median\"" '$1 == k && $7 > 0 { t = 1e9 / $7 } END { if (t == "") print "-"; else printf "%.2f\n", t }' "$csv"
+}
+echo "evaluation (ns per point; targets: the block evaluator, which the pass uses, 5 or less for the cubic and no"
+echo "slower than C++ long double for exp and sincos)"
+printf "%-8s %8s %8s %12s %9s %8s\n" formula point block "long double" ratio double
 for f in exp sincos cubic; do
-    e=$(wall "BM_Evaluate/$f")
+    b=$(per_point "BM_EvaluateBlock/$f")
     l=$(wall "BM_LongDouble/$f")
-    printf "%-8s %10s %12s %9s %10s\n" "$f" "$e" "$l" "$(ratio "$e" "$l")" "$(wall "BM_Double/$f")"
+    printf "%-8s %8s %8s %12s %9s %8s\n" "$f" "$(wall "BM_Evaluate/$f")" "$b" "$l" "$(ratio "$b" "$l")" "$(wall "BM_Double/$f")"
 done
 echo "exp: -4*exp(-x^2-y^2)  sincos: sin(x)*cos(y)+sqrt(abs(x*y))  cubic: x^3-3*x*y^2"
 
