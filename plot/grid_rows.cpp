@@ -19,6 +19,7 @@ void TGridRow::Resize(size_t cells)
     C3.resize(cells);
     C4.resize(cells);
     Color.resize(cells);
+    Reach.resize(cells);
 }
 
 namespace {
@@ -229,6 +230,8 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
                 }
                 return true;
             }
+            const int32_t y1 = r.C1[k].Pixel.PY, y2 = r.C2[k].Pixel.PY, y3 = r.C3[k].Pixel.PY, y4 = r.C4[k].Pixel.PY;
+            row.Reach[k] = {std::min(std::min(y1, y2), std::min(y3, y4)), std::max(std::max(y1, y2), std::max(y3, y4))};
         }
     }
     return false;

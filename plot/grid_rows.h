@@ -34,12 +34,20 @@ struct TCellColor {
     uint8_t Fault; // 0, or 1 + FaultKind of the shading
 };
 
+// The picture rows from the highest to the lowest corner of a cell: both of
+// its triangles lie within them, so a band of rows outside them gets nothing
+// from the cell. Set only for a cell without a failure.
+struct TCellReach {
+    int32_t Top, Bottom;
+};
+
 // One row of cells, indexed by column in walk order.
 struct TGridRow {
     double Start;                          // y of the row's first cell
     std::vector<double> Y1, Y3;            // y of P1 and P2, of P3 and P4
     std::vector<TCorner> C1, C2, C3, C4;   // P1 .. P4
     std::vector<TCellColor> Color;
+    std::vector<TCellReach> Reach;
 
     void Resize(size_t cells);
 };

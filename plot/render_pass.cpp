@@ -124,6 +124,10 @@ void DrawBand(TDraw3D& plot, const TGridRow& row, bool leftwards, const TRowReco
     const size_t cells = row.Y1.size();
     for (size_t i = 0; i < end; ++i) {
         const size_t k = ColumnAt(i, cells, leftwards);
+        // Every thread meets every cell: most lie wholly outside its band,
+        // and their reach tells so without reading their corners.
+        const TCellReach reach = row.Reach[k];
+        if (reach.Bottom < band.First || reach.Top >= band.Last) continue;
         const TCellColor color = row.Color[k];
         const TPixelTag tag = record.Tag(k);
         const TPixelPoint p1 = row.C1[k].Pixel, p3 = row.C3[k].Pixel;
