@@ -34,15 +34,21 @@ const std::array<TPoint, PointsPerSide * PointsPerSide>& Points()
     return points;
 }
 
+// The formula's program, or false with the benchmark skipped on its error.
+bool Compiled(benchmark::State& state, const TDraw3D& plot, const char* formula, TPostfix& program)
+{
+    std::string err;
+    program = CompilePostfix(plot, formula, err);
+    if (!err.empty()) state.SkipWithError(err.c_str());
+    return err.empty();
+}
+
 void BM_Evaluate(benchmark::State& state, const char* formula)
 {
     TDraw3D plot{};
+    TPostfix program;
+    if (!Compiled(state, plot, formula, program)) return;
     std::string err;
-    const TPostfix program = CompilePostfix(plot, formula, err);
-    if (!err.empty()) {
-        state.SkipWithError(err.c_str());
-        return;
-    }
     const auto& points = Points();
     size_t i = 0;
     for (auto _ : state) {
@@ -62,12 +68,8 @@ BENCHMARK_CAPTURE(BM_Evaluate, cubic, "x^3-3*x*y^2");
 void BM_EvaluateBlock(benchmark::State& state, const char* formula)
 {
     TDraw3D plot{};
-    std::string err;
-    const TPostfix program = CompilePostfix(plot, formula, err);
-    if (!err.empty()) {
-        state.SkipWithError(err.c_str());
-        return;
-    }
+    TPostfix program;
+    if (!Compiled(state, plot, formula, program)) return;
     const TBlockProgram block(plot, program);
     TBlockStack stack(block);
     const auto& points = Points();
