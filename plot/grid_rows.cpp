@@ -61,15 +61,10 @@ void Compute(TDraw3D& eval, const TProjectionFilter& projection, const TPointVal
 // The bits that say a corner holds no value of the formula.
 uint8_t EvalFailure(const TCorner& c) { return c.EvalText | c.EvalFault; }
 
-// The colour of the cell with corners p1, p2, p3, all evaluated.
+// ShadeCell's colour of the cell with corners p1, p2, p3, all evaluated.
 void Shade(TDraw3D& eval, const TGridJob& job, const TVector3& p1, const TVector3& p2, const TVector3& p3,
            TCellColor& color)
 {
-    uint8_t rgb[3];
-    if (job.ShadeFilter.Colour(p1, p2, p3, rgb)) {
-        color = {rgb[0], rgb[1], rgb[2], 0};
-        return;
-    }
     eval.P1 = p1;
     eval.P2 = p2;
     eval.P3 = p3;
@@ -149,6 +144,9 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
     const size_t cells = row.Y1.size();
     TChunkValues values;
     const TCorner* source[ChunkCells][4]; // the corner copied, or null where computed
+    TShadeCells shading;
+    int shadeSlot[ChunkCells];            // the cell's place in shading, or -1 without all four values
+    static_assert(ChunkCells <= TShadeCells::Capacity);
     for (size_t n0 = 0; n0 < k1 - k0; n0 += ChunkCells) {
         const size_t n1 = std::min(k1 - k0, n0 + ChunkCells);
         auto cellOf = [&](size_t n) { return leftwards ? k1 - 1 - n : k0 + n; };
@@ -200,10 +198,15 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
         values.Count = count;
         EvaluateChunk(block, stack, values);
 
-        size_t lane = 0;
-        for (size_t n = n0; n < n1; ++n) {
+        // The chunk's corners, up to the first cell that holds a failure or
+        // lies past one found elsewhere: the drawing ends there.
+        size_t lane = 0, end = n1;
+        for (size_t n = n0; n < end; ++n) {
             const size_t k = cellOf(n);
-            if (at(k) > failAt.load(std::memory_order_relaxed)) return true; // never drawn
+            if (at(k) > failAt.load(std::memory_order_relaxed)) { // never drawn
+                end = n;
+                break;
+            }
             const TCorner* const* from = source[n - n0];
             // The position is read only for a corner computed here.
             auto put = [&](int corner, const double* x, const double* y, TCorner& c) {
@@ -216,15 +219,42 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
             put(1, &X2[k], &r.Y1[k], r.C2[k]);
             put(2, &X2[k], &r.Y3[k], r.C3[k]);
             put(3, &X4[k], &r.Y3[k], r.C4[k]);
-            const uint8_t evalFailure =
-                EvalFailure(r.C1[k]) | EvalFailure(r.C2[k]) | EvalFailure(r.C3[k]) | EvalFailure(r.C4[k]);
+            if (EvalFailure(r.C1[k]) | EvalFailure(r.C2[k]) | EvalFailure(r.C3[k]) | EvalFailure(r.C4[k])
+                | r.C1[k].ProjStep | r.C2[k].ProjStep | r.C3[k].ProjStep | r.C4[k].ProjStep)
+                end = n + 1;
+        }
+
+        // The colours of the cells with all four values, together; the
+        // filter leaves some to ShadeCell.
+        shading.Count = 0;
+        for (size_t n = n0; n < end; ++n) {
+            const size_t k = cellOf(n);
+            if (EvalFailure(r.C1[k]) | EvalFailure(r.C2[k]) | EvalFailure(r.C3[k]) | EvalFailure(r.C4[k])) {
+                shadeSlot[n - n0] = -1;
+                continue;
+            }
+            const size_t i = shading.Count++;
+            shadeSlot[n - n0] = static_cast<int>(i);
+            shading.X1[i] = X1[k], shading.Y1[i] = r.Y1[k], shading.Z1[i] = r.C1[k].Z;
+            shading.X2[i] = X2[k], shading.Y2[i] = r.Y1[k], shading.Z2[i] = r.C2[k].Z;
+            shading.X3[i] = X2[k], shading.Y3[i] = r.Y3[k], shading.Z3[i] = r.C3[k].Z;
+        }
+        job.ShadeFilter.Colours(shading);
+
+        for (size_t n = n0; n < end; ++n) {
+            const size_t k = cellOf(n);
             TCellColor& color = row.Color[k];
             color.Fault = 0; // a cell without all four values keeps no colour
-            if (!evalFailure)
-                Shade(eval, job, {X1[k], r.Y1[k], r.C1[k].Z}, {X2[k], r.Y1[k], r.C2[k].Z},
-                      {X2[k], r.Y3[k], r.C3[k].Z}, color);
-            if (evalFailure | r.C1[k].ProjStep | r.C2[k].ProjStep | r.C3[k].ProjStep | r.C4[k].ProjStep
-                | color.Fault) {
+            if (const int i = shadeSlot[n - n0]; i >= 0) {
+                if (shading.Settled[i])
+                    color = {shading.Rgb[i][0], shading.Rgb[i][1], shading.Rgb[i][2], 0};
+                else
+                    Shade(eval, job, {shading.X1[i], shading.Y1[i], shading.Z1[i]},
+                          {shading.X2[i], shading.Y2[i], shading.Z2[i]}, {shading.X3[i], shading.Y3[i], shading.Z3[i]},
+                          color);
+            }
+            if (shadeSlot[n - n0] < 0 || color.Fault | r.C1[k].ProjStep | r.C2[k].ProjStep | r.C3[k].ProjStep
+                                             | r.C4[k].ProjStep) {
                 const int64_t failed = at(k);
                 for (int64_t seen = failAt.load(); failed < seen && !failAt.compare_exchange_weak(seen, failed);) {
                 }
@@ -233,6 +263,7 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
             const int32_t y1 = r.C1[k].Pixel.PY, y2 = r.C2[k].Pixel.PY, y3 = r.C3[k].Pixel.PY, y4 = r.C4[k].Pixel.PY;
             row.Reach[k] = {std::min(std::min(y1, y2), std::min(y3, y4)), std::max(std::max(y1, y2), std::max(y3, y4))};
         }
+        if (end < n1) return true; // past a failure found elsewhere
     }
     return false;
 }

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "base/extended_math.h"
 #include "geometry/vector.h"
 #include "base/float_fault.h"
@@ -188,6 +192,11 @@ TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
       gloss_(static_cast<double>(shade.GlossPower)), intensity_(static_cast<double>(shade.Intensity)),
       disp_(shade.Disp)
 {
+#if defined(__x86_64__)
+    Vectors = __builtin_cpu_supports("avx2");
+#else
+    Vectors = false;
+#endif
     try {
         lightLength_ = VecLength(plot, plot.LightDir);
     } catch (const FloatFault&) {
@@ -276,3 +285,155 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
     };
     return channel(base[0], rgb[0]) && channel(base[1], rgb[1]) && channel(base[2], rgb[2]);
 }
+
+void TShadeFilter::Colours(TShadeCells& cells) const
+{
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (Vectors)
+        for (; i + 4 <= cells.Count; i += 4) FourColours(cells, i);
+#endif
+    for (; i < cells.Count; ++i)
+        cells.Settled[i] = Colour({cells.X1[i], cells.Y1[i], cells.Z1[i]}, {cells.X2[i], cells.Y2[i], cells.Z2[i]},
+                                  {cells.X3[i], cells.Y3[i], cells.Z3[i]}, cells.Rgb[i]);
+}
+
+#if defined(__x86_64__)
+// Colour on four cells at once: every operation of Colour, in the same order
+// and on the same operands, so that each lane's numbers are Colour's bit for
+// bit (the core is built without contracting a product and a sum into one
+// rounding). Where Colour returns early, a lane only loses its claim to be
+// settled; whatever the other operations compute in such a lane is dropped.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace {
+
+using V = __m256d;
+
+V All(double v) { return _mm256_set1_pd(v); }
+V Abs(V x) { return _mm256_andnot_pd(All(-0.0), x); }
+// Ordered comparisons: false on NaN, as the scalar ones.
+V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+V LessEq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+V Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+V GreaterEq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+V And(V a, V b) { return _mm256_and_pd(a, b); }
+V Or(V a, V b) { return _mm256_or_pd(a, b); }
+V Gather(const double* table, __m256i index) { return _mm256_i64gather_pd(table, index, 8); }
+__m256i Bits(V x) { return _mm256_castpd_si256(x); }
+__m256i AllBits(int64_t v) { return _mm256_set1_epi64x(v); }
+
+// Log2 on four lanes. The exponent field becomes a double through the bits
+// of 2^52 + field, which is exact.
+V Log2(V c)
+{
+    const __m256i bits = Bits(c);
+    const __m256i j = _mm256_and_si256(_mm256_srli_epi64(bits, 45), AllBits(127));
+    const V field = _mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(bits, 52), Bits(All(0x1p52))));
+    const V k = field - All(0x1p52) - All(1023);
+    const V m = _mm256_castsi256_pd(
+        _mm256_or_si256(_mm256_and_si256(bits, AllBits(0xFFFFFFFFFFFFF)), AllBits(0x3FF0000000000000)));
+    const V r = (m - Gather(Tables.Centre, j)) * Gather(Tables.InverseCentre, j);
+    constexpr double c1 = 1.4426950408889634, c2 = -0.7213475204444817, c3 = 0.48089834696298783,
+                     c4 = -0.36067376022224085, c5 = 0.28853900817779266;
+    const V p = r * (All(c1) + r * (All(c2) + r * (All(c3) + r * (All(c4) + r * All(c5)))));
+    return k + (Gather(Tables.Log2Centre, j) + p);
+}
+
+// Exp2 on four lanes. The integer N is read off the bits of y 64 + 1.5 2^52,
+// whose last place is 1 (N - 1.5 2^52 as a 64-bit difference); Exp2's
+// (N >> 6) + 1023 is (N + 1023 64) >> 6 without a sign, for |y| < 900.
+V Exp2(V y)
+{
+    const V shifted = y * All(64) + All(0x1.8p52);
+    const V n = shifted - All(0x1.8p52);
+    const V f = (y * All(64) - n) * All(1.0 / 64);
+    constexpr double b1 = 0.6931471805599453, b2 = 0.2402265069591007, b3 = 0.05550410866482158,
+                     b4 = 0.009618129107628477, b5 = 0.0013333558146428443;
+    const V e = All(1) + f * (All(b1) + f * (All(b2) + f * (All(b3) + f * (All(b4) + f * All(b5)))));
+    const __m256i i = _mm256_sub_epi64(Bits(shifted), Bits(All(0x1.8p52)));
+    const __m256i scale = _mm256_slli_epi64(_mm256_srli_epi64(_mm256_add_epi64(i, AllBits(1023 * 64)), 6), 52);
+    return Gather(Tables.Exp2, _mm256_and_si256(i, AllBits(63))) * e * _mm256_castsi256_pd(scale);
+}
+
+} // namespace
+
+void TShadeFilter::FourColours(TShadeCells& cells, size_t first) const
+{
+    if (!usable_) {
+        for (size_t i = first; i < first + 4; ++i) cells.Settled[i] = false;
+        return;
+    }
+    const auto load = [&](const double* array) { return _mm256_loadu_pd(array + first); };
+    const V p1x = load(cells.X1), p1y = load(cells.Y1), p1z = load(cells.Z1);
+    const V p2x = load(cells.X2), p2y = load(cells.Y2), p2z = load(cells.Z2);
+    const V p3x = load(cells.X3), p3y = load(cells.Y3), p3z = load(cells.Z3);
+    const V ax = p3x - p2x, ay = p3y - p2y, az = p3z - p2z;
+    const V bx = p1x - p2x, by = p1y - p2y, bz = p1z - p2z;
+    const V tx = All(eye_.X) - p2x, ty = All(eye_.Y) - p2y, tz = All(eye_.Z) - p2z;
+    const V aax = Abs(ax), aay = Abs(ay), aaz = Abs(az), abx = Abs(bx), aby = Abs(by), abz = Abs(bz);
+    const V t1 = Abs(tx) + Abs(ty) + Abs(tz);
+    const V inRange = And(And(Less(aax + aay + aaz + abx + aby + abz, All(0x1p500)), Greater(t1, All(1.8e-24))),
+                          Less(t1, All(0x1p100)));
+    const V nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    const V w = (aay * abz + aaz * aby) + (aaz * abx + aax * abz) + (aax * aby + aay * abx);
+    const V length = _mm256_sqrt_pd(nx * nx + ny * ny + nz * nz);
+    const V dLength = All(8.1 * u) * w + All(3.6 * u) * length + All(0x1p-1068);
+    const V tooShort = Less(length + dLength, All(0.9999e-25));
+    const V longEnough = And(Greater(length - dLength, All(1.0001e-25)), Less(length, All(0x1p100)));
+
+    const V eyeDot = (tx * nx + ty * ny) + tz * nz;
+    const V eyeBound = t1 * (All(14.2 * u) * w + All(0x1p-1068));
+    const V eyeSettled = And(Greater(Abs(eyeDot), eyeBound), Greater(Abs(eyeDot), All(0x1p-800)));
+    const V front = Greater(eyeDot, _mm256_setzero_pd());
+
+    const V lightDot = (nx * All(light_.X) + ny * All(light_.Y)) + nz * All(light_.Z);
+    const V lightBound = All(lightNorm_) * (All(12.2 * u) * w + All(0x1p-1068));
+    const V lightSettled = And(Greater(Abs(lightDot), lightBound), Greater(Abs(lightDot), All(0x1p-800)));
+    const V unlitSide = _mm256_xor_pd(front, Greater(lightDot, _mm256_setzero_pd()));
+    const V sided = And(And(longEnough, eyeSettled), lightSettled);
+
+    const V inverseDot = All(1) / Abs(lightDot), inverseLength = All(1) / length;
+    const V c = Abs(lightDot) * inverseLength * All(inverseLightLength_);
+    const V r = lightBound * inverseDot + dLength * inverseLength + All(6.002 * u);
+    const V y = All(gloss_) * Log2(c);
+    const V power = Exp2(y) * All(intensity_);
+    const V magnitude = Abs(power);
+    const V powerBound = All(1.01) * magnitude
+                         * (All(Abs(gloss_)) * (r + All(0x1p-49) + All(2.1 * u)) + All(2.1 * u) * Abs(y) + All(6.01 * u));
+    const V noIntensity = intensity_ == 0 ? _mm256_castsi256_pd(AllBits(-1)) : _mm256_setzero_pd();
+    V lit = And(And(Less(r, All(0x1p-20)), GreaterEq(c, All(0x1p-1000))), Less(Abs(y), All(900)));
+    lit = And(lit, And(Or(Greater(magnitude, All(0x1p-900)), noIntensity), Less(magnitude, All(0x1p900))));
+    lit = And(lit, LessEq(powerBound, All(0x1p-20) * magnitude));
+    const V dv = All(1.01)
+                 * (All(255) * (powerBound + All(1.001 * u) * magnitude)
+                    + All(2.001 * u) * (All(255) * magnitude + All(Abs(disp_))));
+    int32_t bytes[3][4];
+    int saturated[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        const V base = _mm256_blendv_pd(All(backBase_[ch]), All(frontBase_[ch]), front);
+        const V v = power * base + All(disp_);
+        const V lo = v - dv, hi = v + dv;
+        const V full = GreaterEq(lo, All(255));
+        const __m128i below = _mm256_cvttpd_epi32(lo), above = _mm256_cvttpd_epi32(hi);
+        const V same = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(below, above)));
+        lit = And(lit, Or(full, And(And(Greater(lo, All(-2147483646.0)), Less(hi, All(256))), same)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes[ch]), below);
+        saturated[ch] = _mm256_movemask_pd(full);
+    }
+    const int ranged = _mm256_movemask_pd(inRange), shortMask = _mm256_movemask_pd(tooShort);
+    const int sidedMask = _mm256_movemask_pd(sided), unlitMask = _mm256_movemask_pd(unlitSide);
+    const int litMask = _mm256_movemask_pd(lit);
+    for (int lane = 0; lane < 4; ++lane) {
+        const int bit = 1 << lane;
+        bool& settled = cells.Settled[first + lane];
+        uint8_t* rgb = cells.Rgb[first + lane];
+        const bool unlit = (shortMask & bit) || (unlitMask & bit);
+        settled = (ranged & bit) && ((shortMask & bit) || (sidedMask & bit)) && (unlit ? !unlitFaults_ : (litMask & bit));
+        for (int ch = 0; ch < 3; ++ch)
+            rgb[ch] = unlit ? unlit_
+                            : saturated[ch] & bit ? 255 : static_cast<uint8_t>(static_cast<uint32_t>(bytes[ch][lane]) & 0xFFu);
+    }
+}
+#pragma GCC pop_options
+#endif

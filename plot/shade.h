@@ -1,5 +1,8 @@
 #pragma once
 // The colour of one cell from its corners P1, P2, P3, the eye and the light.
+#include <cstddef>
+#include <cstdint>
+
 #include "base/plot_state.h"
 
 // Shading constants of a pass, in extended precision.
@@ -16,11 +19,24 @@ inline TShade ShadeOf(double Light, double Gloss, double Disp) { return {0.025L 
 // when the light falls on that same side, else grey at Disp.
 void ShadeCell(TDraw3D& plot, const TShade& shade);
 
+// The corners P1, P2, P3 of up to Capacity cells, coordinate by coordinate,
+// and what the filter settled of their colours.
+struct TShadeCells {
+    static constexpr size_t Capacity = 32;
+    double X1[Capacity], Y1[Capacity], Z1[Capacity];
+    double X2[Capacity], Y2[Capacity], Z2[Capacity];
+    double X3[Capacity], Y3[Capacity], Z3[Capacity];
+    size_t Count = 0;
+    bool Settled[Capacity];
+    uint8_t Rgb[Capacity][3];
+};
+
 // The colour of a cell in plain doubles where that settles it beyond doubt:
 //
 //   const TShadeFilter filter(plot, shade); // after SetViewpoint, SetLightDir
 //   uint8_t rgb[3];
 //   if (!filter.Colour(P1, P2, P3, rgb)) { /* ShadeCell decides */ }
+//   filter.Colours(cells);                  // many cells: Settled[i], Rgb[i]
 //
 // Colour answers only when each decision (the side, lit or not, each
 // channel's byte) lies farther from its boundary than the error bound of
@@ -30,8 +46,15 @@ class TShadeFilter {
 public:
     TShadeFilter(const TDraw3D& plot, const TShade& shade);
     bool Colour(const TVector3& p1, const TVector3& p2, const TVector3& p3, uint8_t rgb[3]) const;
+    // Colour of each cell, four at a time when Vectors is set, with the same
+    // operations and so the same answers.
+    void Colours(TShadeCells& cells) const;
+
+    bool Vectors; // the processor has AVX2; cleared, every cell goes through Colour
 
 private:
+    void FourColours(TShadeCells& cells, size_t first) const;
+
     bool usable_ = false;
     TVector3 eye_{}, light_{};
     double lightNorm_ = 0, lightLength_ = 0, inverseLightLength_ = 0;

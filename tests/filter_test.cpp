@@ -206,40 +206,68 @@ TEST(ShadeFilter, CellsOnABoundaryGoToShadeCell)
         const TDraw3D plot = Lighting(c.eye, c.light);
         const TShade shade = ShadeOf(c.light_, c.gloss, c.disp);
         uint8_t fast[3], exact[3];
-        EXPECT_FALSE(TShadeFilter(plot, shade).Colour(c.p1, c.p2, c.p3, fast)) << c.what;
+        const TShadeFilter filter(plot, shade);
+        EXPECT_FALSE(filter.Colour(c.p1, c.p2, c.p3, fast)) << c.what;
         EXPECT_TRUE(ExactColour(plot, shade, c.p1, c.p2, c.p3, exact)) << c.what;
+        // Four at a time, in every lane.
+        TShadeCells cells;
+        cells.Count = 4;
+        for (size_t i = 0; i < 4; ++i) {
+            cells.X1[i] = c.p1.X, cells.Y1[i] = c.p1.Y, cells.Z1[i] = c.p1.Z;
+            cells.X2[i] = c.p2.X, cells.Y2[i] = c.p2.Y, cells.Z2[i] = c.p2.Z;
+            cells.X3[i] = c.p3.X, cells.Y3[i] = c.p3.Y, cells.Z3[i] = c.p3.Z;
+        }
+        filter.Colours(cells);
+        for (size_t i = 0; i < 4; ++i) EXPECT_FALSE(cells.Settled[i]) << c.what << ", lane " << i;
     }
 }
 
+// Random lighting and cells: new lighting every thousand cells, with eye
+// and light anywhere, Light, Shine and Disp over the panel's range and
+// beyond, cells from coarse to far finer than any grid, surfaces from flat to
+// steep.
+class TRandomShading {
+public:
+    // The next cell; true when it comes with new lighting.
+    bool Next(TVector3& p1, TVector3& p2, TVector3& p3)
+    {
+        const bool relit = count_++ % 1000 == 0;
+        if (relit) {
+            Plot = Lighting({10 * coordinate_(random_), 10 * coordinate_(random_), 10 * coordinate_(random_)},
+                            {sign_(random_), sign_(random_), sign_(random_)});
+            Shade = ShadeOf(200 * unit_(random_), 200 * sign_(random_), 300 * sign_(random_));
+            step_ = std::exp2(scale_(random_));
+            height_ = std::exp2(scale_(random_) + 4);
+        }
+        const double x = coordinate_(random_), y = coordinate_(random_);
+        const double dx = step_ * (0.1 + unit_(random_)), dy = step_ * (0.1 + unit_(random_));
+        p1 = {x, y, height_ * sign_(random_)};
+        p2 = {x + dx, y, height_ * sign_(random_)};
+        p3 = {x + dx, y + dy, height_ * sign_(random_)};
+        return relit;
+    }
+
+    TDraw3D Plot{};
+    TShade Shade{};
+
+private:
+    std::mt19937_64 random_{20261218};
+    std::uniform_real_distribution<double> unit_{0, 1}, coordinate_{-3, 3}, sign_{-1, 1}, scale_{-40, 4};
+    int64_t count_ = 0;
+    double step_ = 1, height_ = 1;
+};
+
 TEST(ShadeFilter, AgreesWithShadeCellOnRandomCells)
 {
-    std::mt19937_64 random(20261218);
-    std::uniform_real_distribution<double> unit(0, 1), coordinate(-3, 3), sign(-1, 1), scale(-40, 4);
     const int64_t cases = RandomCases(1000000);
     int64_t answered = 0, faults = 0, deferred = 0;
-    TDraw3D plot;
-    TShade shade{};
-    TShadeFilter filter(plot, shade);
-    double step = 1, height = 1;
+    TRandomShading cells;
+    TShadeFilter filter(cells.Plot, cells.Shade);
     for (int64_t i = 0; i < cases; ++i) {
-        if (i % 1000 == 0) {
-            // New lighting every thousand cells: eye and light anywhere,
-            // Light, Shine and Disp over the panel's range and beyond, cells
-            // from coarse to far finer than any grid, surfaces from flat to
-            // steep.
-            plot = Lighting({10 * coordinate(random), 10 * coordinate(random), 10 * coordinate(random)},
-                            {sign(random), sign(random), sign(random)});
-            shade = ShadeOf(200 * unit(random), 200 * sign(random), 300 * sign(random));
-            filter = TShadeFilter(plot, shade);
-            step = std::exp2(scale(random));
-            height = std::exp2(scale(random) + 4);
-        }
-        const double x = coordinate(random), y = coordinate(random);
-        const double dx = step * (0.1 + unit(random)), dy = step * (0.1 + unit(random));
-        const TVector3 p1{x, y, height * sign(random)}, p2{x + dx, y, height * sign(random)},
-            p3{x + dx, y + dy, height * sign(random)};
+        TVector3 p1, p2, p3;
+        if (cells.Next(p1, p2, p3)) filter = TShadeFilter(cells.Plot, cells.Shade);
         uint8_t fast[3], exact[3];
-        const bool shaded = ExactColour(plot, shade, p1, p2, p3, exact);
+        const bool shaded = ExactColour(cells.Plot, cells.Shade, p1, p2, p3, exact);
         if (!filter.Colour(p1, p2, p3, fast)) {
             faults += !shaded;
             deferred += shaded;
@@ -255,4 +283,45 @@ TEST(ShadeFilter, AgreesWithShadeCellOnRandomCells)
     EXPECT_LT(deferred, cases / 1000 + 10);
 }
 
+// Four cells at a time must answer exactly as one at a time, lane by lane:
+// random cells, cells on the boundaries, cells with infinite, NaN and huge
+// coordinates beside good ones, and batches whose length is not a multiple
+// of four.
+TEST(ShadeFilter, FourAtATimeAnswersAsOneAtATime)
+{
+    const double inf = INFINITY, nan = NAN;
+    const TVector3 odd[] = {{inf, 0, 0}, {nan, 1, 1}, {0, -inf, 2}, {1e300, 1e300, 0}, {0, 0, 1e-300}, {0, 0, 0}};
+    TRandomShading random;
+    TShadeFilter filter(random.Plot, random.Shade);
+    if (!filter.Vectors) GTEST_SKIP() << "the processor has no AVX2";
+    const int64_t cases = RandomCases(1000000);
+    TShadeCells cells;
+    int64_t settled = 0;
+    for (int64_t done = 0; done < cases;) {
+        cells.Count = 1 + static_cast<size_t>(done % TShadeCells::Capacity);
+        for (size_t i = 0; i < cells.Count; ++i, ++done) {
+            TVector3 p[3];
+            if (random.Next(p[0], p[1], p[2])) filter = TShadeFilter(random.Plot, random.Shade);
+            if (done % 97 == 0) p[done % 3] = odd[done % std::size(odd)];
+            if (done % 89 == 0) p[2] = p[1]; // a cell of no area
+            cells.X1[i] = p[0].X, cells.Y1[i] = p[0].Y, cells.Z1[i] = p[0].Z;
+            cells.X2[i] = p[1].X, cells.Y2[i] = p[1].Y, cells.Z2[i] = p[1].Z;
+            cells.X3[i] = p[2].X, cells.Y3[i] = p[2].Y, cells.Z3[i] = p[2].Z;
+        }
+        filter.Colours(cells);
+        for (size_t i = 0; i < cells.Count; ++i) {
+            uint8_t one[3];
+            const bool alone = filter.Colour({cells.X1[i], cells.Y1[i], cells.Z1[i]},
+                                             {cells.X2[i], cells.Y2[i], cells.Z2[i]},
+                                             {cells.X3[i], cells.Y3[i], cells.Z3[i]}, one);
+            ASSERT_EQ(cells.Settled[i], alone) << done << " " << i;
+            settled += alone;
+            if (alone) {
+                ASSERT_TRUE(one[0] == cells.Rgb[i][0] && one[1] == cells.Rgb[i][1] && one[2] == cells.Rgb[i][2])
+                    << done << " " << i;
+            }
+        }
+    }
+    EXPECT_GT(settled, cases / 2);
+}
 } // namespace
