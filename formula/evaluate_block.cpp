@@ -208,6 +208,15 @@ void Redo(TLanes& lanes, F&& redo)
         }
 }
 
+[[gnu::cold, gnu::noinline]] void ExpFault(TLanes& lanes, size_t i, double x)
+{
+    try {
+        Unary(TokExp, x);
+    } catch (const FloatFault& f) {
+        lanes.Fault(i, f);
+    }
+}
+
 // Every living lane through a point operation.
 template <class F>
 void EachLane(TLanes& lanes, F&& op)
@@ -219,6 +228,21 @@ void EachLane(TLanes& lanes, F&& op)
         } catch (const FloatFault& f) {
             lanes.Fault(i, f);
         }
+    }
+}
+
+// e^x of every lane as Unary computes it, with the check of the range out
+// of line: with no call, switch or exception frame in the way, the unit works
+// on several lanes at once. A living lane whose value left the double range
+// goes through Unary to meet its fault.
+void Exps(TLanes& lanes, const double* a, double* out)
+{
+    for (size_t i = 0; i < lanes.Limit; ++i) {
+        const double x = a[i]; // out may be a
+        const double e = static_cast<double>(ExtExp(x));
+        if (e - e != 0 && lanes.Alive[i]) [[unlikely]]
+            ExpFault(lanes, i, x);
+        out[i] = e;
     }
 }
 
@@ -424,6 +448,7 @@ size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const dou
             for (size_t i = 0; i < lanesToDo; ++i)
                 o[i] = std::fabs(a[i]);
             break;
+        case TokExp: Exps(lanes, a, o); break;
         case KindIntPower: IntPowers(vectors, lanes, a, array(ArraySpare), o, step.Exponent); break;
         case KindFaultAll:
             for (size_t i = 0; i < lanes.Limit; ++i)
