@@ -6,6 +6,10 @@
 
 #include "geometry/viewpoint.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // The error bound.
 //
 // Both computations approximate the same real numbers, formed without
@@ -67,6 +71,11 @@ TProjectionFilter::TProjectionFilter(const TDraw3D& plot)
     : e_(plot.Eye), n_(plot.ViewDir), xuv_{plot.ProjXU, plot.ProjXV}, yuv_{plot.ProjYU, plot.ProjYV},
       zuv_{plot.ProjZU, plot.ProjZV}, scale_{plot.ScaleX, -plot.ScaleY}, offset_{plot.OffsetX, plot.OffsetY}
 {
+#if defined(__x86_64__)
+    Vectors = __builtin_cpu_supports("avx2");
+#else
+    Vectors = false;
+#endif
     try {
         s_ = PlaneOffset(plot);
     } catch (const std::exception&) {
@@ -110,3 +119,81 @@ bool TProjectionFilter::Pixel(double x, double y, double z, TPixelPoint& out) co
     out.PY = static_cast<int32_t>(rounded[1]);
     return true;
 }
+
+void TProjectionFilter::Pixels(const double* x, const double* y, const double* z, size_t count, TPixelPoint* out,
+                               bool* settled) const
+{
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (Vectors)
+        for (; i + 4 <= count; i += 4) FourPixels(x + i, y + i, z + i, out + i, settled + i);
+#endif
+    for (; i < count; ++i) settled[i] = Pixel(x[i], y[i], z[i], out[i]);
+}
+
+#if defined(__x86_64__)
+// Pixel on four points at once: every operation of Pixel, in the same order
+// and on the same operands (the column's and the row's apart instead of side
+// by side), so that each lane's numbers are Pixel's bit for bit. Where Pixel
+// returns early, a lane only loses its claim to be settled.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace {
+
+using V = __m256d;
+
+V All(double v) { return _mm256_set1_pd(v); }
+V Abs(V x) { return _mm256_andnot_pd(All(-0.0), x); }
+V And(V a, V b) { return _mm256_and_pd(a, b); }
+V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+V LessEq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+V Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+
+// One coordinate of the pixel: the rounded value and whether it is settled.
+struct TLine {
+    V Rounded, Settled;
+};
+
+TLine Line(V qx, V qy, V qz, double xuv, double yuv, double zuv, double scale, double offset, double lineScale,
+           double floor, V k)
+{
+    const V uv = (All(xuv) * qx + All(yuv) * qy) + All(zuv) * qz;
+    const V su = All(scale) * uv, m = su + All(offset);
+    const V bound = All(1.01) * (All(lineScale) * k + All(1.001 * u) * (Abs(su) + Abs(m)) + All(floor));
+    const V rounded = (m + All(0x1.8p52)) - All(0x1.8p52);
+    return {rounded, And(Greater(All(0.5) - Abs(m - rounded), bound), Less(Abs(m), All(0x1p30)))};
+}
+
+} // namespace
+
+void TProjectionFilter::FourPixels(const double* x, const double* y, const double* z, TPixelPoint* out,
+                                   bool* settled) const
+{
+    if (!usable_) {
+        for (int lane = 0; lane < 4; ++lane) settled[lane] = false;
+        return;
+    }
+    const V ax = _mm256_loadu_pd(x) - All(e_.X), ay = _mm256_loadu_pd(y) - All(e_.Y),
+            az = _mm256_loadu_pd(z) - All(e_.Z);
+    const V d = (ax * All(n_.X) + ay * All(n_.Y)) + az * All(n_.Z);
+    const V a1 = Abs(ax) + Abs(ay) + Abs(az);
+    const V t = All(s_) / d;
+    const V ta = Abs(t) * a1;
+    const V rho = All(rho_) * ta * All(inverseOffset_);
+    const V usable = And(And(Greater(Abs(d), All(0x1p-900)), Greater(Abs(t), All(0x1p-900))),
+                         And(LessEq(rho, All(0x1p-20)), Less(Abs(t) + ta, All(0x1p990))));
+    const V qx = ax * t + All(e_.X), qy = ay * t + All(e_.Y), qz = az * t + All(e_.Z);
+    const V k = ta * (All(1.0005) * rho + All(4.002 * u)) + All(6.004 * u) * (ta + All(eyeNorm_));
+    const TLine column = Line(qx, qy, qz, xuv_[0], yuv_[0], zuv_[0], scale_[0], offset_[0], lineScale_[0], floor_[0], k);
+    const TLine row = Line(qx, qy, qz, xuv_[1], yuv_[1], zuv_[1], scale_[1], offset_[1], lineScale_[1], floor_[1], k);
+    const int mask = _mm256_movemask_pd(And(usable, And(column.Settled, row.Settled)));
+    int32_t px[4], py[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm256_cvttpd_epi32(column.Rounded));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(py), _mm256_cvttpd_epi32(row.Rounded));
+    for (int lane = 0; lane < 4; ++lane) {
+        settled[lane] = mask >> lane & 1;
+        out[lane] = {px[lane], py[lane]};
+    }
+}
+#pragma GCC pop_options
+#endif

@@ -6,10 +6,13 @@
 //   const TProjectionFilter filter(plot); // after SetWindow and SetViewpoint
 //   TPixelPoint pixel;
 //   if (!filter.Pixel(x, y, z, pixel)) { /* the chain itself decides */ }
+//   filter.Pixels(xs, ys, zs, count, pixels, settled); // many points
 //
 // Pixel answers only when the double result lies farther from the rounding
 // boundary (a half) than the error bound of both computations, and no step of
 // the chain can fault; then its pixel is the chain's.
+#include <cstddef>
+
 #include "base/plot_state.h"
 
 // Two doubles in one vector register: a point's column and row.
@@ -19,8 +22,16 @@ class TProjectionFilter {
 public:
     explicit TProjectionFilter(const TDraw3D& plot);
     bool Pixel(double x, double y, double z, TPixelPoint& out) const;
+    // Pixel of each point, settled[i] for its answer; four at a time when
+    // Vectors is set, with the same operations and so the same answers.
+    void Pixels(const double* x, const double* y, const double* z, size_t count, TPixelPoint* out,
+                bool* settled) const;
+
+    bool Vectors; // the processor has AVX2; cleared, every point goes through Pixel
 
 private:
+    void FourPixels(const double* x, const double* y, const double* z, TPixelPoint* out, bool* settled) const;
+
     bool usable_ = false; // false when the chain faults for every point
     TVector3 e_{}, n_{};
     double s_ = 0;

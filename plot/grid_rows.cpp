@@ -29,10 +29,10 @@ bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 uint8_t FaultCode(const FloatFault& f) { return static_cast<uint8_t>(1 + static_cast<int>(f.Kind())); }
 
-// The corner at (x, y), the formula's value there already evaluated. The
-// double filter finds most corners' pixels; the rest, and every corner that
-// could fault, go through the extended chain.
-void Compute(TDraw3D& eval, const TProjectionFilter& projection, const TPointValue& value, double x, double y,
+// The corner at (x, y), the formula's value there already evaluated and its
+// pixel by the double filter when that settled it. The rest, and every corner
+// that could fault, go through the extended chain.
+void Compute(TDraw3D& eval, const TPointValue& value, bool settled, TPixelPoint pixel, double x, double y,
              TCorner& c)
 {
     c.Z = value.Z;
@@ -40,7 +40,8 @@ void Compute(TDraw3D& eval, const TProjectionFilter& projection, const TPointVal
     c.EvalFault = value.Fault;
     c.ProjStep = 0;
     if (value.Text | value.Fault) return;
-    if (projection.Pixel(x, y, c.Z, c.Pixel)) return;
+    c.Pixel = pixel;
+    if (settled) return;
     uint8_t step = StepCentral;
     try {
         TVector3 onPlane;
@@ -77,12 +78,15 @@ void Shade(TDraw3D& eval, const TGridJob& job, const TVector3& p1, const TVector
 }
 
 // The formula's values at the corners a chunk of cells computes, evaluated a
-// block at a time before the cells are put together.
+// block at a time, and their pixels, found together before the cells are put together.
 struct TChunkValues {
-    double X[BlockPoints], Y[BlockPoints];
+    double X[BlockPoints], Y[BlockPoints], Z[BlockPoints];
     uint8_t Cell[BlockPoints]; // the cell of the chunk each value belongs to
     TPointValue Value[BlockPoints];
+    TPixelPoint Pixel[BlockPoints];
+    bool Settled[BlockPoints]; // the pixel filter settled Pixel
     size_t Count = 0;
+    size_t Evaluated = 0; // the values evaluated, from the first
 };
 
 // Cells per chunk: four corners each fill a block at most.
@@ -94,13 +98,22 @@ constexpr size_t ChunkCells = BlockPoints / 4;
 void EvaluateChunk(const TBlockProgram& block, TBlockStack& stack, TChunkValues& v)
 {
     size_t end = v.Count;
-    for (size_t done = 0; done < end;) {
+    size_t done = 0;
+    while (done < end) {
         done += EvaluateBlock(block, stack, v.X + done, v.Y + done, end - done, v.Value + done);
         if (done < end && end == v.Count) {
             const uint8_t cell = v.Cell[done - 1];
             while (end > done && v.Cell[end - 1] != cell) --end;
         }
     }
+    v.Evaluated = done;
+}
+
+// The pixels of the evaluated corners, as far as the double filter settles them.
+void ProjectChunk(const TProjectionFilter& projection, TChunkValues& v)
+{
+    for (size_t i = 0; i < v.Evaluated; ++i) v.Z[i] = v.Value[i].Z;
+    projection.Pixels(v.X, v.Y, v.Z, v.Evaluated, v.Pixel, v.Settled);
 }
 
 // A row's arrays as plain pointers. The corners' byte fields may alias
@@ -197,6 +210,7 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
         }
         values.Count = count;
         EvaluateChunk(block, stack, values);
+        ProjectChunk(job.Projection, values);
 
         // The chunk's corners, up to the first cell that holds a failure or
         // lies past one found elsewhere: the drawing ends there.
@@ -210,10 +224,12 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
             const TCorner* const* from = source[n - n0];
             // The position is read only for a corner computed here.
             auto put = [&](int corner, const double* x, const double* y, TCorner& c) {
-                if (from[corner])
+                if (from[corner]) {
                     c = *from[corner];
-                else
-                    Compute(eval, job.Projection, values.Value[lane++], *x, *y, c);
+                } else {
+                    Compute(eval, values.Value[lane], values.Settled[lane], values.Pixel[lane], *x, *y, c);
+                    ++lane;
+                }
             };
             put(0, &X1[k], &r.Y1[k], r.C1[k]);
             put(1, &X2[k], &r.Y1[k], r.C2[k]);

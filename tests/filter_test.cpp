@@ -59,6 +59,23 @@ TPlanePoint PlanePoint(const TDraw3D& plot, TVector3 p)
     return uv;
 }
 
+// Pixel and Pixels, on four copies of the point, agree; Pixel's answer.
+bool BothPixels(const TProjectionFilter& filter, TVector3 p, TPixelPoint& out)
+{
+    const double xs[4] = {p.X, p.X, p.X, p.X}, ys[4] = {p.Y, p.Y, p.Y, p.Y}, zs[4] = {p.Z, p.Z, p.Z, p.Z};
+    TPixelPoint four[4];
+    bool settled[4];
+    filter.Pixels(xs, ys, zs, 4, four, settled);
+    const bool one = filter.Pixel(p.X, p.Y, p.Z, out);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(settled[i], one);
+        if (one && settled[i]) {
+            EXPECT_TRUE(four[i].PX == out.PX && four[i].PY == out.PY);
+        }
+    }
+    return one;
+}
+
 TEST(ProjectionFilter, HalfwayPixelsGoToTheExtendedChain)
 {
     TDraw3D plot = View(20, 30, 7, -3.5, 3, -4, 2.5);
@@ -85,10 +102,10 @@ TEST(ProjectionFilter, HalfwayPixelsGoToTheExtendedChain)
         TDraw3D halfway = plot;
         halfway.OffsetX = Store(200.5L - static_cast<long double>(plot.ScaleX) * uv.U);
         TPixelPoint p;
-        EXPECT_FALSE(TProjectionFilter(halfway).Pixel(point.X, point.Y, point.Z, p)) << i;
+        EXPECT_FALSE(BothPixels(TProjectionFilter(halfway), point, p)) << i;
         halfway = plot;
         halfway.OffsetY = Store(300.5L + static_cast<long double>(plot.ScaleY) * uv.V);
-        EXPECT_FALSE(TProjectionFilter(halfway).Pixel(point.X, point.Y, point.Z, p)) << i;
+        EXPECT_FALSE(BothPixels(TProjectionFilter(halfway), point, p)) << i;
     }
 }
 
@@ -99,35 +116,53 @@ TEST(ProjectionFilter, PointsTheChainCannotProjectGoToIt)
     const TVector3 level{E.X + plot.ProjXU, E.Y + plot.ProjYU, E.Z}; // level with the eye: d = 0
     const TVector3 nearlyLevel{level.X, level.Y, std::nextafter(level.Z, 0.0)};
     TPixelPoint p;
-    for (TVector3 v : {level, nearlyLevel}) EXPECT_FALSE(TProjectionFilter(plot).Pixel(v.X, v.Y, v.Z, p));
+    for (TVector3 v : {level, nearlyLevel}) EXPECT_FALSE(BothPixels(TProjectionFilter(plot), v, p));
     // Columns beyond the int32 range fault in MapX.
     plot.ScaleX = 1e12;
-    EXPECT_FALSE(TProjectionFilter(plot).Pixel(1, 1, 1, p));
+    EXPECT_FALSE(BothPixels(TProjectionFilter(plot), {1, 1, 1}, p));
     // The eye so far out that the plane's offset overflows: every point faults.
     TDraw3D far = View(20, 30, 1e308, -3.5, 3, -4, 2.5);
-    EXPECT_FALSE(TProjectionFilter(far).Pixel(0, 0, 0, p));
+    EXPECT_FALSE(BothPixels(TProjectionFilter(far), {0, 0, 0}, p));
 }
+
+// Random views and points: a new view every thousand points, at any angle
+// but the right ones (a division by zero in the set-up), the eye from near
+// to far, windows from a few pixels per unit to more than int32 holds.
+class TRandomProjection {
+public:
+    // The next point; true when it comes with a new view.
+    bool Next(TVector3& p)
+    {
+        const bool moved = count_++ % 1000 == 0;
+        if (moved) {
+            double alfa = angle_(random_), beta = angle_(random_);
+            if (std::fmod(alfa, 90) == 0) alfa += 1;
+            if (std::fmod(beta, 90) == 0) beta += 1;
+            const double width = std::exp2(narrow_(random_)), height = std::exp2(narrow_(random_));
+            const double x1 = spread_(random_), y1 = spread_(random_);
+            Plot = View(alfa, beta, 0.5 + 30 * unit_(random_), x1, x1 + width, y1, y1 + height);
+        }
+        p = {spread_(random_), spread_(random_), spread_(random_)};
+        return moved;
+    }
+
+    TDraw3D Plot{};
+
+private:
+    std::mt19937_64 random_{20261217};
+    std::uniform_real_distribution<double> angle_{-400, 400}, unit_{0, 1}, spread_{-6, 6}, narrow_{-22, 6};
+    int64_t count_ = 0;
+};
 
 TEST(ProjectionFilter, AgreesWithTheChainOnRandomPoints)
 {
-    std::mt19937_64 random(20261217);
-    std::uniform_real_distribution<double> angle(-400, 400), unit(0, 1), spread(-6, 6), narrow(-22, 6);
     const int64_t cases = RandomCases(1000000);
     int64_t answered = 0, faults = 0, deferred = 0;
-    TDraw3D plot;
+    TRandomProjection points;
     for (int64_t i = 0; i < cases; ++i) {
-        if (i % 1000 == 0) {
-            // A new view every thousand points: any angle but the right ones
-            // (a division by zero in the set-up), eye from near to far,
-            // windows from a few pixels per unit to more than int32 holds.
-            double alfa = angle(random), beta = angle(random);
-            if (std::fmod(alfa, 90) == 0) alfa += 1;
-            if (std::fmod(beta, 90) == 0) beta += 1;
-            const double width = std::exp2(narrow(random)), height = std::exp2(narrow(random));
-            const double x1 = spread(random), y1 = spread(random);
-            plot = View(alfa, beta, 0.5 + 30 * unit(random), x1, x1 + width, y1, y1 + height);
-        }
-        const TVector3 p{spread(random), spread(random), spread(random)};
+        TVector3 p;
+        points.Next(p);
+        const TDraw3D& plot = points.Plot;
         TPixelPoint fast, exact;
         const bool chain = ChainPixel(plot, p, exact);
         if (!TProjectionFilter(plot).Pixel(p.X, p.Y, p.Z, fast)) {
@@ -146,6 +181,51 @@ TEST(ProjectionFilter, AgreesWithTheChainOnRandomPoints)
                 static_cast<long long>(cases), static_cast<long long>(answered), static_cast<long long>(faults),
                 static_cast<long long>(deferred));
     EXPECT_LT(deferred, cases / 10000 + 10);
+}
+
+// Four points at a time must answer exactly as one at a time, lane by lane:
+// random points, points with infinite, NaN and huge coordinates and points
+// level with the eye beside good ones, batches of every length.
+TEST(ProjectionFilter, FourAtATimeAnswersAsOneAtATime)
+{
+    TRandomProjection points;
+    TVector3 first;
+    points.Next(first);
+    TProjectionFilter filter(points.Plot);
+    if (!filter.Vectors) GTEST_SKIP() << "the processor has no AVX2";
+    const int64_t cases = RandomCases(1000000);
+    constexpr size_t most = 37;
+    double xs[most], ys[most], zs[most];
+    TPixelPoint pixels[most];
+    bool settled[most];
+    int64_t answered = 0;
+    for (int64_t done = 0; done < cases;) {
+        const size_t count = 1 + static_cast<size_t>(done % most);
+        for (size_t i = 0; i < count; ++i, ++done) {
+            TVector3 p;
+            if (points.Next(p)) filter = TProjectionFilter(points.Plot);
+            const TVector3& E = points.Plot.Eye;
+            switch (done % 101) {
+            case 0: p.X = INFINITY; break;
+            case 1: p.Y = NAN; break;
+            case 2: p.Z = 1e300; break;
+            case 3: p = {E.X + points.Plot.ProjXU, E.Y + points.Plot.ProjYU, E.Z}; break; // level with the eye
+            }
+            xs[i] = p.X, ys[i] = p.Y, zs[i] = p.Z;
+        }
+        filter.Pixels(xs, ys, zs, count, pixels, settled);
+        for (size_t i = 0; i < count; ++i) {
+            TPixelPoint one;
+            const bool alone = filter.Pixel(xs[i], ys[i], zs[i], one);
+            ASSERT_EQ(settled[i], alone) << done << " " << i;
+            answered += alone;
+            if (alone) {
+                ASSERT_EQ(pixels[i].PX, one.PX) << done << " " << i;
+                ASSERT_EQ(pixels[i].PY, one.PY) << done << " " << i;
+            }
+        }
+    }
+    EXPECT_GT(answered, cases / 2);
 }
 
 // ShadeCell's colour of the cell P1, P2, P3, or false where it faults.
