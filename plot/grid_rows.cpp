@@ -159,6 +159,7 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
     const TCorner* source[ChunkCells][4]; // the corner copied, or null where computed
     TShadeCells shading;
     int shadeSlot[ChunkCells];            // the cell's place in shading, or -1 without all four values
+    uint8_t unprojected[ChunkCells];      // a corner of the cell could not be projected
     static_assert(ChunkCells <= TShadeCells::Capacity);
     for (size_t n0 = 0; n0 < k1 - k0; n0 += ChunkCells) {
         const size_t n1 = std::min(k1 - k0, n0 + ChunkCells);
@@ -213,8 +214,11 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
         ProjectChunk(job.Projection, values);
 
         // The chunk's corners, up to the first cell that holds a failure or
-        // lies past one found elsewhere: the drawing ends there.
+        // lies past one found elsewhere: the drawing ends there. The cells
+        // with all four values go to be shaded together; the filter leaves
+        // some to ShadeCell.
         size_t lane = 0, end = n1;
+        shading.Count = 0;
         for (size_t n = n0; n < end; ++n) {
             const size_t k = cellOf(n);
             if (at(k) > failAt.load(std::memory_order_relaxed)) { // never drawn
@@ -231,29 +235,26 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
                     ++lane;
                 }
             };
+            const TCorner &c1 = r.C1[k], &c2 = r.C2[k], &c3 = r.C3[k], &c4 = r.C4[k];
             put(0, &X1[k], &r.Y1[k], r.C1[k]);
             put(1, &X2[k], &r.Y1[k], r.C2[k]);
             put(2, &X2[k], &r.Y3[k], r.C3[k]);
             put(3, &X4[k], &r.Y3[k], r.C4[k]);
-            if (EvalFailure(r.C1[k]) | EvalFailure(r.C2[k]) | EvalFailure(r.C3[k]) | EvalFailure(r.C4[k])
-                | r.C1[k].ProjStep | r.C2[k].ProjStep | r.C3[k].ProjStep | r.C4[k].ProjStep)
-                end = n + 1;
-        }
-
-        // The colours of the cells with all four values, together; the
-        // filter leaves some to ShadeCell.
-        shading.Count = 0;
-        for (size_t n = n0; n < end; ++n) {
-            const size_t k = cellOf(n);
-            if (EvalFailure(r.C1[k]) | EvalFailure(r.C2[k]) | EvalFailure(r.C3[k]) | EvalFailure(r.C4[k])) {
+            const bool unevaluated = EvalFailure(c1) | EvalFailure(c2) | EvalFailure(c3) | EvalFailure(c4);
+            unprojected[n - n0] = c1.ProjStep | c2.ProjStep | c3.ProjStep | c4.ProjStep;
+            if (unevaluated) {
                 shadeSlot[n - n0] = -1;
-                continue;
+                end = n + 1;
+                break;
             }
+            if (unprojected[n - n0]) end = n + 1;
             const size_t i = shading.Count++;
             shadeSlot[n - n0] = static_cast<int>(i);
-            shading.X1[i] = X1[k], shading.Y1[i] = r.Y1[k], shading.Z1[i] = r.C1[k].Z;
-            shading.X2[i] = X2[k], shading.Y2[i] = r.Y1[k], shading.Z2[i] = r.C2[k].Z;
-            shading.X3[i] = X2[k], shading.Y3[i] = r.Y3[k], shading.Z3[i] = r.C3[k].Z;
+            shading.X1[i] = X1[k], shading.Y1[i] = r.Y1[k], shading.Z1[i] = c1.Z;
+            shading.X2[i] = X2[k], shading.Y2[i] = r.Y1[k], shading.Z2[i] = c2.Z;
+            shading.X3[i] = X2[k], shading.Y3[i] = r.Y3[k], shading.Z3[i] = c3.Z;
+            const int32_t y1 = c1.Pixel.PY, y2 = c2.Pixel.PY, y3 = c3.Pixel.PY, y4 = c4.Pixel.PY;
+            row.Reach[k] = {std::min(std::min(y1, y2), std::min(y3, y4)), std::max(std::max(y1, y2), std::max(y3, y4))};
         }
         job.ShadeFilter.Colours(shading);
 
@@ -261,7 +262,8 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
             const size_t k = cellOf(n);
             TCellColor& color = row.Color[k];
             color.Fault = 0; // a cell without all four values keeps no colour
-            if (const int i = shadeSlot[n - n0]; i >= 0) {
+            const int i = shadeSlot[n - n0];
+            if (i >= 0) {
                 if (shading.Settled[i])
                     color = {shading.Rgb[i][0], shading.Rgb[i][1], shading.Rgb[i][2], 0};
                 else
@@ -269,15 +271,12 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
                           {shading.X2[i], shading.Y2[i], shading.Z2[i]}, {shading.X3[i], shading.Y3[i], shading.Z3[i]},
                           color);
             }
-            if (shadeSlot[n - n0] < 0 || color.Fault | r.C1[k].ProjStep | r.C2[k].ProjStep | r.C3[k].ProjStep
-                                             | r.C4[k].ProjStep) {
+            if (i < 0 || color.Fault | unprojected[n - n0]) {
                 const int64_t failed = at(k);
                 for (int64_t seen = failAt.load(); failed < seen && !failAt.compare_exchange_weak(seen, failed);) {
                 }
                 return true;
             }
-            const int32_t y1 = r.C1[k].Pixel.PY, y2 = r.C2[k].Pixel.PY, y3 = r.C3[k].Pixel.PY, y4 = r.C4[k].Pixel.PY;
-            row.Reach[k] = {std::min(std::min(y1, y2), std::min(y3, y4)), std::max(std::max(y1, y2), std::max(y3, y4))};
         }
         if (end < n1) return true; // past a failure found elsewhere
     }
