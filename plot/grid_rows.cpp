@@ -226,20 +226,23 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
                 break;
             }
             const TCorner* const* from = source[n - n0];
-            // The position is read only for a corner computed here.
+            // The position is read only for a corner computed here. The
+            // corner is read on from the copy in hand, not from the row.
             auto put = [&](int corner, const double* x, const double* y, TCorner& c) {
+                TCorner v;
                 if (from[corner]) {
-                    c = *from[corner];
+                    v = *from[corner];
                 } else {
-                    Compute(eval, values.Value[lane], values.Settled[lane], values.Pixel[lane], *x, *y, c);
+                    Compute(eval, values.Value[lane], values.Settled[lane], values.Pixel[lane], *x, *y, v);
                     ++lane;
                 }
+                c = v;
+                return v;
             };
-            const TCorner &c1 = r.C1[k], &c2 = r.C2[k], &c3 = r.C3[k], &c4 = r.C4[k];
-            put(0, &X1[k], &r.Y1[k], r.C1[k]);
-            put(1, &X2[k], &r.Y1[k], r.C2[k]);
-            put(2, &X2[k], &r.Y3[k], r.C3[k]);
-            put(3, &X4[k], &r.Y3[k], r.C4[k]);
+            const TCorner c1 = put(0, &X1[k], &r.Y1[k], r.C1[k]);
+            const TCorner c2 = put(1, &X2[k], &r.Y1[k], r.C2[k]);
+            const TCorner c3 = put(2, &X2[k], &r.Y3[k], r.C3[k]);
+            const TCorner c4 = put(3, &X4[k], &r.Y3[k], r.C4[k]);
             const bool unevaluated = EvalFailure(c1) | EvalFailure(c2) | EvalFailure(c3) | EvalFailure(c4);
             unprojected[n - n0] = c1.ProjStep | c2.ProjStep | c3.ProjStep | c4.ProjStep;
             if (unevaluated) {
