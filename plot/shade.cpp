@@ -290,8 +290,10 @@ void TShadeFilter::Colours(TShadeCells& cells) const
 {
     size_t i = 0;
 #if defined(__x86_64__)
-    if (Vectors)
-        for (; i + 4 <= cells.Count; i += 4) FourColours(cells, i);
+    if (Vectors) {
+        for (; i + 8 <= cells.Count; i += 8) LaneColours<2>(cells, i);
+        for (; i + 4 <= cells.Count; i += 4) LaneColours<1>(cells, i);
+    }
 #endif
     for (; i < cells.Count; ++i)
         cells.Settled[i] = Colour({cells.X1[i], cells.Y1[i], cells.Z1[i]}, {cells.X2[i], cells.Y2[i], cells.Z2[i]},
@@ -299,141 +301,199 @@ void TShadeFilter::Colours(TShadeCells& cells) const
 }
 
 #if defined(__x86_64__)
-// Colour on four cells at once: every operation of Colour, in the same order
+// Colour on 4 N cells at once: every operation of Colour, in the same order
 // and on the same operands, so that each lane's numbers are Colour's bit for
 // bit (the core is built without contracting a product and a sum into one
 // rounding). Where Colour returns early, a lane only loses its claim to be
 // settled; whatever the other operations compute in such a lane is dropped.
+// The chain from the corners to a byte is long (a square root, divisions,
+// table lookups, two polynomials) and waits on each step, so N groups of
+// four lanes go through every operation side by side, each group's work
+// filling the others' waits.
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace {
 
-using V = __m256d;
+template <int N>
+struct V {
+    __m256d G[N];
+};
+template <int N>
+struct I { // 64-bit integers
+    __m256i G[N];
+};
 
-V All(double v) { return _mm256_set1_pd(v); }
-V Abs(V x) { return _mm256_andnot_pd(All(-0.0), x); }
+// Every helper is inlined: a vector type passed on the stack to a call is
+// not aligned the way the vector instructions want it.
+// Each operation once per group.
+#define SURFACE3D_EACH(type, expression) \
+    type r;                              \
+    for (int g = 0; g < N; ++g) r.G[g] = expression; \
+    return r
+
+template <int N> [[gnu::always_inline]] inline V<N> All(double v) { SURFACE3D_EACH(V<N>, _mm256_set1_pd(v)); }
+template <int N> [[gnu::always_inline]] inline I<N> AllBits(int64_t v) { SURFACE3D_EACH(I<N>, _mm256_set1_epi64x(v)); }
+template <int N> [[gnu::always_inline]] inline V<N> Load(const double* p) { SURFACE3D_EACH(V<N>, _mm256_loadu_pd(p + 4 * g)); }
+template <int N> [[gnu::always_inline]] inline V<N> operator+(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_add_pd(a.G[g], b.G[g])); }
+template <int N> [[gnu::always_inline]] inline V<N> operator-(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_sub_pd(a.G[g], b.G[g])); }
+template <int N> [[gnu::always_inline]] inline V<N> operator*(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_mul_pd(a.G[g], b.G[g])); }
+template <int N> [[gnu::always_inline]] inline V<N> operator/(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_div_pd(a.G[g], b.G[g])); }
+template <int N> [[gnu::always_inline]] inline V<N> Sqrt(V<N> a) { SURFACE3D_EACH(V<N>, _mm256_sqrt_pd(a.G[g])); }
+template <int N> [[gnu::always_inline]] inline V<N> Abs(V<N> a) { SURFACE3D_EACH(V<N>, _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.G[g])); }
 // Ordered comparisons: false on NaN, as the scalar ones.
-V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-V LessEq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-V Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
-V GreaterEq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
-V And(V a, V b) { return _mm256_and_pd(a, b); }
-V Or(V a, V b) { return _mm256_or_pd(a, b); }
-V Gather(const double* table, __m256i index) { return _mm256_i64gather_pd(table, index, 8); }
-__m256i Bits(V x) { return _mm256_castpd_si256(x); }
-__m256i AllBits(int64_t v) { return _mm256_set1_epi64x(v); }
-
-// Log2 on four lanes. The exponent field becomes a double through the bits
-// of 2^52 + field, which is exact.
-V Log2(V c)
+template <int N> [[gnu::always_inline]] inline V<N> Less(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_cmp_pd(a.G[g], b.G[g], _CMP_LT_OQ)); }
+template <int N> [[gnu::always_inline]] inline V<N> LessEq(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_cmp_pd(a.G[g], b.G[g], _CMP_LE_OQ)); }
+template <int N> [[gnu::always_inline]] inline V<N> Greater(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_cmp_pd(a.G[g], b.G[g], _CMP_GT_OQ)); }
+template <int N> [[gnu::always_inline]] inline V<N> GreaterEq(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_cmp_pd(a.G[g], b.G[g], _CMP_GE_OQ)); }
+template <int N> [[gnu::always_inline]] inline V<N> And(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_and_pd(a.G[g], b.G[g])); }
+template <int N> [[gnu::always_inline]] inline V<N> Or(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_or_pd(a.G[g], b.G[g])); }
+template <int N> [[gnu::always_inline]] inline V<N> Xor(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_xor_pd(a.G[g], b.G[g])); }
+// `yes` where the mask is set, else `no`.
+template <int N> [[gnu::always_inline]] inline V<N> Choose(V<N> mask, V<N> yes, V<N> no) { SURFACE3D_EACH(V<N>, _mm256_blendv_pd(no.G[g], yes.G[g], mask.G[g])); }
+template <int N> [[gnu::always_inline]] inline I<N> Bits(V<N> a) { SURFACE3D_EACH(I<N>, _mm256_castpd_si256(a.G[g])); }
+template <int N> [[gnu::always_inline]] inline V<N> FromBits(I<N> a) { SURFACE3D_EACH(V<N>, _mm256_castsi256_pd(a.G[g])); }
+template <int N> [[gnu::always_inline]] inline I<N> operator&(I<N> a, I<N> b) { SURFACE3D_EACH(I<N>, _mm256_and_si256(a.G[g], b.G[g])); }
+template <int N> [[gnu::always_inline]] inline I<N> operator|(I<N> a, I<N> b) { SURFACE3D_EACH(I<N>, _mm256_or_si256(a.G[g], b.G[g])); }
+template <int N> [[gnu::always_inline]] inline I<N> operator+(I<N> a, I<N> b) { SURFACE3D_EACH(I<N>, _mm256_add_epi64(a.G[g], b.G[g])); }
+template <int N> [[gnu::always_inline]] inline I<N> operator-(I<N> a, I<N> b) { SURFACE3D_EACH(I<N>, _mm256_sub_epi64(a.G[g], b.G[g])); }
+template <int S, int N> [[gnu::always_inline]] inline I<N> ShiftRight(I<N> a) { SURFACE3D_EACH(I<N>, _mm256_srli_epi64(a.G[g], S)); }
+template <int S, int N> [[gnu::always_inline]] inline I<N> ShiftLeft(I<N> a) { SURFACE3D_EACH(I<N>, _mm256_slli_epi64(a.G[g], S)); }
+template <int N> [[gnu::always_inline]] inline V<N> Gather(const double* table, I<N> index) { SURFACE3D_EACH(V<N>, _mm256_i64gather_pd(table, index.G[g], 8)); }
+// Lanes where both truncate to the same int32.
+template <int N> [[gnu::always_inline]] inline V<N> SameTruncation(V<N> a, V<N> b)
 {
-    const __m256i bits = Bits(c);
-    const __m256i j = _mm256_and_si256(_mm256_srli_epi64(bits, 45), AllBits(127));
-    const V field = _mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(bits, 52), Bits(All(0x1p52))));
-    const V k = field - All(0x1p52) - All(1023);
-    const V m = _mm256_castsi256_pd(
-        _mm256_or_si256(_mm256_and_si256(bits, AllBits(0xFFFFFFFFFFFFF)), AllBits(0x3FF0000000000000)));
-    const V r = (m - Gather(Tables.Centre, j)) * Gather(Tables.InverseCentre, j);
+    SURFACE3D_EACH(V<N>, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(
+                             _mm_cmpeq_epi32(_mm256_cvttpd_epi32(a.G[g]), _mm256_cvttpd_epi32(b.G[g])))));
+}
+#undef SURFACE3D_EACH
+
+// A bit per lane, lane 0 lowest.
+template <int N> [[gnu::always_inline]] inline unsigned Mask(V<N> a)
+{
+    unsigned m = 0;
+    for (int g = 0; g < N; ++g) m |= static_cast<unsigned>(_mm256_movemask_pd(a.G[g])) << (4 * g);
+    return m;
+}
+
+template <int N> [[gnu::always_inline]] inline void StoreTruncated(V<N> a, int32_t* out)
+{
+    for (int g = 0; g < N; ++g) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * g), _mm256_cvttpd_epi32(a.G[g]));
+}
+
+// Log2 lane by lane. The exponent field becomes a double through the bits
+// of 2^52 + field, which is exact.
+template <int N> [[gnu::always_inline]] inline V<N> Log2(V<N> c)
+{
+    const I<N> bits = Bits(c);
+    const I<N> j = ShiftRight<45>(bits) & AllBits<N>(127);
+    const V<N> field = FromBits(ShiftRight<52>(bits) | Bits(All<N>(0x1p52)));
+    const V<N> k = field - All<N>(0x1p52) - All<N>(1023);
+    const V<N> m = FromBits((bits & AllBits<N>(0xFFFFFFFFFFFFF)) | AllBits<N>(0x3FF0000000000000));
+    const V<N> r = (m - Gather(Tables.Centre, j)) * Gather(Tables.InverseCentre, j);
     constexpr double c1 = 1.4426950408889634, c2 = -0.7213475204444817, c3 = 0.48089834696298783,
                      c4 = -0.36067376022224085, c5 = 0.28853900817779266;
-    const V p = r * (All(c1) + r * (All(c2) + r * (All(c3) + r * (All(c4) + r * All(c5)))));
+    const V<N> p = r * (All<N>(c1) + r * (All<N>(c2) + r * (All<N>(c3) + r * (All<N>(c4) + r * All<N>(c5)))));
     return k + (Gather(Tables.Log2Centre, j) + p);
 }
 
-// Exp2 on four lanes. The integer N is read off the bits of y 64 + 1.5 2^52,
+// Exp2 lane by lane. The integer N is read off the bits of y 64 + 1.5 2^52,
 // whose last place is 1 (N - 1.5 2^52 as a 64-bit difference); Exp2's
 // (N >> 6) + 1023 is (N + 1023 64) >> 6 without a sign, for |y| < 900.
-V Exp2(V y)
+template <int N> [[gnu::always_inline]] inline V<N> Exp2(V<N> y)
 {
-    const V shifted = y * All(64) + All(0x1.8p52);
-    const V n = shifted - All(0x1.8p52);
-    const V f = (y * All(64) - n) * All(1.0 / 64);
+    const V<N> shifted = y * All<N>(64) + All<N>(0x1.8p52);
+    const V<N> n = shifted - All<N>(0x1.8p52);
+    const V<N> f = (y * All<N>(64) - n) * All<N>(1.0 / 64);
     constexpr double b1 = 0.6931471805599453, b2 = 0.2402265069591007, b3 = 0.05550410866482158,
                      b4 = 0.009618129107628477, b5 = 0.0013333558146428443;
-    const V e = All(1) + f * (All(b1) + f * (All(b2) + f * (All(b3) + f * (All(b4) + f * All(b5)))));
-    const __m256i i = _mm256_sub_epi64(Bits(shifted), Bits(All(0x1.8p52)));
-    const __m256i scale = _mm256_slli_epi64(_mm256_srli_epi64(_mm256_add_epi64(i, AllBits(1023 * 64)), 6), 52);
-    return Gather(Tables.Exp2, _mm256_and_si256(i, AllBits(63))) * e * _mm256_castsi256_pd(scale);
+    const V<N> e =
+        All<N>(1) + f * (All<N>(b1) + f * (All<N>(b2) + f * (All<N>(b3) + f * (All<N>(b4) + f * All<N>(b5)))));
+    const I<N> i = Bits(shifted) - Bits(All<N>(0x1.8p52));
+    const I<N> scale = ShiftLeft<52>(ShiftRight<6>(i + AllBits<N>(1023 * 64)));
+    return Gather(Tables.Exp2, i & AllBits<N>(63)) * e * FromBits(scale);
 }
 
 } // namespace
 
-void TShadeFilter::FourColours(TShadeCells& cells, size_t first) const
+template <int N>
+void TShadeFilter::LaneColours(TShadeCells& cells, size_t first) const
 {
+    constexpr int lanes = 4 * N;
     if (!usable_) {
-        for (size_t i = first; i < first + 4; ++i) cells.Settled[i] = false;
+        for (int lane = 0; lane < lanes; ++lane) cells.Settled[first + lane] = false;
         return;
     }
-    const auto load = [&](const double* array) { return _mm256_loadu_pd(array + first); };
-    const V p1x = load(cells.X1), p1y = load(cells.Y1), p1z = load(cells.Z1);
-    const V p2x = load(cells.X2), p2y = load(cells.Y2), p2z = load(cells.Z2);
-    const V p3x = load(cells.X3), p3y = load(cells.Y3), p3z = load(cells.Z3);
-    const V ax = p3x - p2x, ay = p3y - p2y, az = p3z - p2z;
-    const V bx = p1x - p2x, by = p1y - p2y, bz = p1z - p2z;
-    const V tx = All(eye_.X) - p2x, ty = All(eye_.Y) - p2y, tz = All(eye_.Z) - p2z;
-    const V aax = Abs(ax), aay = Abs(ay), aaz = Abs(az), abx = Abs(bx), aby = Abs(by), abz = Abs(bz);
-    const V t1 = Abs(tx) + Abs(ty) + Abs(tz);
-    const V inRange = And(And(Less(aax + aay + aaz + abx + aby + abz, All(0x1p500)), Greater(t1, All(1.8e-24))),
-                          Less(t1, All(0x1p100)));
-    const V nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-    const V w = (aay * abz + aaz * aby) + (aaz * abx + aax * abz) + (aax * aby + aay * abx);
-    const V length = _mm256_sqrt_pd(nx * nx + ny * ny + nz * nz);
-    const V dLength = All(8.1 * u) * w + All(3.6 * u) * length + All(0x1p-1068);
-    const V tooShort = Less(length + dLength, All(0.9999e-25));
-    const V longEnough = And(Greater(length - dLength, All(1.0001e-25)), Less(length, All(0x1p100)));
+    using W = V<N>;
+    const auto all = [](double v) { return All<N>(v); };
+    const W p1x = Load<N>(cells.X1 + first), p1y = Load<N>(cells.Y1 + first), p1z = Load<N>(cells.Z1 + first);
+    const W p2x = Load<N>(cells.X2 + first), p2y = Load<N>(cells.Y2 + first), p2z = Load<N>(cells.Z2 + first);
+    const W p3x = Load<N>(cells.X3 + first), p3y = Load<N>(cells.Y3 + first), p3z = Load<N>(cells.Z3 + first);
+    const W ax = p3x - p2x, ay = p3y - p2y, az = p3z - p2z;
+    const W bx = p1x - p2x, by = p1y - p2y, bz = p1z - p2z;
+    const W tx = all(eye_.X) - p2x, ty = all(eye_.Y) - p2y, tz = all(eye_.Z) - p2z;
+    const W aax = Abs(ax), aay = Abs(ay), aaz = Abs(az), abx = Abs(bx), aby = Abs(by), abz = Abs(bz);
+    const W t1 = Abs(tx) + Abs(ty) + Abs(tz);
+    const W inRange = And(And(Less(aax + aay + aaz + abx + aby + abz, all(0x1p500)), Greater(t1, all(1.8e-24))),
+                          Less(t1, all(0x1p100)));
+    const W nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    const W w = (aay * abz + aaz * aby) + (aaz * abx + aax * abz) + (aax * aby + aay * abx);
+    const W length = Sqrt(nx * nx + ny * ny + nz * nz);
+    const W dLength = all(8.1 * u) * w + all(3.6 * u) * length + all(0x1p-1068);
+    const W tooShort = Less(length + dLength, all(0.9999e-25));
+    const W longEnough = And(Greater(length - dLength, all(1.0001e-25)), Less(length, all(0x1p100)));
 
-    const V eyeDot = (tx * nx + ty * ny) + tz * nz;
-    const V eyeBound = t1 * (All(14.2 * u) * w + All(0x1p-1068));
-    const V eyeSettled = And(Greater(Abs(eyeDot), eyeBound), Greater(Abs(eyeDot), All(0x1p-800)));
-    const V front = Greater(eyeDot, _mm256_setzero_pd());
+    const W eyeDot = (tx * nx + ty * ny) + tz * nz;
+    const W eyeBound = t1 * (all(14.2 * u) * w + all(0x1p-1068));
+    const W eyeSettled = And(Greater(Abs(eyeDot), eyeBound), Greater(Abs(eyeDot), all(0x1p-800)));
+    const W front = Greater(eyeDot, all(0));
 
-    const V lightDot = (nx * All(light_.X) + ny * All(light_.Y)) + nz * All(light_.Z);
-    const V lightBound = All(lightNorm_) * (All(12.2 * u) * w + All(0x1p-1068));
-    const V lightSettled = And(Greater(Abs(lightDot), lightBound), Greater(Abs(lightDot), All(0x1p-800)));
-    const V unlitSide = _mm256_xor_pd(front, Greater(lightDot, _mm256_setzero_pd()));
-    const V sided = And(And(longEnough, eyeSettled), lightSettled);
+    const W lightDot = (nx * all(light_.X) + ny * all(light_.Y)) + nz * all(light_.Z);
+    const W lightBound = all(lightNorm_) * (all(12.2 * u) * w + all(0x1p-1068));
+    const W lightSettled = And(Greater(Abs(lightDot), lightBound), Greater(Abs(lightDot), all(0x1p-800)));
+    const W unlitSide = Xor(front, Greater(lightDot, all(0)));
+    const W sided = And(And(longEnough, eyeSettled), lightSettled);
 
-    const V inverseDot = All(1) / Abs(lightDot), inverseLength = All(1) / length;
-    const V c = Abs(lightDot) * inverseLength * All(inverseLightLength_);
-    const V r = lightBound * inverseDot + dLength * inverseLength + All(6.002 * u);
-    const V y = All(gloss_) * Log2(c);
-    const V power = Exp2(y) * All(intensity_);
-    const V magnitude = Abs(power);
-    const V powerBound = All(1.01) * magnitude
-                         * (All(Abs(gloss_)) * (r + All(0x1p-49) + All(2.1 * u)) + All(2.1 * u) * Abs(y) + All(6.01 * u));
-    const V noIntensity = intensity_ == 0 ? _mm256_castsi256_pd(AllBits(-1)) : _mm256_setzero_pd();
-    V lit = And(And(Less(r, All(0x1p-20)), GreaterEq(c, All(0x1p-1000))), Less(Abs(y), All(900)));
-    lit = And(lit, And(Or(Greater(magnitude, All(0x1p-900)), noIntensity), Less(magnitude, All(0x1p900))));
-    lit = And(lit, LessEq(powerBound, All(0x1p-20) * magnitude));
-    const V dv = All(1.01)
-                 * (All(255) * (powerBound + All(1.001 * u) * magnitude)
-                    + All(2.001 * u) * (All(255) * magnitude + All(Abs(disp_))));
-    int32_t bytes[3][4];
-    int saturated[3];
+    const W inverseDot = all(1) / Abs(lightDot), inverseLength = all(1) / length;
+    const W c = Abs(lightDot) * inverseLength * all(inverseLightLength_);
+    const W r = lightBound * inverseDot + dLength * inverseLength + all(6.002 * u);
+    const W y = all(gloss_) * Log2(c);
+    const W power = Exp2(y) * all(intensity_);
+    const W magnitude = Abs(power);
+    const W powerBound = all(1.01) * magnitude
+                         * (all(Abs(gloss_)) * (r + all(0x1p-49) + all(2.1 * u)) + all(2.1 * u) * Abs(y) + all(6.01 * u));
+    W lit = And(And(Less(r, all(0x1p-20)), GreaterEq(c, all(0x1p-1000))), Less(Abs(y), all(900)));
+    const W intense = intensity_ == 0 ? FromBits(AllBits<N>(-1)) : Greater(magnitude, all(0x1p-900));
+    lit = And(lit, And(intense, Less(magnitude, all(0x1p900))));
+    lit = And(lit, LessEq(powerBound, all(0x1p-20) * magnitude));
+    const W dv = all(1.01)
+                 * (all(255) * (powerBound + all(1.001 * u) * magnitude)
+                    + all(2.001 * u) * (all(255) * magnitude + all(Abs(disp_))));
+    int32_t bytes[3][lanes];
+    unsigned saturated[3];
     for (int ch = 0; ch < 3; ++ch) {
-        const V base = _mm256_blendv_pd(All(backBase_[ch]), All(frontBase_[ch]), front);
-        const V v = power * base + All(disp_);
-        const V lo = v - dv, hi = v + dv;
-        const V full = GreaterEq(lo, All(255));
-        const __m128i below = _mm256_cvttpd_epi32(lo), above = _mm256_cvttpd_epi32(hi);
-        const V same = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(below, above)));
-        lit = And(lit, Or(full, And(And(Greater(lo, All(-2147483646.0)), Less(hi, All(256))), same)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes[ch]), below);
-        saturated[ch] = _mm256_movemask_pd(full);
+        const W v = power * Choose(front, all(frontBase_[ch]), all(backBase_[ch])) + all(disp_);
+        const W lo = v - dv, hi = v + dv;
+        const W full = GreaterEq(lo, all(255));
+        lit = And(lit, Or(full, And(And(Greater(lo, all(-2147483646.0)), Less(hi, all(256))), SameTruncation(lo, hi))));
+        StoreTruncated(lo, bytes[ch]);
+        saturated[ch] = Mask(full);
     }
-    const int ranged = _mm256_movemask_pd(inRange), shortMask = _mm256_movemask_pd(tooShort);
-    const int sidedMask = _mm256_movemask_pd(sided), unlitMask = _mm256_movemask_pd(unlitSide);
-    const int litMask = _mm256_movemask_pd(lit);
-    for (int lane = 0; lane < 4; ++lane) {
-        const int bit = 1 << lane;
-        bool& settled = cells.Settled[first + lane];
+    const unsigned ranged = Mask(inRange), shortMask = Mask(tooShort), sidedMask = Mask(sided);
+    const unsigned unlitMask = Mask(unlitSide), litMask = Mask(lit);
+    for (int lane = 0; lane < lanes; ++lane) {
+        const unsigned bit = 1u << lane;
         uint8_t* rgb = cells.Rgb[first + lane];
         const bool unlit = (shortMask & bit) || (unlitMask & bit);
-        settled = (ranged & bit) && ((shortMask & bit) || (sidedMask & bit)) && (unlit ? !unlitFaults_ : (litMask & bit));
+        cells.Settled[first + lane] = (ranged & bit) && ((shortMask & bit) || (sidedMask & bit))
+                                      && (unlit ? !unlitFaults_ : (litMask & bit));
         for (int ch = 0; ch < 3; ++ch)
-            rgb[ch] = unlit ? unlit_
-                            : saturated[ch] & bit ? 255 : static_cast<uint8_t>(static_cast<uint32_t>(bytes[ch][lane]) & 0xFFu);
+            rgb[ch] = unlit                  ? unlit_
+                      : saturated[ch] & bit ? 255
+                                            : static_cast<uint8_t>(static_cast<uint32_t>(bytes[ch][lane]) & 0xFFu);
     }
 }
+// Made here, so that they are made for AVX2.
+template void TShadeFilter::LaneColours<1>(TShadeCells&, size_t) const;
+template void TShadeFilter::LaneColours<2>(TShadeCells&, size_t) const;
 #pragma GCC pop_options
 #endif

@@ -46,14 +46,15 @@ class TShadeFilter {
 public:
     TShadeFilter(const TDraw3D& plot, const TShade& shade);
     bool Colour(const TVector3& p1, const TVector3& p2, const TVector3& p3, uint8_t rgb[3]) const;
-    // Colour of each cell, four at a time when Vectors is set, with the same
+    // Colour of each cell, four or eight at a time when Vectors is set, with the same
     // operations and so the same answers.
     void Colours(TShadeCells& cells) const;
 
     bool Vectors; // the processor has AVX2; cleared, every cell goes through Colour
 
 private:
-    void FourColours(TShadeCells& cells, size_t first) const;
+    template <int N>
+    void LaneColours(TShadeCells& cells, size_t first) const; // cells first .. first + 4 N - 1
 
     bool usable_ = false;
     TVector3 eye_{}, light_{};
