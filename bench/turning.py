@@ -7,9 +7,10 @@ picture, then drags across the view for 2 s (2 px every 16 ms, through the
 XTEST extension) while another thread captures the view window as fast as it
 can. Prints the distinct pictures a second during the drag, the time from
 release until the last picture, and the full pass's time for comparison
-(surface3d-render with the same texts, best of three).
+(surface3d-render with the same texts, the median of five runs).
 """
 import ctypes
+import os
 import ctypes.util
 import subprocess
 import sys
@@ -22,6 +23,7 @@ STEP_PX = 2
 STEP_SECONDS = 0.016
 CAPTURE_SECONDS = 0.004  # pause between captures during the drag and near the expected end
 IDLE_SECONDS = 0.1       # while the full pass is surely still drawing
+SETTLE_SECONDS = 0.01    # after the release, once the full pass may be ending
 
 
 class XImage(ctypes.Structure):
@@ -105,14 +107,15 @@ def set_field(panel, left, top, text):
 
 
 def full_pass_seconds(render, n, alfa):
-    best = None
-    for _ in range(3):
+    # The median of five: the window's pass is one run on the same noisy
+    # cores, and the best of several would stand for a luckier machine.
+    times = []
+    for _ in range(5):
         start = time.monotonic()
         subprocess.run([render, "--segments-x", str(n), "--segments-y", str(n), "--alfa", alfa, "-o", "/dev/null"],
                        check=True, capture_output=True)
-        took = time.monotonic() - start
-        best = took if best is None else min(best, took)
-    return best
+        times.append(time.monotonic() - start)
+    return sorted(times)[2]
 
 
 def measure(n, render):
@@ -142,11 +145,21 @@ def measure(n, render):
         # Often enough to see every picture of a 30-a-second stream; after
         # the release seldom until most of the full pass's time has gone,
         # so that capturing does not take the cores the pass needs.
+        # After the release every capture takes a core from the full pass,
+        # whose threads wait for each other at every block: fewer captures,
+        # each yielding to the program, and the final picture still timed
+        # to 10 ms.
         g = Grabber(view)
+        yielded = False
         while not stop.is_set():
             frames.append((time.monotonic(), g.grab()))
-            idle = released is not None and time.monotonic() < released + 0.8 * full
-            time.sleep(IDLE_SECONDS if idle else CAPTURE_SECONDS)
+            if released is None:
+                time.sleep(CAPTURE_SECONDS)
+                continue
+            if not yielded:
+                os.nice(10)
+                yielded = True
+            time.sleep(IDLE_SECONDS if time.monotonic() < released + 0.8 * full else SETTLE_SECONDS)
 
     driver = X11.XOpenDisplay(None)
     x0, y0 = vx + 150, vy + 250
