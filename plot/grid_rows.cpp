@@ -29,6 +29,29 @@ bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 uint8_t FaultCode(const FloatFault& f) { return static_cast<uint8_t>(1 + static_cast<int>(f.Kind())); }
 
+// The corner at (x, y) with the formula's value z there, projected by the
+// extended chain, which records the step that faults.
+[[gnu::noinline]] TCorner ProjectedByChain(TDraw3D& eval, double x, double y, double z)
+{
+    TCorner c{z, {}, 0, 0, 0, {}};
+    uint8_t step = StepCentral;
+    try {
+        TVector3 onPlane;
+        CentralProject(eval, TVector3{x, y, z}, onPlane);
+        step = StepPlane;
+        TPlanePoint uv;
+        PlaneToUV(eval, onPlane, uv);
+        step = StepMapX;
+        c.Pixel.PX = MapX(eval, uv.U);
+        step = StepMapY;
+        c.Pixel.PY = MapY(eval, uv.V);
+    } catch (const FloatFault& f) {
+        c.ProjStep = step;
+        c.ProjFault = f.Kind();
+    }
+    return c;
+}
+
 // The corner at (x, y), the formula's value there already evaluated and its
 // pixel by the double filter when that settled it. The rest, and every corner
 // that could fault, go through the extended chain.
@@ -41,22 +64,8 @@ void Compute(TDraw3D& eval, const TPointValue& value, bool settled, TPixelPoint 
     c.ProjStep = 0;
     if (value.Text | value.Fault) return;
     c.Pixel = pixel;
-    if (settled) return;
-    uint8_t step = StepCentral;
-    try {
-        TVector3 onPlane;
-        CentralProject(eval, TVector3{x, y, c.Z}, onPlane);
-        step = StepPlane;
-        TPlanePoint uv;
-        PlaneToUV(eval, onPlane, uv);
-        step = StepMapX;
-        c.Pixel.PX = MapX(eval, uv.U);
-        step = StepMapY;
-        c.Pixel.PY = MapY(eval, uv.V);
-    } catch (const FloatFault& f) {
-        c.ProjStep = step;
-        c.ProjFault = f.Kind();
-    }
+    if (!settled) [[unlikely]]
+        c = ProjectedByChain(eval, x, y, value.Z);
 }
 
 // The bits that say a corner holds no value of the formula.
@@ -226,23 +235,22 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
                 break;
             }
             const TCorner* const* from = source[n - n0];
-            // The position is read only for a corner computed here. The
-            // corner is read on from the copy in hand, not from the row.
+            // The position is read only for a corner computed here. Each
+            // field of a corner is read back as it was written, whole: a
+            // wider read of narrower writes would wait for them to settle.
             auto put = [&](int corner, const double* x, const double* y, TCorner& c) {
-                TCorner v;
                 if (from[corner]) {
-                    v = *from[corner];
+                    c = *from[corner];
                 } else {
-                    Compute(eval, values.Value[lane], values.Settled[lane], values.Pixel[lane], *x, *y, v);
+                    Compute(eval, values.Value[lane], values.Settled[lane], values.Pixel[lane], *x, *y, c);
                     ++lane;
                 }
-                c = v;
-                return v;
             };
-            const TCorner c1 = put(0, &X1[k], &r.Y1[k], r.C1[k]);
-            const TCorner c2 = put(1, &X2[k], &r.Y1[k], r.C2[k]);
-            const TCorner c3 = put(2, &X2[k], &r.Y3[k], r.C3[k]);
-            const TCorner c4 = put(3, &X4[k], &r.Y3[k], r.C4[k]);
+            const TCorner &c1 = r.C1[k], &c2 = r.C2[k], &c3 = r.C3[k], &c4 = r.C4[k];
+            put(0, &X1[k], &r.Y1[k], r.C1[k]);
+            put(1, &X2[k], &r.Y1[k], r.C2[k]);
+            put(2, &X2[k], &r.Y3[k], r.C3[k]);
+            put(3, &X4[k], &r.Y3[k], r.C4[k]);
             const bool unevaluated = EvalFailure(c1) | EvalFailure(c2) | EvalFailure(c3) | EvalFailure(c4);
             unprojected[n - n0] = c1.ProjStep | c2.ProjStep | c3.ProjStep | c4.ProjStep;
             if (unevaluated) {
