@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "formula/exact_ops.h"
+#include "formula/exp_lanes.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -217,6 +218,15 @@ void Redo(TLanes& lanes, F&& redo)
     }
 }
 
+// e^x of lane i on the unit, as Unary computes it.
+inline double ExtendedExp(TLanes& lanes, size_t i, double x)
+{
+    const double e = static_cast<double>(ExtExp(x));
+    if (e - e != 0 && lanes.Alive[i]) [[unlikely]]
+        ExpFault(lanes, i, x);
+    return e;
+}
+
 // Every living lane through a point operation.
 template <class F>
 void EachLane(TLanes& lanes, F&& op)
@@ -231,19 +241,26 @@ void EachLane(TLanes& lanes, F&& op)
     }
 }
 
-// e^x of every lane as Unary computes it, with the check of the range out
-// of line: with no call, switch or exception frame in the way, the unit works
+// e^x of every lane as Unary computes it: four at a time in doubles where
+// that settles it, the rest on the unit with the check of the range out of
+// line: with no call, switch or exception frame in the way, the unit works
 // on several lanes at once. A living lane whose value left the double range
 // goes through Unary to meet its fault.
-void Exps(TLanes& lanes, const double* a, double* out)
+void Exps(bool vectors, TLanes& lanes, const double* a, double* out)
 {
-    for (size_t i = 0; i < lanes.Limit; ++i) {
-        const double x = a[i]; // out may be a
-        const double e = static_cast<double>(ExtExp(x));
-        if (e - e != 0 && lanes.Alive[i]) [[unlikely]]
-            ExpFault(lanes, i, x);
-        out[i] = e;
-    }
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (vectors)
+        for (; i + 4 <= lanes.Limit; i += 4) {
+            double x[4], e[4];
+            std::copy(a + i, a + i + 4, x); // out may be a
+            const unsigned settled = FourExps(x, e);
+            for (unsigned lane = 0; lane < 4; ++lane)
+                out[i + lane] = settled >> lane & 1 ? e[lane] : ExtendedExp(lanes, i + lane, x[lane]);
+        }
+#endif
+    (void)vectors;
+    for (; i < lanes.Limit; ++i) out[i] = ExtendedExp(lanes, i, a[i]);
 }
 
 void Sums(bool vectors, TLanes& lanes, const double* a, const double* b, double* out, bool negate)
@@ -448,7 +465,7 @@ size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const dou
             for (size_t i = 0; i < lanesToDo; ++i)
                 o[i] = std::fabs(a[i]);
             break;
-        case TokExp: Exps(lanes, a, o); break;
+        case TokExp: Exps(vectors, lanes, a, o); break;
         case KindIntPower: IntPowers(vectors, lanes, a, array(ArraySpare), o, step.Exponent); break;
         case KindFaultAll:
             for (size_t i = 0; i < lanes.Limit; ++i)

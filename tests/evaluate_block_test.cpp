@@ -6,12 +6,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/extended_math.h"
 #include "base/float_fault.h"
 #include "formula/evaluate_block.h"
+#include "formula/exp_lanes.h"
 #include "formula/formula.h"
 
 namespace {
@@ -215,6 +218,65 @@ TEST(EvaluateBlock, GivenUpPowerEndsTheCall)
     EXPECT_STREQ(EvaluatorTexts[out[1].Text - 1], ErrPowerTooLong);
     ASSERT_EQ(EvaluateBlock(block, stack, xs + 2, ys + 2, 1, out), 1u);
     EXPECT_STREQ(EvaluatorTexts[out[0].Text - 1], ErrPowerTooLong);
+}
+
+// e^x four at a time in doubles, against the unit's: wherever a lane is
+// settled it must be the unit's double bit for bit. Arguments next to every
+// boundary of the computation (t = x log2 e next to a half, next to a power
+// of two, the ends of the range) and random ones; the count of random cases
+// follows SURFACE3D_RANDOM_CASES for long offline runs.
+TEST(EvaluateBlock, FourExpsAnswerAsTheUnit)
+{
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) GTEST_SKIP() << "no AVX2 and FMA";
+    const long double log2e = 1.4426950408889634073599246810018921L;
+    std::vector<double> xs = {0x1p-20, -0x1p-20, std::nextafter(0x1p-20, 0.0), 700, -700, std::nextafter(700.0, 800.0),
+                              0, -0.0, 0x1p-1074, INFINITY, -INFINITY, NAN, 1e308, -1e308, 1, -1};
+    for (int k = -1400; k <= 1400; ++k) {
+        // t next to k / 2 (a half when k is odd, an integer when it is even) and next to 2^(k / 128).
+        for (const long double t : {k / 2.0L, std::exp2(k / 128.0L)}) {
+            const double x = static_cast<double>(t / log2e);
+            for (int ulps = -3; ulps <= 3; ++ulps) xs.push_back(std::bit_cast<double>(std::bit_cast<uint64_t>(x) + ulps));
+        }
+    }
+    const char* const env = std::getenv("SURFACE3D_RANDOM_CASES");
+    const int64_t randomCases = env ? std::strtoll(env, nullptr, 10) : 1000000;
+    std::mt19937_64 random(1217);
+    std::uniform_real_distribution<double> wide(-760, 760), scale(-22, 10);
+    int64_t settled = 0, checked = 0;
+    auto check = [&](const double* x) {
+        double fast[4];
+        const unsigned mask = FourExps(x, fast);
+        for (int lane = 0; lane < 4; ++lane) {
+            ++checked;
+            if (!(mask >> lane & 1)) continue;
+            ++settled;
+            const long double unit = ExtExp(x[lane]);
+            ASSERT_TRUE(std::fabs(unit) <= 0x1p1023L && std::fabs(unit) >= 0x1p-1022L) << x[lane];
+            ASSERT_EQ(std::bit_cast<uint64_t>(fast[lane]), std::bit_cast<uint64_t>(static_cast<double>(unit)))
+                << std::hexfloat << x[lane];
+        }
+    };
+    while (xs.size() % 4) xs.push_back(1);
+    for (size_t i = 0; i < xs.size(); i += 4) {
+        check(&xs[i]);
+        if (HasFatalFailure()) return;
+    }
+    for (const double x : {0x1p-21, 700.5, -701.0, 1e308}) {
+        const double four[4] = {x, x, x, x};
+        double fast[4];
+        EXPECT_EQ(FourExps(four, fast), 0u) << x;
+    }
+    const int64_t before = settled;
+    for (int64_t i = 0; i < randomCases; i += 4) {
+        double x[4];
+        for (double& v : x) v = i % 8 ? wide(random) : std::copysign(std::exp2(scale(random)), wide(random));
+        check(x);
+        if (HasFatalFailure()) return;
+    }
+    std::printf("e^x four at a time: %lld arguments, %lld settled (%lld of the random ones)\n",
+                static_cast<long long>(checked), static_cast<long long>(settled),
+                static_cast<long long>(settled - before));
+    EXPECT_GT(settled - before, randomCases * 8 / 10);
 }
 
 } // namespace
