@@ -241,26 +241,22 @@ void EachLane(TLanes& lanes, F&& op)
     }
 }
 
-// e^x of every lane as Unary computes it: four at a time in doubles where
-// that settles it, the rest on the unit with the check of the range out of
-// line: with no call, switch or exception frame in the way, the unit works
-// on several lanes at once. A living lane whose value left the double range
-// goes through Unary to meet its fault.
+// e^x of every lane as Unary computes it: in doubles where that settles it,
+// the rest on the unit with the check of the range out of line: with no
+// call, switch or exception frame in the way, the unit works on several
+// lanes at once. A living lane whose value left the double range goes
+// through Unary to meet its fault. Where out is a, an unsettled lane still
+// holds its argument.
 void Exps(bool vectors, TLanes& lanes, const double* a, double* out)
 {
-    size_t i = 0;
-#if defined(__x86_64__)
-    if (vectors)
-        for (; i + 4 <= lanes.Limit; i += 4) {
-            double x[4], e[4];
-            std::copy(a + i, a + i + 4, x); // out may be a
-            const unsigned settled = FourExps(x, e);
-            for (unsigned lane = 0; lane < 4; ++lane)
-                out[i + lane] = settled >> lane & 1 ? e[lane] : ExtendedExp(lanes, i + lane, x[lane]);
-        }
-#endif
-    (void)vectors;
-    for (; i < lanes.Limit; ++i) out[i] = ExtendedExp(lanes, i, a[i]);
+    if (vectors) {
+        bool settled[BlockPoints];
+        SettledExps(a, lanes.Limit, out, settled); // leaves the others as they were
+        for (size_t i = 0; i < lanes.Limit; ++i)
+            if (!settled[i]) out[i] = ExtendedExp(lanes, i, a[i]);
+        return;
+    }
+    for (size_t i = 0; i < lanes.Limit; ++i) out[i] = ExtendedExp(lanes, i, a[i]);
 }
 
 void Sums(bool vectors, TLanes& lanes, const double* a, const double* b, double* out, bool negate)

@@ -1,10 +1,11 @@
 #include "formula/exp_lanes.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
+#include <algorithm>
 
-#include <bit>
+#if defined(__x86_64__)
 #include <cstdint>
+
+#include "base/lanes.h"
 
 // What the unit does for e^x (ExtExp) and how the doubles follow it.
 //
@@ -91,104 +92,108 @@ const TConstants Constants = MakeConstants();
 #pragma GCC target("avx2,fma")
 namespace {
 
-using V = __m256d;
-using I = __m256i;
-
-[[gnu::always_inline]] inline V All(double v) { return _mm256_set1_pd(v); }
-[[gnu::always_inline]] inline I AllBits(int64_t v) { return _mm256_set1_epi64x(v); }
-[[gnu::always_inline]] inline V Abs(V a) { return _mm256_andnot_pd(All(-0.0), a); }
-[[gnu::always_inline]] inline V Nearest(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
-[[gnu::always_inline]] inline V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-[[gnu::always_inline]] inline V LessEq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-[[gnu::always_inline]] inline V And(V a, V b) { return _mm256_and_pd(a, b); }
-[[gnu::always_inline]] inline V AsDouble(I a) { return _mm256_castsi256_pd(a); }
-[[gnu::always_inline]] inline I AsBits(V a) { return _mm256_castpd_si256(a); }
-// The exact error of a product, by a fused multiply-add.
-[[gnu::always_inline]] inline V ProductError(V a, V b, V p) { return _mm256_fmsub_pd(a, b, p); }
+using namespace lanes;
 
 // Knuth's two-sum: s + e == a + b exactly.
-[[gnu::always_inline]] inline void TwoSum(V a, V b, V& s, V& e)
+template <int N>
+[[gnu::always_inline]] inline void TwoSum(V<N> a, V<N> b, V<N>& s, V<N>& e)
 {
     s = a + b;
-    const V bv = s - a;
+    const V<N> bv = s - a;
     e = (a - (s - bv)) + (b - bv);
 }
 
 // The spacing of doubles at |a| (a normal, its unit not below 2^-1022).
-[[gnu::always_inline]] inline V Unit(V a)
+template <int N>
+[[gnu::always_inline]] inline V<N> Unit(V<N> a)
 {
-    return AsDouble(_mm256_sub_epi64(_mm256_and_si256(AsBits(a), AllBits(0x7FF0000000000000)),
-                                     AllBits(int64_t{52} << 52)));
+    return FromBits((Bits(a) & AllBits<N>(0x7FF0000000000000)) - AllBits<N>(int64_t{52} << 52));
+}
+
+// Steps 1 to 5 on 4 N lanes: the settled ones are written to out.
+template <int N>
+[[gnu::always_inline]] inline void Exps(const double* in, double* out, bool* settled)
+{
+    const TConstants& k = Constants;
+    const auto all = [](double v) { return All<N>(v); };
+    const V<N> x = Load<N>(in);
+    V<N> ok = And(LessEq(all(0x1p-20), Abs(x)), LessEq(Abs(x), all(700)));
+
+    // 1. t = p1 + tl, the unit's 64-bit product.
+    const V<N> p1 = x * all(k.Lh), e1 = ProductError(x, all(k.Lh), p1);
+    const V<N> p2 = x * all(k.Ll);
+    V<N> sh, sl;
+    TwoSum(e1, p2, sh, sl);
+    const I<N> fraction = Bits(p1) & AllBits<N>(0xFFFFFFFFFFFFF);
+    ok = And(ok, InRange(fraction, 4, 0xFFFFFFFFFFFFF - 4));
+    const V<N> g = Unit(p1) * all(0x1p-11);
+    const V<N> q = sh * (all(1) / g); // 1 / g is a power of two: exact
+    const V<N> m = Nearest(q);
+    ok = And(ok, Less(Abs(q - m), all(0.5 - 0x1p-30)));
+    const V<N> tl = m * g;
+
+    // 2. i = round(t), f = fh + tl.
+    const V<N> i = Nearest(p1);
+    const V<N> fh = p1 - i;
+    ok = And(ok, Less(Abs(fh), all(0.5 - 0x1p-40)));
+
+    // 4. 2^f = 2^(j/32) e^z, z = (f - j/32) ln 2, renormalised: tl may
+    // reach 2^-42, far above the last place of the product, and the series
+    // needs zl below it.
+    const V<N> j = Nearest(fh * all(32));
+    const V<N> rh = fh - j * all(1.0 / 32);
+    const V<N> z0 = rh * all(Ln2Hi);
+    V<N> zh, zl;
+    TwoSum(z0, ProductError(rh, all(Ln2Hi), z0) + (rh * all(Ln2Lo) + tl * all(Ln2Hi)), zh, zl);
+    const V<N> series =
+        zh * zh
+        * (all(1.0 / 2)
+           + zh * (all(1.0 / 6)
+                   + zh * (all(1.0 / 24)
+                           + zh * (all(1.0 / 120) + zh * (all(1.0 / 720) + zh * (all(1.0 / 5040) + zh * all(1.0 / 40320)))))));
+    V<N> eh, el;
+    TwoSum(zh, zl + zh * zl + series, eh, el);
+    // A lane already unsettled may hold anything: its slot is clamped.
+    const I<N> slot = RoundedInt(j, -16, 16) + AllBits<N>(16);
+    const V<N> th = Gather(k.TableHi, slot), tlo = Gather(k.TableLo, slot);
+    const V<N> ph = th * eh;
+    const V<N> small = ProductError(th, eh, ph) + tlo + th * el + tlo * eh;
+    V<N> vh, vl;
+    TwoSum(th, ph, vh, vl);
+    vl = vl + small;
+    const V<N> vHigh = vh + vl; // the double nearest V
+    const V<N> vLow = vl - (vHigh - vh);
+
+    // 5. Settled unless V lies within 2^-62 of a half-way point, or Vh = 1.
+    ok = And(ok, Less(Abs(vLow) + all(0x1p-62), Unit(vHigh) * all(0.5)));
+    ok = AndNot(Equal(vHigh, all(1)), ok);
+    const V<N> scale = FromBits(ShiftLeft<52>(RoundedInt(i, -1022, 1023) + AllBits<N>(1023)));
+    StoreWhere(ok, vHigh * scale, out);
+    const unsigned mask = Mask(ok);
+    for (int lane = 0; lane < 4 * N; ++lane) settled[lane] = mask >> lane & 1;
 }
 
 } // namespace
 
-unsigned FourExps(const double* in, double* out)
+void SettledExps(const double* x, size_t count, double* out, bool* settled)
 {
-    const TConstants& k = Constants;
-    const V x = _mm256_loadu_pd(in);
-    V ok = And(LessEq(All(0x1p-20), Abs(x)), LessEq(Abs(x), All(700)));
-
-    // 1. t = p1 + tl, the unit's 64-bit product.
-    const V p1 = x * All(k.Lh), e1 = ProductError(x, All(k.Lh), p1);
-    const V p2 = x * All(k.Ll);
-    V sh, sl;
-    TwoSum(e1, p2, sh, sl);
-    const I fraction = _mm256_and_si256(AsBits(p1), AllBits(0xFFFFFFFFFFFFF));
-    const I nearPowerOfTwo = _mm256_or_si256(_mm256_cmpgt_epi64(AllBits(4), fraction),
-                                             _mm256_cmpgt_epi64(fraction, AllBits(0xFFFFFFFFFFFFF - 4)));
-    ok = _mm256_andnot_pd(AsDouble(nearPowerOfTwo), ok);
-    const V g = Unit(p1) * All(0x1p-11);
-    const V q = sh * (All(1) / g); // 1 / g is a power of two: exact
-    const V m = Nearest(q);
-    ok = And(ok, Less(Abs(q - m), All(0.5 - 0x1p-30)));
-    const V tl = m * g;
-
-    // 2. i = round(t), f = fh + tl.
-    const V i = Nearest(p1);
-    const V fh = p1 - i;
-    ok = And(ok, Less(Abs(fh), All(0.5 - 0x1p-40)));
-
-    // 4. 2^f = 2^(j/32) e^z, z = (f - j/32) ln 2.
-    const V j = Nearest(fh * All(32));
-    const V rh = fh - j * All(1.0 / 32);
-    // z = zh + zl, renormalised: tl may reach 2^-42, far above zh's last
-    // place, and the series needs zl below it.
-    const V z0 = rh * All(Ln2Hi);
-    V zh, zl;
-    TwoSum(z0, ProductError(rh, All(Ln2Hi), z0) + (rh * All(Ln2Lo) + tl * All(Ln2Hi)), zh, zl);
-    const V series =
-        zh * zh
-        * (All(1.0 / 2)
-           + zh * (All(1.0 / 6) + zh * (All(1.0 / 24) + zh * (All(1.0 / 120) + zh * (All(1.0 / 720)
-                                                                                       + zh * (All(1.0 / 5040) + zh * All(1.0 / 40320)))))));
-    V eh, el;
-    TwoSum(zh, zl + zh * zl + series, eh, el);
-    // Clamped, since a lane already unsettled may hold anything.
-    const __m128i jClamped = _mm_max_epi32(_mm_min_epi32(_mm256_cvtpd_epi32(j), _mm_set1_epi32(16)), _mm_set1_epi32(-16));
-    const I slot = _mm256_add_epi64(_mm256_cvtepi32_epi64(jClamped), AllBits(16));
-    const V th = _mm256_i64gather_pd(k.TableHi, slot, 8), tlo = _mm256_i64gather_pd(k.TableLo, slot, 8);
-    const V ph = th * eh;
-    const V small = ProductError(th, eh, ph) + tlo + th * el + tlo * eh;
-    V vh, vl;
-    TwoSum(th, ph, vh, vl);
-    vl = vl + small;
-    const V vHigh = vh + vl; // the double nearest V
-    const V vLow = vl - (vHigh - vh);
-
-    // 5. Settled unless V lies within 2^-62 of a half-way point, or Vh = 1.
-    const V half = Unit(vHigh) * All(0.5);
-    ok = And(ok, Less(Abs(vLow) + All(0x1p-62), half));
-    ok = _mm256_andnot_pd(_mm256_cmp_pd(vHigh, All(1), _CMP_EQ_OQ), ok);
-
-    const I scale = _mm256_slli_epi64(_mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_cvtpd_epi32(i)), AllBits(1023)), 52);
-    _mm256_storeu_pd(out, vHigh * AsDouble(scale));
-    return static_cast<unsigned>(_mm256_movemask_pd(ok));
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) Exps<2>(x + i, out + i, settled + i);
+    for (; i + 4 <= count; i += 4) Exps<1>(x + i, out + i, settled + i);
+    if (i == count) return;
+    double in[4] = {1, 1, 1, 1}, e[4];
+    bool done[4];
+    std::copy(x + i, x + count, in);
+    Exps<1>(in, e, done);
+    for (size_t lane = 0; i + lane < count; ++lane) {
+        settled[i + lane] = done[lane];
+        if (done[lane]) out[i + lane] = e[lane];
+    }
 }
 #pragma GCC pop_options
 
 #else
 
-unsigned FourExps(const double*, double*) { return 0; }
+void SettledExps(const double*, size_t count, double*, bool* settled) { std::fill(settled, settled + count, false); }
 
 #endif

@@ -3,10 +3,11 @@
 // (the floating-point unit's 2^(x log2 e) in extended precision, rounded to a
 // double), computed in doubles where that settles the double beyond doubt:
 //
-//   double e[4];
-//   const unsigned settled = FourExps(x, e); // needs AVX2 and FMA
-//   // lane i is settled when bit i is set; the others need the extended path
+//   SettledExps(x, count, out, settled); // needs AVX2 and FMA; out may be x
+//   // out[i] is e^x[i] where settled[i]; elsewhere out is left as it was
 //
-// Lanes that could overflow, come out denormal, or lie too close to a
-// rounding boundary of any step are left unsettled.
-unsigned FourExps(const double* x, double* out);
+// Arguments whose result could overflow or come out denormal, or that lie
+// too close to a rounding boundary of any step, are left unsettled.
+#include <cstddef>
+
+void SettledExps(const double* x, size_t count, double* out, bool* settled);

@@ -6,9 +6,7 @@
 
 #include "geometry/viewpoint.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "base/lanes.h"
 
 // The error bound.
 //
@@ -72,7 +70,7 @@ TProjectionFilter::TProjectionFilter(const TDraw3D& plot)
       zuv_{plot.ProjZU, plot.ProjZV}, scale_{plot.ScaleX, -plot.ScaleY}, offset_{plot.OffsetX, plot.OffsetY}
 {
 #if defined(__x86_64__)
-    Vectors = __builtin_cpu_supports("avx2");
+    Vectors = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
     Vectors = false;
 #endif
@@ -125,75 +123,79 @@ void TProjectionFilter::Pixels(const double* x, const double* y, const double* z
 {
     size_t i = 0;
 #if defined(__x86_64__)
-    if (Vectors)
-        for (; i + 4 <= count; i += 4) FourPixels(x + i, y + i, z + i, out + i, settled + i);
+    if (Vectors) {
+        for (; i + 8 <= count; i += 8) LanePixels<2>(x + i, y + i, z + i, out + i, settled + i);
+        for (; i + 4 <= count; i += 4) LanePixels<1>(x + i, y + i, z + i, out + i, settled + i);
+    }
 #endif
     for (; i < count; ++i) settled[i] = Pixel(x[i], y[i], z[i], out[i]);
 }
 
 #if defined(__x86_64__)
-// Pixel on four points at once: every operation of Pixel, in the same order
+// Pixel on 4 N points at once: every operation of Pixel, in the same order
 // and on the same operands (the column's and the row's apart instead of side
 // by side), so that each lane's numbers are Pixel's bit for bit. Where Pixel
 // returns early, a lane only loses its claim to be settled.
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 namespace {
 
-using V = __m256d;
-
-V All(double v) { return _mm256_set1_pd(v); }
-V Abs(V x) { return _mm256_andnot_pd(All(-0.0), x); }
-V And(V a, V b) { return _mm256_and_pd(a, b); }
-V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-V LessEq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-V Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+using namespace lanes;
 
 // One coordinate of the pixel: the rounded value and whether it is settled.
+template <int N>
 struct TLine {
-    V Rounded, Settled;
+    V<N> Rounded, Settled;
 };
 
-TLine Line(V qx, V qy, V qz, double xuv, double yuv, double zuv, double scale, double offset, double lineScale,
-           double floor, V k)
+template <int N>
+[[gnu::always_inline]] inline TLine<N> Line(V<N> qx, V<N> qy, V<N> qz, double xuv, double yuv, double zuv,
+                                            double scale, double offset, double lineScale, double floor, V<N> k)
 {
-    const V uv = (All(xuv) * qx + All(yuv) * qy) + All(zuv) * qz;
-    const V su = All(scale) * uv, m = su + All(offset);
-    const V bound = All(1.01) * (All(lineScale) * k + All(1.001 * u) * (Abs(su) + Abs(m)) + All(floor));
-    const V rounded = (m + All(0x1.8p52)) - All(0x1.8p52);
-    return {rounded, And(Greater(All(0.5) - Abs(m - rounded), bound), Less(Abs(m), All(0x1p30)))};
+    const auto all = [](double v) { return All<N>(v); };
+    const V<N> uv = (all(xuv) * qx + all(yuv) * qy) + all(zuv) * qz;
+    const V<N> su = all(scale) * uv, m = su + all(offset);
+    const V<N> bound = all(1.01) * (all(lineScale) * k + all(1.001 * u) * (Abs(su) + Abs(m)) + all(floor));
+    const V<N> rounded = (m + all(0x1.8p52)) - all(0x1.8p52);
+    return {rounded, And(Greater(all(0.5) - Abs(m - rounded), bound), Less(Abs(m), all(0x1p30)))};
 }
 
 } // namespace
 
-void TProjectionFilter::FourPixels(const double* x, const double* y, const double* z, TPixelPoint* out,
+template <int N>
+void TProjectionFilter::LanePixels(const double* x, const double* y, const double* z, TPixelPoint* out,
                                    bool* settled) const
 {
+    constexpr int lanes = 4 * N;
     if (!usable_) {
-        for (int lane = 0; lane < 4; ++lane) settled[lane] = false;
+        for (int lane = 0; lane < lanes; ++lane) settled[lane] = false;
         return;
     }
-    const V ax = _mm256_loadu_pd(x) - All(e_.X), ay = _mm256_loadu_pd(y) - All(e_.Y),
-            az = _mm256_loadu_pd(z) - All(e_.Z);
-    const V d = (ax * All(n_.X) + ay * All(n_.Y)) + az * All(n_.Z);
-    const V a1 = Abs(ax) + Abs(ay) + Abs(az);
-    const V t = All(s_) / d;
-    const V ta = Abs(t) * a1;
-    const V rho = All(rho_) * ta * All(inverseOffset_);
-    const V usable = And(And(Greater(Abs(d), All(0x1p-900)), Greater(Abs(t), All(0x1p-900))),
-                         And(LessEq(rho, All(0x1p-20)), Less(Abs(t) + ta, All(0x1p990))));
-    const V qx = ax * t + All(e_.X), qy = ay * t + All(e_.Y), qz = az * t + All(e_.Z);
-    const V k = ta * (All(1.0005) * rho + All(4.002 * u)) + All(6.004 * u) * (ta + All(eyeNorm_));
-    const TLine column = Line(qx, qy, qz, xuv_[0], yuv_[0], zuv_[0], scale_[0], offset_[0], lineScale_[0], floor_[0], k);
-    const TLine row = Line(qx, qy, qz, xuv_[1], yuv_[1], zuv_[1], scale_[1], offset_[1], lineScale_[1], floor_[1], k);
-    const int mask = _mm256_movemask_pd(And(usable, And(column.Settled, row.Settled)));
-    int32_t px[4], py[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm256_cvttpd_epi32(column.Rounded));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(py), _mm256_cvttpd_epi32(row.Rounded));
-    for (int lane = 0; lane < 4; ++lane) {
+    const auto all = [](double v) { return All<N>(v); };
+    const V<N> ax = Load<N>(x) - all(e_.X), ay = Load<N>(y) - all(e_.Y), az = Load<N>(z) - all(e_.Z);
+    const V<N> d = (ax * all(n_.X) + ay * all(n_.Y)) + az * all(n_.Z);
+    const V<N> a1 = Abs(ax) + Abs(ay) + Abs(az);
+    const V<N> t = all(s_) / d;
+    const V<N> ta = Abs(t) * a1;
+    const V<N> rho = all(rho_) * ta * all(inverseOffset_);
+    const V<N> usable = And(And(Greater(Abs(d), all(0x1p-900)), Greater(Abs(t), all(0x1p-900))),
+                            And(LessEq(rho, all(0x1p-20)), Less(Abs(t) + ta, all(0x1p990))));
+    const V<N> qx = ax * t + all(e_.X), qy = ay * t + all(e_.Y), qz = az * t + all(e_.Z);
+    const V<N> k = ta * (all(1.0005) * rho + all(4.002 * u)) + all(6.004 * u) * (ta + all(eyeNorm_));
+    const TLine<N> column =
+        Line(qx, qy, qz, xuv_[0], yuv_[0], zuv_[0], scale_[0], offset_[0], lineScale_[0], floor_[0], k);
+    const TLine<N> row = Line(qx, qy, qz, xuv_[1], yuv_[1], zuv_[1], scale_[1], offset_[1], lineScale_[1], floor_[1], k);
+    const unsigned mask = Mask(And(usable, And(column.Settled, row.Settled)));
+    int32_t px[lanes], py[lanes];
+    StoreTruncated(column.Rounded, px);
+    StoreTruncated(row.Rounded, py);
+    for (int lane = 0; lane < lanes; ++lane) {
         settled[lane] = mask >> lane & 1;
         out[lane] = {px[lane], py[lane]};
     }
 }
+// Made here, so that they are made for AVX2.
+template void TProjectionFilter::LanePixels<1>(const double*, const double*, const double*, TPixelPoint*, bool*) const;
+template void TProjectionFilter::LanePixels<2>(const double*, const double*, const double*, TPixelPoint*, bool*) const;
 #pragma GCC pop_options
 #endif

@@ -22,15 +22,16 @@ class TProjectionFilter {
 public:
     explicit TProjectionFilter(const TDraw3D& plot);
     bool Pixel(double x, double y, double z, TPixelPoint& out) const;
-    // Pixel of each point, settled[i] for its answer; four at a time when
+    // Pixel of each point, settled[i] for its answer; four or eight at a time when
     // Vectors is set, with the same operations and so the same answers.
     void Pixels(const double* x, const double* y, const double* z, size_t count, TPixelPoint* out,
                 bool* settled) const;
 
-    bool Vectors; // the processor has AVX2; cleared, every point goes through Pixel
+    bool Vectors; // the processor has AVX2 and FMA; cleared, every point goes through Pixel
 
 private:
-    void FourPixels(const double* x, const double* y, const double* z, TPixelPoint* out, bool* settled) const;
+    template <int N> // points 0 .. 4 N - 1
+    void LanePixels(const double* x, const double* y, const double* z, TPixelPoint* out, bool* settled) const;
 
     bool usable_ = false; // false when the chain faults for every point
     TVector3 e_{}, n_{};

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "base/lanes.h"
 
 #include "base/extended_math.h"
 #include "geometry/vector.h"
@@ -193,7 +191,7 @@ TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
       disp_(shade.Disp)
 {
 #if defined(__x86_64__)
-    Vectors = __builtin_cpu_supports("avx2");
+    Vectors = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
     Vectors = false;
 #endif
@@ -311,74 +309,10 @@ void TShadeFilter::Colours(TShadeCells& cells) const
 // four lanes go through every operation side by side, each group's work
 // filling the others' waits.
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 namespace {
 
-template <int N>
-struct V {
-    __m256d G[N];
-};
-template <int N>
-struct I { // 64-bit integers
-    __m256i G[N];
-};
-
-// Every helper is inlined: a vector type passed on the stack to a call is
-// not aligned the way the vector instructions want it.
-// Each operation once per group.
-#define SURFACE3D_EACH(type, expression) \
-    type r;                              \
-    for (int g = 0; g < N; ++g) r.G[g] = expression; \
-    return r
-
-template <int N> [[gnu::always_inline]] inline V<N> All(double v) { SURFACE3D_EACH(V<N>, _mm256_set1_pd(v)); }
-template <int N> [[gnu::always_inline]] inline I<N> AllBits(int64_t v) { SURFACE3D_EACH(I<N>, _mm256_set1_epi64x(v)); }
-template <int N> [[gnu::always_inline]] inline V<N> Load(const double* p) { SURFACE3D_EACH(V<N>, _mm256_loadu_pd(p + 4 * g)); }
-template <int N> [[gnu::always_inline]] inline V<N> operator+(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_add_pd(a.G[g], b.G[g])); }
-template <int N> [[gnu::always_inline]] inline V<N> operator-(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_sub_pd(a.G[g], b.G[g])); }
-template <int N> [[gnu::always_inline]] inline V<N> operator*(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_mul_pd(a.G[g], b.G[g])); }
-template <int N> [[gnu::always_inline]] inline V<N> operator/(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_div_pd(a.G[g], b.G[g])); }
-template <int N> [[gnu::always_inline]] inline V<N> Sqrt(V<N> a) { SURFACE3D_EACH(V<N>, _mm256_sqrt_pd(a.G[g])); }
-template <int N> [[gnu::always_inline]] inline V<N> Abs(V<N> a) { SURFACE3D_EACH(V<N>, _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.G[g])); }
-// Ordered comparisons: false on NaN, as the scalar ones.
-template <int N> [[gnu::always_inline]] inline V<N> Less(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_cmp_pd(a.G[g], b.G[g], _CMP_LT_OQ)); }
-template <int N> [[gnu::always_inline]] inline V<N> LessEq(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_cmp_pd(a.G[g], b.G[g], _CMP_LE_OQ)); }
-template <int N> [[gnu::always_inline]] inline V<N> Greater(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_cmp_pd(a.G[g], b.G[g], _CMP_GT_OQ)); }
-template <int N> [[gnu::always_inline]] inline V<N> GreaterEq(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_cmp_pd(a.G[g], b.G[g], _CMP_GE_OQ)); }
-template <int N> [[gnu::always_inline]] inline V<N> And(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_and_pd(a.G[g], b.G[g])); }
-template <int N> [[gnu::always_inline]] inline V<N> Or(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_or_pd(a.G[g], b.G[g])); }
-template <int N> [[gnu::always_inline]] inline V<N> Xor(V<N> a, V<N> b) { SURFACE3D_EACH(V<N>, _mm256_xor_pd(a.G[g], b.G[g])); }
-// `yes` where the mask is set, else `no`.
-template <int N> [[gnu::always_inline]] inline V<N> Choose(V<N> mask, V<N> yes, V<N> no) { SURFACE3D_EACH(V<N>, _mm256_blendv_pd(no.G[g], yes.G[g], mask.G[g])); }
-template <int N> [[gnu::always_inline]] inline I<N> Bits(V<N> a) { SURFACE3D_EACH(I<N>, _mm256_castpd_si256(a.G[g])); }
-template <int N> [[gnu::always_inline]] inline V<N> FromBits(I<N> a) { SURFACE3D_EACH(V<N>, _mm256_castsi256_pd(a.G[g])); }
-template <int N> [[gnu::always_inline]] inline I<N> operator&(I<N> a, I<N> b) { SURFACE3D_EACH(I<N>, _mm256_and_si256(a.G[g], b.G[g])); }
-template <int N> [[gnu::always_inline]] inline I<N> operator|(I<N> a, I<N> b) { SURFACE3D_EACH(I<N>, _mm256_or_si256(a.G[g], b.G[g])); }
-template <int N> [[gnu::always_inline]] inline I<N> operator+(I<N> a, I<N> b) { SURFACE3D_EACH(I<N>, _mm256_add_epi64(a.G[g], b.G[g])); }
-template <int N> [[gnu::always_inline]] inline I<N> operator-(I<N> a, I<N> b) { SURFACE3D_EACH(I<N>, _mm256_sub_epi64(a.G[g], b.G[g])); }
-template <int S, int N> [[gnu::always_inline]] inline I<N> ShiftRight(I<N> a) { SURFACE3D_EACH(I<N>, _mm256_srli_epi64(a.G[g], S)); }
-template <int S, int N> [[gnu::always_inline]] inline I<N> ShiftLeft(I<N> a) { SURFACE3D_EACH(I<N>, _mm256_slli_epi64(a.G[g], S)); }
-template <int N> [[gnu::always_inline]] inline V<N> Gather(const double* table, I<N> index) { SURFACE3D_EACH(V<N>, _mm256_i64gather_pd(table, index.G[g], 8)); }
-// Lanes where both truncate to the same int32.
-template <int N> [[gnu::always_inline]] inline V<N> SameTruncation(V<N> a, V<N> b)
-{
-    SURFACE3D_EACH(V<N>, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(
-                             _mm_cmpeq_epi32(_mm256_cvttpd_epi32(a.G[g]), _mm256_cvttpd_epi32(b.G[g])))));
-}
-#undef SURFACE3D_EACH
-
-// A bit per lane, lane 0 lowest.
-template <int N> [[gnu::always_inline]] inline unsigned Mask(V<N> a)
-{
-    unsigned m = 0;
-    for (int g = 0; g < N; ++g) m |= static_cast<unsigned>(_mm256_movemask_pd(a.G[g])) << (4 * g);
-    return m;
-}
-
-template <int N> [[gnu::always_inline]] inline void StoreTruncated(V<N> a, int32_t* out)
-{
-    for (int g = 0; g < N; ++g) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * g), _mm256_cvttpd_epi32(a.G[g]));
-}
+using namespace lanes;
 
 // Log2 lane by lane. The exponent field becomes a double through the bits
 // of 2^52 + field, which is exact.

@@ -50,7 +50,7 @@ public:
     // operations and so the same answers.
     void Colours(TShadeCells& cells) const;
 
-    bool Vectors; // the processor has AVX2; cleared, every cell goes through Colour
+    bool Vectors; // the processor has AVX2 and FMA; cleared, every cell goes through Colour
 
 private:
     template <int N>

@@ -3,6 +3,7 @@
 // the same value bit for bit, the same text or the same fault at every point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -220,12 +221,12 @@ TEST(EvaluateBlock, GivenUpPowerEndsTheCall)
     EXPECT_STREQ(EvaluatorTexts[out[0].Text - 1], ErrPowerTooLong);
 }
 
-// e^x four at a time in doubles, against the unit's: wherever a lane is
-// settled it must be the unit's double bit for bit. Arguments next to every
+// e^x in doubles, against the unit's: wherever an argument is settled its
+// value must be the unit's double bit for bit. Arguments next to every
 // boundary of the computation (t = x log2 e next to a half, next to a power
 // of two, the ends of the range) and random ones; the count of random cases
 // follows SURFACE3D_RANDOM_CASES for long offline runs.
-TEST(EvaluateBlock, FourExpsAnswerAsTheUnit)
+TEST(EvaluateBlock, SettledExpsAnswerAsTheUnit)
 {
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) GTEST_SKIP() << "no AVX2 and FMA";
     const long double log2e = 1.4426950408889634073599246810018921L;
@@ -243,12 +244,15 @@ TEST(EvaluateBlock, FourExpsAnswerAsTheUnit)
     std::mt19937_64 random(1217);
     std::uniform_real_distribution<double> wide(-760, 760), scale(-22, 10);
     int64_t settled = 0, checked = 0;
-    auto check = [&](const double* x) {
-        double fast[4];
-        const unsigned mask = FourExps(x, fast);
-        for (int lane = 0; lane < 4; ++lane) {
+    // In batches of every length up to 37, to reach the groups of eight,
+    // of four and the rest.
+    auto check = [&](const double* x, size_t count) {
+        double fast[37];
+        bool settledAt[37];
+        SettledExps(x, count, fast, settledAt);
+        for (size_t lane = 0; lane < count; ++lane) {
             ++checked;
-            if (!(mask >> lane & 1)) continue;
+            if (!settledAt[lane]) continue;
             ++settled;
             const long double unit = ExtExp(x[lane]);
             ASSERT_TRUE(std::fabs(unit) <= 0x1p1023L && std::fabs(unit) >= 0x1p-1022L) << x[lane];
@@ -256,24 +260,25 @@ TEST(EvaluateBlock, FourExpsAnswerAsTheUnit)
                 << std::hexfloat << x[lane];
         }
     };
-    while (xs.size() % 4) xs.push_back(1);
-    for (size_t i = 0; i < xs.size(); i += 4) {
-        check(&xs[i]);
+    for (size_t i = 0, count = 1; i < xs.size(); i += count, count = count % 37 + 1) {
+        check(&xs[i], std::min(count, xs.size() - i));
         if (HasFatalFailure()) return;
     }
     for (const double x : {0x1p-21, 700.5, -701.0, 1e308}) {
-        const double four[4] = {x, x, x, x};
-        double fast[4];
-        EXPECT_EQ(FourExps(four, fast), 0u) << x;
+        const double eight[8] = {x, x, x, x, x, x, x, x};
+        double fast[8];
+        bool settledAt[8];
+        SettledExps(eight, 8, fast, settledAt);
+        for (bool s : settledAt) EXPECT_FALSE(s) << x;
     }
     const int64_t before = settled;
-    for (int64_t i = 0; i < randomCases; i += 4) {
-        double x[4];
+    for (int64_t i = 0; i < randomCases; i += 37) {
+        double x[37];
         for (double& v : x) v = i % 8 ? wide(random) : std::copysign(std::exp2(scale(random)), wide(random));
-        check(x);
+        check(x, 37);
         if (HasFatalFailure()) return;
     }
-    std::printf("e^x four at a time: %lld arguments, %lld settled (%lld of the random ones)\n",
+    std::printf("e^x in doubles: %lld arguments, %lld settled (%lld of the random ones)\n",
                 static_cast<long long>(checked), static_cast<long long>(settled),
                 static_cast<long long>(settled - before));
     EXPECT_GT(settled - before, randomCases * 8 / 10);
