@@ -88,15 +88,13 @@ const TConstants Constants = MakeConstants();
 
 } // namespace
 
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
 namespace {
 
 using namespace lanes;
 
 // Knuth's two-sum: s + e == a + b exactly.
 template <int N>
-[[gnu::always_inline]] inline void TwoSum(V<N> a, V<N> b, V<N>& s, V<N>& e)
+SURFACE3D_LANES void TwoSum(V<N> a, V<N> b, V<N>& s, V<N>& e)
 {
     s = a + b;
     const V<N> bv = s - a;
@@ -105,52 +103,51 @@ template <int N>
 
 // The spacing of doubles at |a| (a normal, its unit not below 2^-1022).
 template <int N>
-[[gnu::always_inline]] inline V<N> Unit(V<N> a)
+SURFACE3D_LANES V<N> Unit(V<N> a)
 {
     return FromBits((Bits(a) & AllBits<N>(0x7FF0000000000000)) - AllBits<N>(int64_t{52} << 52));
 }
 
 // Steps 1 to 5 on 4 N lanes: the settled ones are written to out.
 template <int N>
-[[gnu::always_inline]] inline void Exps(const double* in, double* out, bool* settled)
+SURFACE3D_LANES void Exps(const double* in, double* out, bool* settled)
 {
     const TConstants& k = Constants;
-    const auto all = [](double v) { return All<N>(v); };
     const V<N> x = Load<N>(in);
-    V<N> ok = And(LessEq(all(0x1p-20), Abs(x)), LessEq(Abs(x), all(700)));
+    V<N> ok = And(LessEq(All<N>(0x1p-20), Abs(x)), LessEq(Abs(x), All<N>(700)));
 
     // 1. t = p1 + tl, the unit's 64-bit product.
-    const V<N> p1 = x * all(k.Lh), e1 = ProductError(x, all(k.Lh), p1);
-    const V<N> p2 = x * all(k.Ll);
+    const V<N> p1 = x * All<N>(k.Lh), e1 = ProductError(x, All<N>(k.Lh), p1);
+    const V<N> p2 = x * All<N>(k.Ll);
     V<N> sh, sl;
     TwoSum(e1, p2, sh, sl);
     const I<N> fraction = Bits(p1) & AllBits<N>(0xFFFFFFFFFFFFF);
     ok = And(ok, InRange(fraction, 4, 0xFFFFFFFFFFFFF - 4));
-    const V<N> g = Unit(p1) * all(0x1p-11);
-    const V<N> q = sh * (all(1) / g); // 1 / g is a power of two: exact
+    const V<N> g = Unit(p1) * All<N>(0x1p-11);
+    const V<N> q = sh * (All<N>(1) / g); // 1 / g is a power of two: exact
     const V<N> m = Nearest(q);
-    ok = And(ok, Less(Abs(q - m), all(0.5 - 0x1p-30)));
+    ok = And(ok, Less(Abs(q - m), All<N>(0.5 - 0x1p-30)));
     const V<N> tl = m * g;
 
     // 2. i = round(t), f = fh + tl.
     const V<N> i = Nearest(p1);
     const V<N> fh = p1 - i;
-    ok = And(ok, Less(Abs(fh), all(0.5 - 0x1p-40)));
+    ok = And(ok, Less(Abs(fh), All<N>(0.5 - 0x1p-40)));
 
     // 4. 2^f = 2^(j/32) e^z, z = (f - j/32) ln 2, renormalised: tl may
     // reach 2^-42, far above the last place of the product, and the series
     // needs zl below it.
-    const V<N> j = Nearest(fh * all(32));
-    const V<N> rh = fh - j * all(1.0 / 32);
-    const V<N> z0 = rh * all(Ln2Hi);
+    const V<N> j = Nearest(fh * All<N>(32));
+    const V<N> rh = fh - j * All<N>(1.0 / 32);
+    const V<N> z0 = rh * All<N>(Ln2Hi);
     V<N> zh, zl;
-    TwoSum(z0, ProductError(rh, all(Ln2Hi), z0) + (rh * all(Ln2Lo) + tl * all(Ln2Hi)), zh, zl);
+    TwoSum(z0, ProductError(rh, All<N>(Ln2Hi), z0) + (rh * All<N>(Ln2Lo) + tl * All<N>(Ln2Hi)), zh, zl);
     const V<N> series =
         zh * zh
-        * (all(1.0 / 2)
-           + zh * (all(1.0 / 6)
-                   + zh * (all(1.0 / 24)
-                           + zh * (all(1.0 / 120) + zh * (all(1.0 / 720) + zh * (all(1.0 / 5040) + zh * all(1.0 / 40320)))))));
+        * (All<N>(1.0 / 2)
+           + zh * (All<N>(1.0 / 6)
+                   + zh * (All<N>(1.0 / 24)
+                           + zh * (All<N>(1.0 / 120) + zh * (All<N>(1.0 / 720) + zh * (All<N>(1.0 / 5040) + zh * All<N>(1.0 / 40320)))))));
     V<N> eh, el;
     TwoSum(zh, zl + zh * zl + series, eh, el);
     // A lane already unsettled may hold anything: its slot is clamped.
@@ -165,8 +162,8 @@ template <int N>
     const V<N> vLow = vl - (vHigh - vh);
 
     // 5. Settled unless V lies within 2^-62 of a half-way point, or Vh = 1.
-    ok = And(ok, Less(Abs(vLow) + all(0x1p-62), Unit(vHigh) * all(0.5)));
-    ok = AndNot(Equal(vHigh, all(1)), ok);
+    ok = And(ok, Less(Abs(vLow) + All<N>(0x1p-62), Unit(vHigh) * All<N>(0.5)));
+    ok = AndNot(Equal(vHigh, All<N>(1)), ok);
     const V<N> scale = FromBits(ShiftLeft<52>(RoundedInt(i, -1022, 1023) + AllBits<N>(1023)));
     StoreWhere(ok, vHigh * scale, out);
     const unsigned mask = Mask(ok);
@@ -175,7 +172,7 @@ template <int N>
 
 } // namespace
 
-void SettledExps(const double* x, size_t count, double* out, bool* settled)
+SURFACE3D_VECTOR_CODE void SettledExps(const double* x, size_t count, double* out, bool* settled)
 {
     size_t i = 0;
     for (; i + 8 <= count; i += 8) Exps<2>(x + i, out + i, settled + i);
@@ -190,7 +187,6 @@ void SettledExps(const double* x, size_t count, double* out, bool* settled)
         if (done[lane]) out[i + lane] = e[lane];
     }
 }
-#pragma GCC pop_options
 
 #else
 

@@ -10,4 +10,6 @@
 // too close to a rounding boundary of any step, are left unsettled.
 #include <cstddef>
 
-void SettledExps(const double* x, size_t count, double* out, bool* settled);
+#include "base/vector_code.h"
+
+SURFACE3D_VECTOR_CODE void SettledExps(const double* x, size_t count, double* out, bool* settled);

@@ -136,8 +136,6 @@ void TProjectionFilter::Pixels(const double* x, const double* y, const double* z
 // and on the same operands (the column's and the row's apart instead of side
 // by side), so that each lane's numbers are Pixel's bit for bit. Where Pixel
 // returns early, a lane only loses its claim to be settled.
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
 namespace {
 
 using namespace lanes;
@@ -149,21 +147,20 @@ struct TLine {
 };
 
 template <int N>
-[[gnu::always_inline]] inline TLine<N> Line(V<N> qx, V<N> qy, V<N> qz, double xuv, double yuv, double zuv,
+SURFACE3D_LANES TLine<N> Line(V<N> qx, V<N> qy, V<N> qz, double xuv, double yuv, double zuv,
                                             double scale, double offset, double lineScale, double floor, V<N> k)
 {
-    const auto all = [](double v) { return All<N>(v); };
-    const V<N> uv = (all(xuv) * qx + all(yuv) * qy) + all(zuv) * qz;
-    const V<N> su = all(scale) * uv, m = su + all(offset);
-    const V<N> bound = all(1.01) * (all(lineScale) * k + all(1.001 * u) * (Abs(su) + Abs(m)) + all(floor));
-    const V<N> rounded = (m + all(0x1.8p52)) - all(0x1.8p52);
-    return {rounded, And(Greater(all(0.5) - Abs(m - rounded), bound), Less(Abs(m), all(0x1p30)))};
+    const V<N> uv = (All<N>(xuv) * qx + All<N>(yuv) * qy) + All<N>(zuv) * qz;
+    const V<N> su = All<N>(scale) * uv, m = su + All<N>(offset);
+    const V<N> bound = All<N>(1.01) * (All<N>(lineScale) * k + All<N>(1.001 * u) * (Abs(su) + Abs(m)) + All<N>(floor));
+    const V<N> rounded = (m + All<N>(0x1.8p52)) - All<N>(0x1.8p52);
+    return {rounded, And(Greater(All<N>(0.5) - Abs(m - rounded), bound), Less(Abs(m), All<N>(0x1p30)))};
 }
 
 } // namespace
 
 template <int N>
-void TProjectionFilter::LanePixels(const double* x, const double* y, const double* z, TPixelPoint* out,
+SURFACE3D_VECTOR_CODE void TProjectionFilter::LanePixels(const double* x, const double* y, const double* z, TPixelPoint* out,
                                    bool* settled) const
 {
     constexpr int lanes = 4 * N;
@@ -171,17 +168,16 @@ void TProjectionFilter::LanePixels(const double* x, const double* y, const doubl
         for (int lane = 0; lane < lanes; ++lane) settled[lane] = false;
         return;
     }
-    const auto all = [](double v) { return All<N>(v); };
-    const V<N> ax = Load<N>(x) - all(e_.X), ay = Load<N>(y) - all(e_.Y), az = Load<N>(z) - all(e_.Z);
-    const V<N> d = (ax * all(n_.X) + ay * all(n_.Y)) + az * all(n_.Z);
+    const V<N> ax = Load<N>(x) - All<N>(e_.X), ay = Load<N>(y) - All<N>(e_.Y), az = Load<N>(z) - All<N>(e_.Z);
+    const V<N> d = (ax * All<N>(n_.X) + ay * All<N>(n_.Y)) + az * All<N>(n_.Z);
     const V<N> a1 = Abs(ax) + Abs(ay) + Abs(az);
-    const V<N> t = all(s_) / d;
+    const V<N> t = All<N>(s_) / d;
     const V<N> ta = Abs(t) * a1;
-    const V<N> rho = all(rho_) * ta * all(inverseOffset_);
-    const V<N> usable = And(And(Greater(Abs(d), all(0x1p-900)), Greater(Abs(t), all(0x1p-900))),
-                            And(LessEq(rho, all(0x1p-20)), Less(Abs(t) + ta, all(0x1p990))));
-    const V<N> qx = ax * t + all(e_.X), qy = ay * t + all(e_.Y), qz = az * t + all(e_.Z);
-    const V<N> k = ta * (all(1.0005) * rho + all(4.002 * u)) + all(6.004 * u) * (ta + all(eyeNorm_));
+    const V<N> rho = All<N>(rho_) * ta * All<N>(inverseOffset_);
+    const V<N> usable = And(And(Greater(Abs(d), All<N>(0x1p-900)), Greater(Abs(t), All<N>(0x1p-900))),
+                            And(LessEq(rho, All<N>(0x1p-20)), Less(Abs(t) + ta, All<N>(0x1p990))));
+    const V<N> qx = ax * t + All<N>(e_.X), qy = ay * t + All<N>(e_.Y), qz = az * t + All<N>(e_.Z);
+    const V<N> k = ta * (All<N>(1.0005) * rho + All<N>(4.002 * u)) + All<N>(6.004 * u) * (ta + All<N>(eyeNorm_));
     const TLine<N> column =
         Line(qx, qy, qz, xuv_[0], yuv_[0], zuv_[0], scale_[0], offset_[0], lineScale_[0], floor_[0], k);
     const TLine<N> row = Line(qx, qy, qz, xuv_[1], yuv_[1], zuv_[1], scale_[1], offset_[1], lineScale_[1], floor_[1], k);
@@ -194,8 +190,4 @@ void TProjectionFilter::LanePixels(const double* x, const double* y, const doubl
         out[lane] = {px[lane], py[lane]};
     }
 }
-// Made here, so that they are made for AVX2.
-template void TProjectionFilter::LanePixels<1>(const double*, const double*, const double*, TPixelPoint*, bool*) const;
-template void TProjectionFilter::LanePixels<2>(const double*, const double*, const double*, TPixelPoint*, bool*) const;
-#pragma GCC pop_options
 #endif

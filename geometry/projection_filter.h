@@ -14,6 +14,7 @@
 #include <cstddef>
 
 #include "base/plot_state.h"
+#include "base/vector_code.h"
 
 // Two doubles in one vector register: a point's column and row.
 using TPair = double __attribute__((vector_size(16)));
@@ -31,7 +32,7 @@ public:
 
 private:
     template <int N> // points 0 .. 4 N - 1
-    void LanePixels(const double* x, const double* y, const double* z, TPixelPoint* out, bool* settled) const;
+    SURFACE3D_VECTOR_CODE void LanePixels(const double* x, const double* y, const double* z, TPixelPoint* out, bool* settled) const;
 
     bool usable_ = false; // false when the chain faults for every point
     TVector3 e_{}, n_{};

@@ -308,15 +308,13 @@ void TShadeFilter::Colours(TShadeCells& cells) const
 // table lookups, two polynomials) and waits on each step, so N groups of
 // four lanes go through every operation side by side, each group's work
 // filling the others' waits.
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
 namespace {
 
 using namespace lanes;
 
 // Log2 lane by lane. The exponent field becomes a double through the bits
 // of 2^52 + field, which is exact.
-template <int N> [[gnu::always_inline]] inline V<N> Log2(V<N> c)
+template <int N> SURFACE3D_LANES V<N> Log2(V<N> c)
 {
     const I<N> bits = Bits(c);
     const I<N> j = ShiftRight<45>(bits) & AllBits<N>(127);
@@ -333,7 +331,7 @@ template <int N> [[gnu::always_inline]] inline V<N> Log2(V<N> c)
 // Exp2 lane by lane. The integer N is read off the bits of y 64 + 1.5 2^52,
 // whose last place is 1 (N - 1.5 2^52 as a 64-bit difference); Exp2's
 // (N >> 6) + 1023 is (N + 1023 64) >> 6 without a sign, for |y| < 900.
-template <int N> [[gnu::always_inline]] inline V<N> Exp2(V<N> y)
+template <int N> SURFACE3D_LANES V<N> Exp2(V<N> y)
 {
     const V<N> shifted = y * All<N>(64) + All<N>(0x1.8p52);
     const V<N> n = shifted - All<N>(0x1.8p52);
@@ -350,7 +348,7 @@ template <int N> [[gnu::always_inline]] inline V<N> Exp2(V<N> y)
 } // namespace
 
 template <int N>
-void TShadeFilter::LaneColours(TShadeCells& cells, size_t first) const
+SURFACE3D_VECTOR_CODE void TShadeFilter::LaneColours(TShadeCells& cells, size_t first) const
 {
     constexpr int lanes = 4 * N;
     if (!usable_) {
@@ -358,57 +356,56 @@ void TShadeFilter::LaneColours(TShadeCells& cells, size_t first) const
         return;
     }
     using W = V<N>;
-    const auto all = [](double v) { return All<N>(v); };
     const W p1x = Load<N>(cells.X1 + first), p1y = Load<N>(cells.Y1 + first), p1z = Load<N>(cells.Z1 + first);
     const W p2x = Load<N>(cells.X2 + first), p2y = Load<N>(cells.Y2 + first), p2z = Load<N>(cells.Z2 + first);
     const W p3x = Load<N>(cells.X3 + first), p3y = Load<N>(cells.Y3 + first), p3z = Load<N>(cells.Z3 + first);
     const W ax = p3x - p2x, ay = p3y - p2y, az = p3z - p2z;
     const W bx = p1x - p2x, by = p1y - p2y, bz = p1z - p2z;
-    const W tx = all(eye_.X) - p2x, ty = all(eye_.Y) - p2y, tz = all(eye_.Z) - p2z;
+    const W tx = All<N>(eye_.X) - p2x, ty = All<N>(eye_.Y) - p2y, tz = All<N>(eye_.Z) - p2z;
     const W aax = Abs(ax), aay = Abs(ay), aaz = Abs(az), abx = Abs(bx), aby = Abs(by), abz = Abs(bz);
     const W t1 = Abs(tx) + Abs(ty) + Abs(tz);
-    const W inRange = And(And(Less(aax + aay + aaz + abx + aby + abz, all(0x1p500)), Greater(t1, all(1.8e-24))),
-                          Less(t1, all(0x1p100)));
+    const W inRange = And(And(Less(aax + aay + aaz + abx + aby + abz, All<N>(0x1p500)), Greater(t1, All<N>(1.8e-24))),
+                          Less(t1, All<N>(0x1p100)));
     const W nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
     const W w = (aay * abz + aaz * aby) + (aaz * abx + aax * abz) + (aax * aby + aay * abx);
     const W length = Sqrt(nx * nx + ny * ny + nz * nz);
-    const W dLength = all(8.1 * u) * w + all(3.6 * u) * length + all(0x1p-1068);
-    const W tooShort = Less(length + dLength, all(0.9999e-25));
-    const W longEnough = And(Greater(length - dLength, all(1.0001e-25)), Less(length, all(0x1p100)));
+    const W dLength = All<N>(8.1 * u) * w + All<N>(3.6 * u) * length + All<N>(0x1p-1068);
+    const W tooShort = Less(length + dLength, All<N>(0.9999e-25));
+    const W longEnough = And(Greater(length - dLength, All<N>(1.0001e-25)), Less(length, All<N>(0x1p100)));
 
     const W eyeDot = (tx * nx + ty * ny) + tz * nz;
-    const W eyeBound = t1 * (all(14.2 * u) * w + all(0x1p-1068));
-    const W eyeSettled = And(Greater(Abs(eyeDot), eyeBound), Greater(Abs(eyeDot), all(0x1p-800)));
-    const W front = Greater(eyeDot, all(0));
+    const W eyeBound = t1 * (All<N>(14.2 * u) * w + All<N>(0x1p-1068));
+    const W eyeSettled = And(Greater(Abs(eyeDot), eyeBound), Greater(Abs(eyeDot), All<N>(0x1p-800)));
+    const W front = Greater(eyeDot, All<N>(0));
 
-    const W lightDot = (nx * all(light_.X) + ny * all(light_.Y)) + nz * all(light_.Z);
-    const W lightBound = all(lightNorm_) * (all(12.2 * u) * w + all(0x1p-1068));
-    const W lightSettled = And(Greater(Abs(lightDot), lightBound), Greater(Abs(lightDot), all(0x1p-800)));
-    const W unlitSide = Xor(front, Greater(lightDot, all(0)));
+    const W lightDot = (nx * All<N>(light_.X) + ny * All<N>(light_.Y)) + nz * All<N>(light_.Z);
+    const W lightBound = All<N>(lightNorm_) * (All<N>(12.2 * u) * w + All<N>(0x1p-1068));
+    const W lightSettled = And(Greater(Abs(lightDot), lightBound), Greater(Abs(lightDot), All<N>(0x1p-800)));
+    const W unlitSide = Xor(front, Greater(lightDot, All<N>(0)));
     const W sided = And(And(longEnough, eyeSettled), lightSettled);
 
-    const W inverseDot = all(1) / Abs(lightDot), inverseLength = all(1) / length;
-    const W c = Abs(lightDot) * inverseLength * all(inverseLightLength_);
-    const W r = lightBound * inverseDot + dLength * inverseLength + all(6.002 * u);
-    const W y = all(gloss_) * Log2(c);
-    const W power = Exp2(y) * all(intensity_);
+    const W inverseDot = All<N>(1) / Abs(lightDot), inverseLength = All<N>(1) / length;
+    const W c = Abs(lightDot) * inverseLength * All<N>(inverseLightLength_);
+    const W r = lightBound * inverseDot + dLength * inverseLength + All<N>(6.002 * u);
+    const W y = All<N>(gloss_) * Log2(c);
+    const W power = Exp2(y) * All<N>(intensity_);
     const W magnitude = Abs(power);
-    const W powerBound = all(1.01) * magnitude
-                         * (all(Abs(gloss_)) * (r + all(0x1p-49) + all(2.1 * u)) + all(2.1 * u) * Abs(y) + all(6.01 * u));
-    W lit = And(And(Less(r, all(0x1p-20)), GreaterEq(c, all(0x1p-1000))), Less(Abs(y), all(900)));
-    const W intense = intensity_ == 0 ? FromBits(AllBits<N>(-1)) : Greater(magnitude, all(0x1p-900));
-    lit = And(lit, And(intense, Less(magnitude, all(0x1p900))));
-    lit = And(lit, LessEq(powerBound, all(0x1p-20) * magnitude));
-    const W dv = all(1.01)
-                 * (all(255) * (powerBound + all(1.001 * u) * magnitude)
-                    + all(2.001 * u) * (all(255) * magnitude + all(Abs(disp_))));
+    const W powerBound = All<N>(1.01) * magnitude
+                         * (All<N>(Abs(gloss_)) * (r + All<N>(0x1p-49) + All<N>(2.1 * u)) + All<N>(2.1 * u) * Abs(y) + All<N>(6.01 * u));
+    W lit = And(And(Less(r, All<N>(0x1p-20)), GreaterEq(c, All<N>(0x1p-1000))), Less(Abs(y), All<N>(900)));
+    const W intense = intensity_ == 0 ? FromBits(AllBits<N>(-1)) : Greater(magnitude, All<N>(0x1p-900));
+    lit = And(lit, And(intense, Less(magnitude, All<N>(0x1p900))));
+    lit = And(lit, LessEq(powerBound, All<N>(0x1p-20) * magnitude));
+    const W dv = All<N>(1.01)
+                 * (All<N>(255) * (powerBound + All<N>(1.001 * u) * magnitude)
+                    + All<N>(2.001 * u) * (All<N>(255) * magnitude + All<N>(Abs(disp_))));
     int32_t bytes[3][lanes];
     unsigned saturated[3];
     for (int ch = 0; ch < 3; ++ch) {
-        const W v = power * Choose(front, all(frontBase_[ch]), all(backBase_[ch])) + all(disp_);
+        const W v = power * Choose(front, All<N>(frontBase_[ch]), All<N>(backBase_[ch])) + All<N>(disp_);
         const W lo = v - dv, hi = v + dv;
-        const W full = GreaterEq(lo, all(255));
-        lit = And(lit, Or(full, And(And(Greater(lo, all(-2147483646.0)), Less(hi, all(256))), SameTruncation(lo, hi))));
+        const W full = GreaterEq(lo, All<N>(255));
+        lit = And(lit, Or(full, And(And(Greater(lo, All<N>(-2147483646.0)), Less(hi, All<N>(256))), SameTruncation(lo, hi))));
         StoreTruncated(lo, bytes[ch]);
         saturated[ch] = Mask(full);
     }
@@ -426,8 +423,4 @@ void TShadeFilter::LaneColours(TShadeCells& cells, size_t first) const
                                             : static_cast<uint8_t>(static_cast<uint32_t>(bytes[ch][lane]) & 0xFFu);
     }
 }
-// Made here, so that they are made for AVX2.
-template void TShadeFilter::LaneColours<1>(TShadeCells&, size_t) const;
-template void TShadeFilter::LaneColours<2>(TShadeCells&, size_t) const;
-#pragma GCC pop_options
 #endif

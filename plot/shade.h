@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/plot_state.h"
+#include "base/vector_code.h"
 
 // Shading constants of a pass, in extended precision.
 struct TShade {
@@ -53,8 +54,8 @@ public:
     bool Vectors; // the processor has AVX2 and FMA; cleared, every cell goes through Colour
 
 private:
-    template <int N>
-    void LaneColours(TShadeCells& cells, size_t first) const; // cells first .. first + 4 N - 1
+    template <int N> // cells first .. first + 4 N - 1
+    SURFACE3D_VECTOR_CODE void LaneColours(TShadeCells& cells, size_t first) const;
 
     bool usable_ = false;
     TVector3 eye_{}, light_{};

@@ -1,0 +1,9 @@
+#pragma once
+// Marks a function compiled for AVX2 and FMA, whatever the rest is compiled
+// for; call it only where the processor has both. Lambdas inside such a
+// function are compiled without them.
+#if defined(__x86_64__)
+#define SURFACE3D_VECTOR_CODE [[gnu::target("avx2,fma")]]
+#else
+#define SURFACE3D_VECTOR_CODE
+#endif
