@@ -3,6 +3,7 @@
 // answer, the answer must be the extended code's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -59,18 +60,23 @@ TPlanePoint PlanePoint(const TDraw3D& plot, TVector3 p)
     return uv;
 }
 
-// Pixel and Pixels, on four copies of the point, agree; Pixel's answer.
+// Pixel and Pixels, on twelve copies of the point (a group of eight and one
+// of four), agree; Pixel's answer.
 bool BothPixels(const TProjectionFilter& filter, TVector3 p, TPixelPoint& out)
 {
-    const double xs[4] = {p.X, p.X, p.X, p.X}, ys[4] = {p.Y, p.Y, p.Y, p.Y}, zs[4] = {p.Z, p.Z, p.Z, p.Z};
-    TPixelPoint four[4];
-    bool settled[4];
-    filter.Pixels(xs, ys, zs, 4, four, settled);
+    constexpr int copies = 12;
+    double xs[copies], ys[copies], zs[copies];
+    std::fill(xs, xs + copies, p.X);
+    std::fill(ys, ys + copies, p.Y);
+    std::fill(zs, zs + copies, p.Z);
+    TPixelPoint many[copies];
+    bool settled[copies];
+    filter.Pixels(xs, ys, zs, copies, many, settled);
     const bool one = filter.Pixel(p.X, p.Y, p.Z, out);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < copies; ++i) {
         EXPECT_EQ(settled[i], one);
         if (one && settled[i]) {
-            EXPECT_TRUE(four[i].PX == out.PX && four[i].PY == out.PY);
+            EXPECT_TRUE(many[i].PX == out.PX && many[i].PY == out.PY);
         }
     }
     return one;
@@ -183,10 +189,10 @@ TEST(ProjectionFilter, AgreesWithTheChainOnRandomPoints)
     EXPECT_LT(deferred, cases / 10000 + 10);
 }
 
-// Four points at a time must answer exactly as one at a time, lane by lane:
+// Points in vector lanes must answer exactly as one at a time, lane by lane:
 // random points, points with infinite, NaN and huge coordinates and points
 // level with the eye beside good ones, batches of every length.
-TEST(ProjectionFilter, FourAtATimeAnswersAsOneAtATime)
+TEST(ProjectionFilter, LanesAnswerAsOneAtATime)
 {
     TRandomProjection points;
     TVector3 first;
@@ -289,16 +295,16 @@ TEST(ShadeFilter, CellsOnABoundaryGoToShadeCell)
         const TShadeFilter filter(plot, shade);
         EXPECT_FALSE(filter.Colour(c.p1, c.p2, c.p3, fast)) << c.what;
         EXPECT_TRUE(ExactColour(plot, shade, c.p1, c.p2, c.p3, exact)) << c.what;
-        // Four at a time, in every lane.
+        // In vector lanes, every lane of a group of eight.
         TShadeCells cells;
-        cells.Count = 4;
-        for (size_t i = 0; i < 4; ++i) {
+        cells.Count = 8;
+        for (size_t i = 0; i < 8; ++i) {
             cells.X1[i] = c.p1.X, cells.Y1[i] = c.p1.Y, cells.Z1[i] = c.p1.Z;
             cells.X2[i] = c.p2.X, cells.Y2[i] = c.p2.Y, cells.Z2[i] = c.p2.Z;
             cells.X3[i] = c.p3.X, cells.Y3[i] = c.p3.Y, cells.Z3[i] = c.p3.Z;
         }
         filter.Colours(cells);
-        for (size_t i = 0; i < 4; ++i) EXPECT_FALSE(cells.Settled[i]) << c.what << ", lane " << i;
+        for (size_t i = 0; i < 8; ++i) EXPECT_FALSE(cells.Settled[i]) << c.what << ", lane " << i;
     }
 }
 
@@ -363,11 +369,11 @@ TEST(ShadeFilter, AgreesWithShadeCellOnRandomCells)
     EXPECT_LT(deferred, cases / 1000 + 10);
 }
 
-// Four cells at a time must answer exactly as one at a time, lane by lane:
+// Cells in vector lanes must answer exactly as one at a time, lane by lane:
 // random cells, cells on the boundaries, cells with infinite, NaN and huge
 // coordinates beside good ones, and batches whose length is not a multiple
 // of four.
-TEST(ShadeFilter, FourAtATimeAnswersAsOneAtATime)
+TEST(ShadeFilter, LanesAnswerAsOneAtATime)
 {
     const double inf = INFINITY, nan = NAN;
     const TVector3 odd[] = {{inf, 0, 0}, {nan, 1, 1}, {0, -inf, 2}, {1e300, 1e300, 0}, {0, 0, 1e-300}, {0, 0, 0}};
