@@ -5,8 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "formula/evaluate_block.h"
-
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
 
@@ -296,17 +294,22 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
 
 } // namespace
 
-bool ComputeRows(TDraw3D& eval, const TGridJob& job, TGridRow* rows, size_t count, const TGridRow* before,
+TRowWorker::TRowWorker(const TDraw3D& geometry, const TGridJob& job)
+    : Eval(geometry), Block(Eval, *job.Program), Stack(Block)
+{
+}
+
+bool ComputeRows(TRowWorker& worker, const TGridJob& job, TGridRow* rows, size_t count, const TGridRow* before,
                  bool upwards, size_t k0, size_t k1, std::atomic<int64_t>& failAt)
 {
-    const TBlockProgram block(eval, *job.Program);
-    TBlockStack stack(block);
     for (size_t i = 0; i < count; ++i) {
         const int64_t rowBase = static_cast<int64_t>(i * rows[i].Y1.size());
         const TGridRow* adjacent = i > 0 ? &rows[i - 1] : before;
         RowPositions(rows[i].Start, job.DY, static_cast<int64_t>(k0), static_cast<int64_t>(k1), rows[i].Y1.data(),
                      rows[i].Y3.data());
-        if (ComputeRow(eval, job, block, stack, rows[i], adjacent, upwards, k0, k1, rowBase, failAt)) return true;
+        if (ComputeRow(worker.Eval, job, worker.Block, worker.Stack, rows[i], adjacent, upwards, k0, k1, rowBase,
+                       failAt))
+            return true;
     }
     return false;
 }

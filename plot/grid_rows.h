@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/evaluate_block.h"
 #include "formula/formula.h"
 #include "base/float_fault.h"
 #include "geometry/projection_filter.h"
@@ -63,12 +64,21 @@ struct TGridJob {
     TShadeFilter ShadeFilter;
 };
 
+// A thread's means of computing rows, made once for a pass: its copy of the
+// plot state and its evaluator.
+struct TRowWorker {
+    TRowWorker(const TDraw3D& geometry, const TGridJob& job);
+    TDraw3D Eval;
+    TBlockProgram Block;
+    TBlockStack Stack;
+};
+
 // Computes columns [k0, k1) of `rows` (consecutive rows in drawing order),
 // their positions included. The drawing ends at a kept failure, so nothing
 // after one is computed: the first found, as an index in drawing order over
 // the rows (row * cells + place in the row), goes into failAt, shared by all
 // threads, and the call returns true.
 // `before` is the row computed just before rows[0], or null; rows are drawn
-// upwards when `upwards`. `eval` is this thread's copy of the plot state.
-bool ComputeRows(TDraw3D& eval, const TGridJob& job, TGridRow* rows, size_t count, const TGridRow* before,
+// upwards when `upwards`.
+bool ComputeRows(TRowWorker& worker, const TGridJob& job, TGridRow* rows, size_t count, const TGridRow* before,
                  bool upwards, size_t k0, size_t k1, std::atomic<int64_t>& failAt);

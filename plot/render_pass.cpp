@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -166,10 +167,11 @@ class TPassCrew {
 public:
     TPassCrew(TDraw3D& plot, const TDraw3D& geometry, const TGridJob& job, size_t cells, bool upwards,
               TPassRecord* record, unsigned threads)
-        : plot_(plot), geometry_(geometry), job_(job), cells_(cells), upwards_(upwards), record_(record),
+        : plot_(plot), job_(job), cells_(cells), upwards_(upwards), record_(record),
           chunkSize_(std::max<size_t>(64, cells / (4 * threads) + 1)), chunks_((cells + chunkSize_ - 1) / chunkSize_),
           bands_(threads), heights_(threads), rowCount_(static_cast<size_t>(std::max(plot.Image.Height, 0)) + 1)
     {
+        for (unsigned i = 0; i < threads; ++i) rowWorkers_.push_back(std::make_unique<TRowWorker>(geometry, job));
         for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this, i] { Serve(i); });
     }
     ~TPassCrew()
@@ -244,7 +246,7 @@ private:
             Draw(*draw_, bands_[index]);
             if (record_) Measure(*draw_, index);
         }
-        if (compute_) Compute(*compute_);
+        if (compute_) Compute(*compute_, *rowWorkers_[index]);
     }
 
     // The heights of the rows index, index + threads, … of the block, over
@@ -284,14 +286,13 @@ private:
         }
     }
 
-    void Compute(TBlock& block)
+    void Compute(TBlock& block, TRowWorker& worker)
     {
-        TDraw3D eval = geometry_;
         for (;;) {
             const size_t chunk = block.NextChunk++;
             if (chunk >= chunks_) return;
             const size_t k0 = chunk * chunkSize_;
-            if (ComputeRows(eval, job_, block.Rows.data(), block.Count, block.Before, upwards_, k0,
+            if (ComputeRows(worker, job_, block.Rows.data(), block.Count, block.Before, upwards_, k0,
                             std::min(cells_, k0 + chunkSize_), block.FailAt))
                 block.Failed = true;
         }
@@ -335,7 +336,6 @@ private:
     }
 
     TDraw3D& plot_;
-    const TDraw3D& geometry_;
     const TGridJob& job_;
     const size_t cells_;
     const bool upwards_;
@@ -349,6 +349,7 @@ private:
     TBlock* compute_ = nullptr;
     size_t rows_ = 0;
 
+    std::vector<std::unique_ptr<TRowWorker>> rowWorkers_; // one per thread
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
