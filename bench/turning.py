@@ -159,7 +159,8 @@ def measure(n, render):
             if not yielded:
                 os.nice(10)
                 yielded = True
-            time.sleep(IDLE_SECONDS if time.monotonic() < released + 0.8 * full else SETTLE_SECONDS)
+            wake, now = released + 0.8 * full, time.monotonic()
+            time.sleep(min(IDLE_SECONDS, wake - now) if now < wake else SETTLE_SECONDS)
 
     driver = X11.XOpenDisplay(None)
     x0, y0 = vx + 150, vy + 250
