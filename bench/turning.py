@@ -7,7 +7,8 @@ picture, then drags across the view for 2 s (2 px every 16 ms, through the
 XTEST extension) while another thread captures the view window as fast as it
 can. Prints the distinct pictures a second during the drag, the time from
 release until the last picture, and the full pass's time for comparison
-(surface3d-render with the same texts, the median of five runs).
+(surface3d-render with the same texts, the median of five runs before the drag
+and five after the final picture).
 """
 import ctypes
 import os
@@ -106,16 +107,15 @@ def set_field(panel, left, top, text):
     xdotool("type", "--window", panel, text)
 
 
-def full_pass_seconds(render, n, alfa):
-    # The median of five: the window's pass is one run on the same noisy
-    # cores, and the best of several would stand for a luckier machine.
+def full_pass_times(render, n, alfa):
+    """Five runs of the full pass, in seconds."""
     times = []
     for _ in range(5):
         start = time.monotonic()
         subprocess.run([render, "--segments-x", str(n), "--segments-y", str(n), "--alfa", alfa, "-o", "/dev/null"],
                        check=True, capture_output=True)
         times.append(time.monotonic() - start)
-    return sorted(times)[2]
+    return times
 
 
 def measure(n, render):
@@ -134,9 +134,13 @@ def measure(n, render):
 
     vx, vy = origin(view)
     steps = int(DRAG_SECONDS / STEP_SECONDS)
-    # Timed before the drag, with nothing else of ours running.
+    # Timed before the drag, with nothing else of ours running, and again
+    # after the final picture; the median of the ten stands for the machine
+    # as it was around the drag (the window's pass is one run on the same
+    # noisy cores, and the best of several would stand for a luckier one).
     alfa = str(20 + STEP_PX * steps / 2).rstrip("0").rstrip(".")
-    full = full_pass_seconds(render, n, alfa)
+    times = full_pass_times(render, n, alfa)
+    full = sorted(times)[2]  # for the capturing's timing
     released = None
     frames = []  # (time, checksum)
     stop = threading.Event()
@@ -188,6 +192,8 @@ def measure(n, render):
     stop.set()
     capturer.join()
 
+    times += full_pass_times(render, n, alfa)
+    full = (sorted(times)[4] + sorted(times)[5]) / 2
     final = frames[-1][1]
     during = [c for t, c in frames if pressed <= t <= released]
     changes = sum(1 for a, b in zip(during, during[1:]) if a != b)

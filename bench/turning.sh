@@ -44,4 +44,4 @@ for n in "${sizes[@]}"; do
     app=""
 done
 echo "pictures/s: changes of the captured picture during the drag; full pass: surface3d-render with the same"
-echo "texts, the median of 5 (process start and PNG encoding included)"
+echo "texts, the median of 5 runs before the drag and 5 after (process start and PNG encoding included)"

@@ -148,10 +148,11 @@ struct TRowArrays {
 // The corners to compute are gathered a chunk of cells at a time and
 // evaluated together; then the chunk's cells are put together in order.
 // True when the row holds a failure, or lies past one found elsewhere.
-bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, TBlockStack& stack, TGridRow& row,
-                const TGridRow* adjacent, bool adjacentBelow, size_t k0, size_t k1, int64_t rowBase,
-                std::atomic<int64_t>& failAt)
+bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, const TGridRow* adjacent, bool adjacentBelow,
+                size_t k0, size_t k1, int64_t rowBase, std::atomic<int64_t>& failAt)
 {
+    TDraw3D& eval = worker.Eval;
+    THeights& heights = worker.Heights;
     const double* const X1 = job.Columns->X1.data();
     const double* const X2 = job.Columns->X2.data();
     const double* const X4 = job.Columns->X4.data();
@@ -217,7 +218,7 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
                 compute(3, X4[k], y3);
         }
         values.Count = count;
-        EvaluateChunk(block, stack, values);
+        EvaluateChunk(worker.Block, worker.Stack, values);
         ProjectChunk(job.Projection, values);
 
         // The chunk's corners, up to the first cell that holds a failure or
@@ -257,6 +258,12 @@ bool ComputeRow(TDraw3D& eval, const TGridJob& job, const TBlockProgram& block, 
                 break;
             }
             if (unprojected[n - n0]) end = n + 1;
+            if (job.Heights) {
+                heights.Add(c1.Z);
+                heights.Add(c2.Z);
+                heights.Add(c3.Z);
+                heights.Add(c4.Z);
+            }
             const size_t i = shading.Count++;
             shadeSlot[n - n0] = static_cast<int>(i);
             shading.X1[i] = X1[k], shading.Y1[i] = r.Y1[k], shading.Z1[i] = c1.Z;
@@ -307,9 +314,7 @@ bool ComputeRows(TRowWorker& worker, const TGridJob& job, TGridRow* rows, size_t
         const TGridRow* adjacent = i > 0 ? &rows[i - 1] : before;
         RowPositions(rows[i].Start, job.DY, static_cast<int64_t>(k0), static_cast<int64_t>(k1), rows[i].Y1.data(),
                      rows[i].Y3.data());
-        if (ComputeRow(worker.Eval, job, worker.Block, worker.Stack, rows[i], adjacent, upwards, k0, k1, rowBase,
-                       failAt))
-            return true;
+        if (ComputeRow(worker, job, rows[i], adjacent, upwards, k0, k1, rowBase, failAt)) return true;
     }
     return false;
 }

@@ -5,8 +5,10 @@
 // may run on several threads; a failure is kept with its corner or cell and
 // raised only when the drawing reaches it, so the outcome is that of drawing
 // cell by cell.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,15 +64,35 @@ struct TGridJob {
     TShade Shade;
     TProjectionFilter Projection;
     TShadeFilter ShadeFilter;
+    bool Heights; // the workers keep the heights of their cells
+};
+
+// The lowest and highest z of the corners seen so far.
+struct THeights {
+    double Lo = std::numeric_limits<double>::max();
+    double Hi = std::numeric_limits<double>::lowest();
+
+    void Add(double z)
+    {
+        Lo = std::min(Lo, z);
+        Hi = std::max(Hi, z);
+    }
+    void Add(const THeights& h)
+    {
+        Lo = std::min(Lo, h.Lo);
+        Hi = std::max(Hi, h.Hi);
+    }
 };
 
 // A thread's means of computing rows, made once for a pass: its copy of the
-// plot state and its evaluator.
+// plot state and its evaluator, and, when the job asks for them, the heights
+// of the cells it put together (those of every cell when the pass draws them all).
 struct TRowWorker {
     TRowWorker(const TDraw3D& geometry, const TGridJob& job);
     TDraw3D Eval;
     TBlockProgram Block;
     TBlockStack Stack;
+    THeights Heights;
 };
 
 // Computes columns [k0, k1) of `rows` (consecutive rows in drawing order),

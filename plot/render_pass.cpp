@@ -57,23 +57,6 @@ struct TRowRecord {
     }
 };
 
-// The lowest and highest z of the corners seen so far.
-struct THeights {
-    double Lo = std::numeric_limits<double>::max();
-    double Hi = std::numeric_limits<double>::lowest();
-
-    void Add(const TCorner& c)
-    {
-        Lo = std::min(Lo, c.Z);
-        Hi = std::max(Hi, c.Z);
-    }
-    void Add(const THeights& h)
-    {
-        Lo = std::min(Lo, h.Lo);
-        Hi = std::max(Hi, h.Hi);
-    }
-};
-
 // The column of the cell drawn `i`-th in its row.
 size_t ColumnAt(size_t i, size_t cells, bool leftwards) { return leftwards ? cells - 1 - i : i; }
 
@@ -169,7 +152,7 @@ public:
               TPassRecord* record, unsigned threads)
         : plot_(plot), job_(job), cells_(cells), upwards_(upwards), record_(record),
           chunkSize_(std::max<size_t>(64, cells / (4 * threads) + 1)), chunks_((cells + chunkSize_ - 1) / chunkSize_),
-          bands_(threads), heights_(threads), rowCount_(static_cast<size_t>(std::max(plot.Image.Height, 0)) + 1)
+          bands_(threads), rowCount_(static_cast<size_t>(std::max(plot.Image.Height, 0)) + 1)
     {
         for (unsigned i = 0; i < threads; ++i) rowWorkers_.push_back(std::make_unique<TRowWorker>(geometry, job));
         for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this, i] { Serve(i); });
@@ -235,7 +218,7 @@ public:
     THeights Heights() const
     {
         THeights all;
-        for (const THeights& h : heights_) all.Add(h);
+        for (const auto& worker : rowWorkers_) all.Add(worker->Heights);
         return all;
     }
 
@@ -244,30 +227,8 @@ private:
     {
         if (draw_) {
             Draw(*draw_, bands_[index]);
-            if (record_) Measure(*draw_, index);
         }
         if (compute_) Compute(*compute_, *rowWorkers_[index]);
-    }
-
-    // The heights of the rows index, index + threads, … of the block, over
-    // the cells drawn; the order of the cells does not matter to a range.
-    void Measure(const TBlock& block, unsigned index)
-    {
-        THeights& h = heights_[index];
-        const size_t step = heights_.size();
-        for (size_t i = index; i < block.Count; i += step) {
-            const int64_t rowBase = static_cast<int64_t>(i * cells_);
-            if (rowBase >= block.FailAt) return;
-            const size_t end = static_cast<size_t>(std::min<int64_t>(block.FailAt - rowBase, static_cast<int64_t>(cells_)));
-            const size_t k0 = job_.Leftwards ? cells_ - end : 0;
-            const TGridRow& row = block.Rows[i];
-            for (size_t k = k0; k < k0 + end; ++k) {
-                h.Add(row.C1[k]);
-                h.Add(row.C2[k]);
-                h.Add(row.C3[k]);
-                h.Add(row.C4[k]);
-            }
-        }
     }
 
     void Draw(const TBlock& block, TRowBand band)
@@ -343,7 +304,6 @@ private:
     const size_t chunkSize_;
     const size_t chunks_;
     std::vector<TRowBand> bands_;
-    std::vector<THeights> heights_; // one per thread
     std::vector<size_t> rowCount_;
     TBlock* draw_ = nullptr;
     TBlock* compute_ = nullptr;
@@ -413,7 +373,8 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         record->Rows = static_cast<int64_t>(rows);
     }
     const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp);
-    const TGridJob job{&program, &cols, plot.DY, leftwards, shade, TProjectionFilter(plot), TShadeFilter(plot, shade)};
+    const TGridJob job{&program, &cols, plot.DY, leftwards, shade, TProjectionFilter(plot), TShadeFilter(plot, shade),
+                       platform.Record != nullptr};
     const TDraw3D geometry = GeometryOf(plot);
     // A block holds about 32768 cells: small enough that two stay in memory
     // on any grid, big enough to keep the threads' steps few.

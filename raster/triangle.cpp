@@ -81,8 +81,9 @@ void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, ui
             pixel[2] = Red;
         }
         if (tag.Plane) {
+            // Most spans are a pixel or two: a plain loop, not a call.
             uint64_t* tags = tag.Plane + static_cast<size_t>(y) * image.Width;
-            std::fill(tags + span.left, tags + span.right + 1, tag.Value);
+            for (int32_t x = span.left; x <= span.right; ++x) tags[x] = tag.Value;
         }
     };
     if (xmax - xmin <= 1 && ymax - ymin <= 1) {
