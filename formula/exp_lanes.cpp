@@ -12,8 +12,9 @@
 // 1. t = x L rounded to 64 bits, L being log2 e as the unit loads it (fldl2e,
 //    read off the unit itself below). L = Lh + Ll, Lh the nearest double
 //    and Ll the 11 bits left, so x L = p1 + e1 + p2 + e2 exactly with
-//    p1 = x Lh, p2 = x Ll rounded and e1, e2 their errors by fused
-//    multiply-adds. Away from powers of two, p1 is a multiple of g = ulp(p1)
+//    p1 = x Lh and p2 = x Ll rounded, e1 the error of p1 (a fused
+//    multiply-add gives it) and e2 that of p2, below 2^-106 |x| and never
+//    needed. Away from powers of two, p1 is a multiple of g = ulp(p1)
 //    / 2^11, the spacing of 64-bit values near it, and the tail e1 + p2 + e2
 //    is below 1.2 ulp(p1); so t = p1 + round((e1 + p2 + e2) / g) g. The
 //    two-sum sh + sl of e1 + p2 is exact, and (sl + e2) / g is below 2^-41:
