@@ -126,6 +126,22 @@ void TProjectionFilter::Pixels(const double* x, const double* y, const double* z
     if (Vectors) {
         for (; i + 8 <= count; i += 8) LanePixels<2>(x + i, y + i, z + i, out + i, settled + i);
         for (; i + 4 <= count; i += 4) LanePixels<1>(x + i, y + i, z + i, out + i, settled + i);
+        if (i < count) {
+            // The last few in four lanes too, copies of the last point after them.
+            double xs[4], ys[4], zs[4];
+            TPixelPoint pixels[4];
+            bool done[4];
+            for (size_t lane = 0; lane < 4; ++lane) {
+                const size_t from = std::min(i + lane, count - 1);
+                xs[lane] = x[from], ys[lane] = y[from], zs[lane] = z[from];
+            }
+            LanePixels<1>(xs, ys, zs, pixels, done);
+            for (size_t lane = 0; i + lane < count; ++lane) {
+                out[i + lane] = pixels[lane];
+                settled[i + lane] = done[lane];
+            }
+            return;
+        }
     }
 #endif
     for (; i < count; ++i) settled[i] = Pixel(x[i], y[i], z[i], out[i]);

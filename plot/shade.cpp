@@ -286,11 +286,25 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
 
 void TShadeFilter::Colours(TShadeCells& cells) const
 {
+    static_assert(TShadeCells::Capacity % 4 == 0);
     size_t i = 0;
 #if defined(__x86_64__)
     if (Vectors) {
         for (; i + 8 <= cells.Count; i += 8) LaneColours<2>(cells, i);
         for (; i + 4 <= cells.Count; i += 4) LaneColours<1>(cells, i);
+        if (i < cells.Count) {
+            // The last few in four lanes too, the spare places after them
+            // filled with the last cell (Count is at most Capacity, a
+            // multiple of four, so the places are there).
+            for (size_t j = cells.Count; j < i + 4; ++j) {
+                const size_t last = cells.Count - 1;
+                cells.X1[j] = cells.X1[last], cells.Y1[j] = cells.Y1[last], cells.Z1[j] = cells.Z1[last];
+                cells.X2[j] = cells.X2[last], cells.Y2[j] = cells.Y2[last], cells.Z2[j] = cells.Z2[last];
+                cells.X3[j] = cells.X3[last], cells.Y3[j] = cells.Y3[last], cells.Z3[j] = cells.Z3[last];
+            }
+            LaneColours<1>(cells, i);
+            return;
+        }
     }
 #endif
     for (; i < cells.Count; ++i)

@@ -23,7 +23,7 @@ void ShadeCell(TDraw3D& plot, const TShade& shade);
 // The corners P1, P2, P3 of up to Capacity cells, coordinate by coordinate,
 // and what the filter settled of their colours.
 struct TShadeCells {
-    static constexpr size_t Capacity = 32;
+    static constexpr size_t Capacity = 32; // a multiple of four
     double X1[Capacity], Y1[Capacity], Z1[Capacity];
     double X2[Capacity], Y2[Capacity], Z2[Capacity];
     double X3[Capacity], Y3[Capacity], Z3[Capacity];
@@ -48,7 +48,7 @@ public:
     TShadeFilter(const TDraw3D& plot, const TShade& shade);
     bool Colour(const TVector3& p1, const TVector3& p2, const TVector3& p3, uint8_t rgb[3]) const;
     // Colour of each cell, four or eight at a time when Vectors is set, with the same
-    // operations and so the same answers.
+    // operations and so the same answers. May write the places after Count.
     void Colours(TShadeCells& cells) const;
 
     bool Vectors; // the processor has AVX2 and FMA; cleared, every cell goes through Colour
