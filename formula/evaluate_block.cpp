@@ -340,11 +340,7 @@ bool IsBinary(unsigned char kind)
 
 TBlockProgram::TBlockProgram(const TDraw3D& plot, const TPostfix& program) : Result(ArrayX), EndText(0), Places(0)
 {
-#if defined(__x86_64__)
-    Vectors = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-    Vectors = false;
-#endif
+    Vectors = HasVectorCode();
     // The stack as EvaluatePostfix would hold it, with arrays for values.
     std::vector<uint16_t> stack;
     std::vector<int> constantOf; // per stack entry: the index of its constant, or -1

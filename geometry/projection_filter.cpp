@@ -69,11 +69,6 @@ TProjectionFilter::TProjectionFilter(const TDraw3D& plot)
     : e_(plot.Eye), n_(plot.ViewDir), xuv_{plot.ProjXU, plot.ProjXV}, yuv_{plot.ProjYU, plot.ProjYV},
       zuv_{plot.ProjZU, plot.ProjZV}, scale_{plot.ScaleX, -plot.ScaleY}, offset_{plot.OffsetX, plot.OffsetY}
 {
-#if defined(__x86_64__)
-    Vectors = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-    Vectors = false;
-#endif
     try {
         s_ = PlaneOffset(plot);
     } catch (const std::exception&) {

@@ -28,7 +28,7 @@ public:
     void Pixels(const double* x, const double* y, const double* z, size_t count, TPixelPoint* out,
                 bool* settled) const;
 
-    bool Vectors; // the processor has AVX2 and FMA; cleared, every point goes through Pixel
+    bool Vectors = HasVectorCode(); // the processor has AVX2 and FMA; cleared, every point goes through Pixel
 
 private:
     template <int N> // points 0 .. 4 N - 1

@@ -190,11 +190,6 @@ TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
       gloss_(static_cast<double>(shade.GlossPower)), intensity_(static_cast<double>(shade.Intensity)),
       disp_(shade.Disp)
 {
-#if defined(__x86_64__)
-    Vectors = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-    Vectors = false;
-#endif
     try {
         lightLength_ = VecLength(plot, plot.LightDir);
     } catch (const FloatFault&) {

@@ -51,7 +51,7 @@ public:
     // operations and so the same answers. May write the places after Count.
     void Colours(TShadeCells& cells) const;
 
-    bool Vectors; // the processor has AVX2 and FMA; cleared, every cell goes through Colour
+    bool Vectors = HasVectorCode(); // the processor has AVX2 and FMA; cleared, every cell goes through Colour
 
 private:
     template <int N> // cells first .. first + 4 N - 1
