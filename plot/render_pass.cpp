@@ -113,10 +113,8 @@ void DrawBand(TDraw3D& plot, const TGridRow& row, bool leftwards, const TRowReco
         const TCellReach reach = row.Reach[k];
         if (reach.Bottom < band.First || reach.Top >= band.Last) continue;
         const TCellColor color = row.Color[k];
-        const TPixelTag tag = record.Tag(k);
-        const TPixelPoint p1 = row.C1[k].Pixel, p3 = row.C3[k].Pixel;
-        FillTriangle(plot, p1, row.C2[k].Pixel, p3, color.R, color.G, color.B, tag, band);
-        FillTriangle(plot, p3, row.C4[k].Pixel, p1, color.R, color.G, color.B, tag, band);
+        const TPixelPoint corners[4] = {row.C1[k].Pixel, row.C2[k].Pixel, row.C3[k].Pixel, row.C4[k].Pixel};
+        FillCell(plot, corners, color.R, color.G, color.B, record.Tag(k), band);
     }
 }
 

@@ -449,6 +449,45 @@ TEST(Triangle, BandsTogetherFillWhatOneFillDoes)
     }
 }
 
+TEST(Triangle, ACellFillsWhatItsTwoTrianglesDo)
+{
+    // Cells within two by two pixels take a short path; bigger ones, and
+    // those reaching outside the picture, are two triangles. Either way the
+    // pixels and tags of every band are those of the two fills.
+    std::mt19937 random(20261218);
+    const int32_t width = 12, height = 10;
+    std::uniform_int_distribution<int32_t> column(-1, width), row(-1, height), tiny(0, 1), near(-3, 3), cut(0, height);
+    TDraw3D twice = Picture(width, height), banded = Picture(width, height);
+    std::vector<uint64_t> twiceTags(width * height), bandedTags(width * height);
+    for (int round = 0; round < 300; ++round) {
+        const int32_t middle = cut(random);
+        const TRowBand bands[2] = {{0, middle}, {middle, height}};
+        std::vector<std::array<TPixelPoint, 4>> cells(40);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            auto& c = cells[i];
+            c[0] = {column(random), row(random)};
+            for (int k = 1; k < 4; ++k)
+                c[k] = i % 2 == 0 ? TPixelPoint{c[0].PX + tiny(random) - (i % 4 == 0), c[0].PY + tiny(random)}
+                                  : TPixelPoint{c[0].PX + near(random), c[0].PY + near(random)};
+        }
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const auto& c = cells[i];
+            const uint8_t red = static_cast<uint8_t>(i), green = static_cast<uint8_t>(round);
+            const TPixelTag tag{twiceTags.data(), i + 1};
+            FillTriangle(twice, c[0], c[1], c[2], red, green, 9, tag);
+            FillTriangle(twice, c[2], c[3], c[0], red, green, 9, tag);
+        }
+        for (const TRowBand& band : bands)
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const TPixelPoint corners[4] = {cells[i][0], cells[i][1], cells[i][2], cells[i][3]};
+                FillCell(banded, corners, static_cast<uint8_t>(i), static_cast<uint8_t>(round), 9,
+                         TPixelTag{bandedTags.data(), i + 1}, band);
+            }
+        ASSERT_EQ(banded.Image.Bits, twice.Image.Bits) << "round " << round;
+        ASSERT_EQ(bandedTags, twiceTags) << "round " << round;
+    }
+}
+
 // The default view of the control panel on a 500 x 500 picture.
 TDraw3D DefaultView()
 {
