@@ -16,43 +16,64 @@
 #include "formula/formula.h"
 #include "base/float_fault.h"
 #include "geometry/projection_filter.h"
+#include "plot/line_layout.h"
 #include "plot/shade.h"
 #include "plot/walk.h"
 
-// One corner of a cell.
-struct TCorner {
-    double Z;
-    TPixelPoint Pixel;
-    uint8_t EvalText;   // 0, or 1 + index into EvaluatorTexts
-    uint8_t EvalFault;  // 0, or 1 + FaultKind
-    uint8_t ProjStep;   // 0, or the projection step that faulted (TProjectionStep)
-    FaultKind ProjFault;
+// What failed at a point of a line.
+struct TPointFlags {
+    uint8_t EvalText;  // 0, or 1 + index into EvaluatorTexts
+    uint8_t EvalFault; // 0, or 1 + FaultKind
+    uint8_t ProjStep;  // 0, or the projection step that faulted (TProjectionStep)
+    uint8_t ProjFault; // the FaultKind of that step
 };
 
 // The projection runs CentralProject, PlaneToUV, MapX, MapY in this order.
 enum TProjectionStep : uint8_t { StepCentral = 1, StepPlane, StepMapX, StepMapY };
+
+// A row of points at which the formula is evaluated and projected: the
+// corners on one side of a row of cells (see TLineLayout).
+struct TLine {
+    std::vector<double> X, Y, Z;
+    std::vector<TPixelPoint> Pixel;
+    std::vector<TPointFlags> Flags;
+
+    void Resize(size_t points);
+};
+
+// One corner of a cell, as its line holds it.
+struct TCorner {
+    double X, Y, Z;
+    TPixelPoint Pixel;
+    TPointFlags Flags;
+};
+inline TCorner CornerAt(const TLine& line, int32_t p)
+{
+    const size_t i = static_cast<size_t>(p);
+    return {line.X[i], line.Y[i], line.Z[i], line.Pixel[i], line.Flags[i]};
+}
 
 struct TCellColor {
     uint8_t R, G, B;
     uint8_t Fault; // 0, or 1 + FaultKind of the shading
 };
 
-// The picture rows from the highest to the lowest corner of a cell: both of
-// its triangles lie within them, so a band of rows outside them gets nothing
-// from the cell. Set only for a cell without a failure.
-struct TCellReach {
-    int32_t Top, Bottom;
-};
-
-// One row of cells, indexed by column in walk order.
+// One row of cells. Its near line is the side met first in drawing order;
+// when the row before it ends on the same line, bit for bit, it is that
+// row's far line (copied into Near for the first row of a block), else the
+// row computes its Near itself.
 struct TGridRow {
-    double Start;                          // y of the row's first cell
-    std::vector<double> Y1, Y3;            // y of P1 and P2, of P3 and P4
-    std::vector<TCorner> C1, C2, C3, C4;   // P1 .. P4
-    std::vector<TCellColor> Color;
-    std::vector<TCellReach> Reach;
+    double Start;        // y of the row's first cell
+    bool Drifts;         // y moves from cell to cell: the row's lines are its own (OwnLayout)
+    bool ComputesNear;   // Near is computed with the row, not taken from the row before
+    TLine Near, Far;
+    const TLine* Bottom; // the line of P1 and P2: near when the rows are drawn upwards, else far
+    const TLine* Top;    // the line of P3 and P4
+    std::vector<TCellColor> Color; // by column
 
-    void Resize(size_t cells);
+    const TLine& NearLine(bool upwards) const { return upwards ? *Bottom : *Top; }
+    // Corner 0 .. 3 (P1 .. P4) of cell n in drawing order.
+    TCorner Corner(const TLineLayout& layout, size_t n, int corner) const;
 };
 
 // What every thread reads while computing rows.
@@ -60,11 +81,16 @@ struct TGridJob {
     const TPostfix* Program;
     const TWalkColumns* Columns;
     double DY;
-    bool Leftwards; // the drawing order of a row's cells
+    TChunking Chunking;
+    bool Upwards;            // rows are drawn from the lowest y
+    const TLineLayout* Shared; // the layout of a row that does not drift
+    const TLineLayout* Own;    // that of one that does
     TShade Shade;
     TProjectionFilter Projection;
     TShadeFilter ShadeFilter;
     bool Heights; // the workers keep the heights of their cells
+
+    const TLineLayout& Layout(const TGridRow& row) const { return row.Drifts ? *Own : *Shared; }
 };
 
 // The lowest and highest z of the corners seen so far.
@@ -93,14 +119,13 @@ struct TRowWorker {
     TBlockProgram Block;
     TBlockStack Stack;
     THeights Heights;
+    std::vector<double> Y1, Y3; // y of P1 and of P3 along a drifting row
 };
 
-// Computes columns [k0, k1) of `rows` (consecutive rows in drawing order),
-// their positions included. The drawing ends at a kept failure, so nothing
+// Computes the cells at drawing places [n0, n1) of `rows` (consecutive rows in
+// drawing order, one chunk of columns), their lines' points included. The drawing ends at a kept failure, so nothing
 // after one is computed: the first found, as an index in drawing order over
 // the rows (row * cells + place in the row), goes into failAt, shared by all
 // threads, and the call returns true.
-// `before` is the row computed just before rows[0], or null; rows are drawn
-// upwards when `upwards`.
-bool ComputeRows(TRowWorker& worker, const TGridJob& job, TGridRow* rows, size_t count, const TGridRow* before,
-                 bool upwards, size_t k0, size_t k1, std::atomic<int64_t>& failAt);
+bool ComputeRows(TRowWorker& worker, const TGridJob& job, TGridRow* rows, size_t count, size_t n0, size_t n1,
+                 std::atomic<int64_t>& failAt);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -29,17 +31,17 @@ namespace {
     int first = 99;
     FaultKind kind{};
     for (int v = 0; v < 3; ++v) {
-        const TCorner& c = *corners[v];
-        if (!c.ProjStep) continue;
-        int at = c.ProjStep == StepCentral ? v : c.ProjStep == StepPlane ? 3 + v : 6 + 2 * v + (c.ProjStep - StepMapX);
-        if (at < first) first = at, kind = c.ProjFault;
+        const TPointFlags& f = corners[v]->Flags;
+        if (!f.ProjStep) continue;
+        int at = f.ProjStep == StepCentral ? v : f.ProjStep == StepPlane ? 3 + v : 6 + 2 * v + (f.ProjStep - StepMapX);
+        if (at < first) first = at, kind = static_cast<FaultKind>(f.ProjFault);
     }
     throw FloatFault(kind);
 }
 
 void DrawTriangle(TDraw3D& plot, const TCorner& a, const TCorner& b, const TCorner& c, TPixelTag tag)
 {
-    if (a.ProjStep | b.ProjStep | c.ProjStep) {
+    if (a.Flags.ProjStep | b.Flags.ProjStep | c.Flags.ProjStep) {
         const TCorner* const corners[3] = {&a, &b, &c};
         RaiseProjectionFault(corners);
     }
@@ -57,18 +59,17 @@ struct TRowRecord {
     }
 };
 
-// The column of the cell drawn `i`-th in its row.
-size_t ColumnAt(size_t i, size_t cells, bool leftwards) { return leftwards ? cells - 1 - i : i; }
-
-// The corners and the colour of the cell in column k, as drawing it leaves
-// them in the plot state.
-void LeaveCell(TDraw3D& plot, const TWalkColumns& cols, const TGridRow& row, size_t k)
+// The corners and the colour of the cell drawn `i`-th in its row, as drawing
+// it leaves them in the plot state.
+void LeaveCell(TDraw3D& plot, const TGridJob& job, const TGridRow& row, size_t i)
 {
-    plot.P1 = {cols.X1[k], row.Y1[k], row.C1[k].Z};
-    plot.P2 = {cols.X2[k], row.Y1[k], row.C2[k].Z};
-    plot.P3 = {cols.X2[k], row.Y3[k], row.C3[k].Z};
-    plot.P4 = {cols.X4[k], row.Y3[k], row.C4[k].Z};
-    const TCellColor& color = row.Color[k];
+    const TLineLayout& layout = job.Layout(row);
+    TVertex* const p[4] = {&plot.P1, &plot.P2, &plot.P3, &plot.P4};
+    for (int corner = 0; corner < 4; ++corner) {
+        const TCorner c = row.Corner(layout, i, corner);
+        *p[corner] = {c.X, c.Y, c.Z};
+    }
+    const TCellColor& color = row.Color[job.Chunking.Column(i)];
     if (color.Fault) throw FloatFault(static_cast<FaultKind>(color.Fault - 1));
     plot.ColorR = color.R;
     plot.ColorG = color.G;
@@ -79,41 +80,44 @@ void LeaveCell(TDraw3D& plot, const TWalkColumns& cols, const TGridRow& row, siz
 // kept failure where drawing cell by cell would have met it, and leaves its
 // corners and colour in the plot state. Returns false, with err set, when an
 // evaluation of one of its corners failed.
-bool DrawCell(TDraw3D& plot, const TWalkColumns& cols, const TGridRow& row, bool leftwards, const TRowRecord& record,
-              size_t i, std::string& err)
+bool DrawCell(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRowRecord& record, size_t i,
+              std::string& err)
 {
-    const size_t k = ColumnAt(i, row.Y1.size(), leftwards);
-    const TCorner* const c[4] = {&row.C1[k], &row.C2[k], &row.C3[k], &row.C4[k]};
-    const double xs[4] = {cols.X1[k], cols.X2[k], cols.X2[k], cols.X4[k]};
-    const double ys[4] = {row.Y1[k], row.Y1[k], row.Y3[k], row.Y3[k]};
-    for (int n = 0; n < 4; ++n) {
-        if (!(c[n]->EvalText | c[n]->EvalFault)) continue;
-        plot.X = xs[n];
-        plot.Y = ys[n];
-        if (c[n]->EvalFault) throw FloatFault(static_cast<FaultKind>(c[n]->EvalFault - 1));
-        err = EvaluatorTexts[c[n]->EvalText - 1];
+    const TLineLayout& layout = job.Layout(row);
+    const TCorner c[4] = {row.Corner(layout, i, 0), row.Corner(layout, i, 1), row.Corner(layout, i, 2),
+                          row.Corner(layout, i, 3)};
+    for (const TCorner& corner : c) {
+        if (!(corner.Flags.EvalText | corner.Flags.EvalFault)) continue;
+        plot.X = corner.X;
+        plot.Y = corner.Y;
+        if (corner.Flags.EvalFault) throw FloatFault(static_cast<FaultKind>(corner.Flags.EvalFault - 1));
+        err = EvaluatorTexts[corner.Flags.EvalText - 1];
         return false;
     }
-    LeaveCell(plot, cols, row, k);
-    DrawTriangle(plot, *c[0], *c[1], *c[2], record.Tag(k));
-    DrawTriangle(plot, *c[2], *c[3], *c[0], record.Tag(k));
+    LeaveCell(plot, job, row, i);
+    const size_t k = job.Chunking.Column(i);
+    DrawTriangle(plot, c[0], c[1], c[2], record.Tag(k));
+    DrawTriangle(plot, c[2], c[3], c[0], record.Tag(k));
     return true;
 }
 
 // Fills the rows of `band` with the cells drawn 0 .. end-1 of a row, none of
 // which holds a failure, as drawing them one after the other would leave
 // those rows. Touches nothing of the plot state but the image.
-void DrawBand(TDraw3D& plot, const TGridRow& row, bool leftwards, const TRowRecord& record, size_t end, TRowBand band)
+void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRowRecord& record, size_t end,
+              TRowBand band)
 {
-    const size_t cells = row.Y1.size();
+    const TLineLayout& layout = job.Layout(row);
+    const TPixelPoint* const bottom = row.Bottom->Pixel.data();
+    const TPixelPoint* const top = row.Top->Pixel.data();
     for (size_t i = 0; i < end; ++i) {
-        const size_t k = ColumnAt(i, cells, leftwards);
-        // Every thread meets every cell: most lie wholly outside its band,
-        // and their reach tells so without reading their corners.
-        const TCellReach reach = row.Reach[k];
-        if (reach.Bottom < band.First || reach.Top >= band.Last) continue;
+        const TPixelPoint corners[4] = {bottom[layout.A[i]], bottom[layout.B[i]], top[layout.B[i]], top[layout.C[i]]};
+        // Every thread meets every cell: most lie wholly outside its band.
+        const int32_t lowest = std::max(std::max(corners[0].PY, corners[1].PY), std::max(corners[2].PY, corners[3].PY));
+        const int32_t highest = std::min(std::min(corners[0].PY, corners[1].PY), std::min(corners[2].PY, corners[3].PY));
+        if (lowest < band.First || highest >= band.Last) continue;
+        const size_t k = job.Chunking.Column(i);
         const TCellColor color = row.Color[k];
-        const TPixelPoint corners[4] = {row.C1[k].Pixel, row.C2[k].Pixel, row.C3[k].Pixel, row.C4[k].Pixel};
         FillCell(plot, corners, color.R, color.G, color.B, record.Tag(k), band);
     }
 }
@@ -133,7 +137,6 @@ struct TBlock {
     std::vector<TGridRow> Rows;
     size_t Count = 0;
     size_t FirstRow = 0; // in drawing order
-    const TGridRow* Before = nullptr;
     std::atomic<size_t> NextChunk{0};
     std::atomic<bool> Failed{false}; // the drawing ends within this block
     std::atomic<int64_t> FailAt{INT64_MAX};
@@ -146,11 +149,10 @@ struct TBlock {
 // block to compute until none is left. The calling thread is thread 0.
 class TPassCrew {
 public:
-    TPassCrew(TDraw3D& plot, const TDraw3D& geometry, const TGridJob& job, size_t cells, bool upwards,
-              TPassRecord* record, unsigned threads)
-        : plot_(plot), job_(job), cells_(cells), upwards_(upwards), record_(record),
-          chunkSize_(std::max<size_t>(64, cells / (4 * threads) + 1)), chunks_((cells + chunkSize_ - 1) / chunkSize_),
-          bands_(threads), rowCount_(static_cast<size_t>(std::max(plot.Image.Height, 0)) + 1)
+    TPassCrew(TDraw3D& plot, const TDraw3D& geometry, const TGridJob& job, TPassRecord* record, unsigned threads)
+        : plot_(plot), job_(job), cells_(job.Chunking.Cells), upwards_(job.Upwards), record_(record),
+          chunks_((cells_ + job.Chunking.Chunk - 1) / job.Chunking.Chunk), bands_(threads),
+          rowCount_(static_cast<size_t>(std::max(plot.Image.Height, 0)) + 1)
     {
         for (unsigned i = 0; i < threads; ++i) rowWorkers_.push_back(std::make_unique<TRowWorker>(geometry, job));
         for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this, i] { Serve(i); });
@@ -232,7 +234,6 @@ private:
     void Draw(const TBlock& block, TRowBand band)
     {
         if (band.First >= band.Last) return;
-        const bool leftwards = job_.Leftwards;
         const int64_t failAt = block.FailAt;
         for (size_t i = 0; i < block.Count; ++i) {
             const int64_t rowBase = static_cast<int64_t>(i * cells_);
@@ -241,7 +242,7 @@ private:
             const size_t walkRow = upwards_ ? drawn : rows_ - 1 - drawn;
             const TRowRecord record{record_, 1 + walkRow * cells_};
             const size_t end = static_cast<size_t>(std::min<int64_t>(failAt - rowBase, static_cast<int64_t>(cells_)));
-            DrawBand(plot_, block.Rows[i], leftwards, record, end, band);
+            DrawBand(plot_, job_, block.Rows[i], record, end, band);
         }
     }
 
@@ -250,9 +251,10 @@ private:
         for (;;) {
             const size_t chunk = block.NextChunk++;
             if (chunk >= chunks_) return;
-            const size_t k0 = chunk * chunkSize_;
-            if (ComputeRows(worker, job_, block.Rows.data(), block.Count, block.Before, upwards_, k0,
-                            std::min(cells_, k0 + chunkSize_), block.FailAt))
+            // The chunk's columns, as places in drawing order.
+            const size_t k0 = chunk * job_.Chunking.Chunk, k1 = std::min(cells_, k0 + job_.Chunking.Chunk);
+            const size_t n0 = job_.Chunking.Leftwards ? cells_ - k1 : k0;
+            if (ComputeRows(worker, job_, block.Rows.data(), block.Count, n0, n0 + (k1 - k0), block.FailAt))
                 block.Failed = true;
         }
     }
@@ -276,10 +278,11 @@ private:
             const size_t cells = static_cast<int64_t>((i + 1) * cells_) <= block.FailAt
                                      ? cells_
                                      : static_cast<size_t>(std::max<int64_t>(0, block.FailAt - static_cast<int64_t>(i * cells_)));
-            for (size_t k = i % stride; k < cells; k += stride) {
-                const size_t column = ColumnAt(k, cells_, job_.Leftwards);
-                const int32_t y = row.C1[column].Pixel.PY;
-                if (row.C1[column].ProjStep || y < 0 || y >= height) continue;
+            const TLineLayout& layout = job_.Layout(row);
+            for (size_t place = i % stride; place < cells; place += stride) {
+                const size_t p = static_cast<size_t>(layout.A[place]);
+                const int32_t y = row.Bottom->Pixel[p].PY;
+                if (row.Bottom->Flags[p].ProjStep || y < 0 || y >= height) continue;
                 ++rowCount_[static_cast<size_t>(y)];
                 ++counted;
             }
@@ -299,7 +302,6 @@ private:
     const size_t cells_;
     const bool upwards_;
     TPassRecord* const record_;
-    const size_t chunkSize_;
     const size_t chunks_;
     std::vector<TRowBand> bands_;
     std::vector<size_t> rowCount_;
@@ -370,25 +372,62 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         record->Columns = static_cast<int64_t>(cells);
         record->Rows = static_cast<int64_t>(rows);
     }
+    const unsigned threads = ThreadsFor(platform.Threads, rows * cells);
+    // Each thread takes a few chunks of columns at a time.
+    const TChunking chunking{cells, std::max<size_t>(64, cells / (4 * threads) + 1), leftwards};
+    const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
     const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp);
-    const TGridJob job{&program, &cols, plot.DY, leftwards, shade, TProjectionFilter(plot), TShadeFilter(plot, shade),
-                       platform.Record != nullptr};
+    const TGridJob job{&program, &cols, plot.DY, chunking, upwards, &shared, &own, shade, TProjectionFilter(plot),
+                       TShadeFilter(plot, shade), platform.Record != nullptr};
     const TDraw3D geometry = GeometryOf(plot);
     // A block holds about 32768 cells: small enough that two stay in memory
     // on any grid, big enough to keep the threads' steps few.
     const size_t rowsPerBlock = std::clamp<size_t>(32768 / cells, 1, 64);
     TBlock blocks[2]; // outlive the crew, whose workers write into them
-    TPassCrew crew(plot, geometry, job, cells, upwards, platform.Record, ThreadsFor(platform.Threads, rows * cells));
+    TPassCrew crew(plot, geometry, job, platform.Record, threads);
     size_t nextRow = 0; // in drawing order
+    // The y of a row's near line and of its far line, and whether y drifts
+    // along the row (it then stays put after the first cells, but lines of
+    // points at one y no longer fit it).
+    struct TRowEnds {
+        double Near, Far;
+        bool Drifts;
+    };
+    auto ends = [&](double start) {
+        double y1[2], y3[2];
+        const size_t count = std::min<size_t>(cells, 2);
+        RowPositions(start, plot.DY, 0, static_cast<int64_t>(count), y1, y3);
+        const bool drifts = count == 2 && std::memcmp(&y1[0], &y1[1], sizeof(double)) != 0;
+        return upwards ? TRowEnds{y1[0], y3[0], drifts} : TRowEnds{y3[0], y1[0], drifts};
+    };
+    // The row drawn before the block's first, for its far line; null at the start.
     auto prepare = [&](TBlock& block, const TGridRow* before) {
         block.Count = std::min(rowsPerBlock, rows - nextRow);
         block.FirstRow = nextRow;
-        block.Before = before;
         if (block.Rows.size() < block.Count) block.Rows.resize(block.Count);
+        std::optional<TRowEnds> last;
+        if (before) last = ends(before->Start);
         for (size_t i = 0; i < block.Count; ++i, ++nextRow) {
             TGridRow& row = block.Rows[i];
-            row.Resize(cells);
             row.Start = rowStarts[upwards ? nextRow : rows - 1 - nextRow];
+            const TRowEnds e = ends(row.Start);
+            row.Drifts = e.Drifts;
+            const size_t points = job.Layout(row).Points();
+            const bool shares = last && !last->Drifts && !e.Drifts
+                                && std::memcmp(&last->Far, &e.Near, sizeof(double)) == 0;
+            row.ComputesNear = !shares;
+            row.Far.Resize(points);
+            const TLine* near = &row.Near;
+            if (!shares)
+                row.Near.Resize(points);
+            else if (i > 0)
+                near = &block.Rows[i - 1].Far;
+            else
+                row.Near = before->Far; // the other block is written again while this one is drawn
+            row.Bottom = upwards ? near : &row.Far;
+            row.Top = upwards ? &row.Far : near;
+            row.Color.resize(cells);
+            last = e;
         }
     };
     prepare(blocks[0], nullptr);
@@ -407,13 +446,13 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         const size_t cellsDrawn = std::min(static_cast<size_t>(current.FailAt), current.Count * cells);
         if (cellsDrawn > 0) {
             const size_t last = cellsDrawn - 1;
-            LeaveCell(plot, cols, current.Rows[last / cells], ColumnAt(last % cells, cells, leftwards));
+            LeaveCell(plot, job, current.Rows[last / cells], last % cells);
         }
         for (size_t i = 0; i < current.Count; ++i) {
             if ((i + 1) * cells > cellsDrawn) {
                 const size_t walkRow = upwards ? current.FirstRow + i : rows - 1 - current.FirstRow - i;
                 const TRowRecord record{platform.Record, 1 + walkRow * cells};
-                if (!DrawCell(plot, cols, current.Rows[i], leftwards, record, cellsDrawn - i * cells, err))
+                if (!DrawCell(plot, job, current.Rows[i], record, cellsDrawn - i * cells, err))
                     return Fail(platform, err);
                 throw std::logic_error("a failing cell drew"); // its failure is always met
             }

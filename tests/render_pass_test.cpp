@@ -38,6 +38,11 @@ TEST(RenderPass, DrawsWhatTheCellByCellLoopDraws)
         Texts({{F::EditD, "2.5"}, {F::EditSegmX, "13"}}), // eye close: cells leave the picture
         Texts({{F::EditSegmX, "700"}, {F::EditSegmY, "300"}}), // many blocks of rows
         Texts({{F::EditRov, "sqrt(1-x^2-y^2)"}, {F::EditSegmX, "333"}, {F::EditSegmY, "250"}}),
+        // y drifts along the first row: (y + DY) - DY is not y there
+        Texts({{F::EditBoundY1, "1.980"}, {F::EditBoundY2, "6.48"}, {F::EditSegmX, "80"}}),
+        // a power that gives up on its products, only where x > 1.9: the
+        // first row ends in it, after most of its cells
+        Texts({{F::EditRov, "(1+(abs(x-1.9)+x-1.9)*0.0000001)^2000000000"}, {F::EditSegmX, "300"}}),
     };
     for (const TFieldTexts& texts : cases)
         for (unsigned threads : {1u, 3u}) {

@@ -1,0 +1,65 @@
+#include "plot/line_layout.h"
+
+#include <cstring>
+
+namespace {
+
+// Bit for bit: 0 and -0 are different corners to the formula.
+bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+} // namespace
+
+TLineLayout SharedLayout(const TWalkColumns& columns, const TChunking& chunking)
+{
+    TLineLayout layout;
+    const size_t cells = chunking.Cells;
+    layout.A.resize(cells);
+    layout.B.resize(cells);
+    layout.C.resize(cells);
+    layout.Begin.resize(cells + 1);
+    layout.X.reserve(cells + 1);
+    for (size_t n = 0; n < cells; ++n) {
+        const size_t k = chunking.Column(n);
+        layout.Begin[n] = static_cast<int32_t>(layout.X.size());
+        // The points this cell may share: those of the cell before, then its own.
+        int32_t known[6];
+        size_t count = 0;
+        if (!chunking.Starts(n)) {
+            known[count++] = layout.A[n - 1];
+            known[count++] = layout.B[n - 1];
+            known[count++] = layout.C[n - 1];
+        }
+        auto point = [&](double x) {
+            for (size_t i = 0; i < count; ++i)
+                if (Same(layout.X[static_cast<size_t>(known[i])], x)) return known[i];
+            const int32_t p = static_cast<int32_t>(layout.X.size());
+            layout.X.push_back(x);
+            known[count++] = p;
+            return p;
+        };
+        layout.A[n] = point(columns.X1[k]);
+        layout.B[n] = point(columns.X2[k]);
+        layout.C[n] = point(columns.X4[k]);
+    }
+    layout.Begin[cells] = static_cast<int32_t>(layout.X.size());
+    return layout;
+}
+
+TLineLayout OwnLayout(const TChunking& chunking)
+{
+    TLineLayout layout;
+    const size_t cells = chunking.Cells;
+    layout.A.resize(cells);
+    layout.B.resize(cells);
+    layout.C.resize(cells);
+    layout.Begin.resize(cells + 1);
+    for (size_t n = 0; n <= cells; ++n) {
+        const int32_t p = static_cast<int32_t>(2 * n);
+        layout.Begin[n] = p;
+        if (n == cells) break;
+        layout.A[n] = p;
+        layout.B[n] = p + 1;
+        layout.C[n] = p;
+    }
+    return layout;
+}
