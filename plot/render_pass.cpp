@@ -19,6 +19,7 @@
 #include "base/float_fault.h"
 #include "plot/grid_rows.h"
 #include "plot/walk.h"
+#include "raster/cell_fill.h"
 #include "raster/draw.h"
 
 namespace {

@@ -30,9 +30,5 @@ struct TRowBand {
 // come out as the whole fill leaves them.
 void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green, uint8_t Blue,
                   TPixelTag tag, TRowBand band);
-// The two triangles of a cell in one colour and tag, corner[0..2] and then
-// corner[2], corner[3], corner[0]: the pixels both FillTriangle calls leave.
-void FillCell(TDraw3D& plot, const TPixelPoint (&corner)[4], uint8_t Red, uint8_t Green, uint8_t Blue, TPixelTag tag,
-              TRowBand band);
 // Projects A, B, C from the eye, maps them to pixels and fills the triangle.
 void DrawFacet(TDraw3D& plot, TVertex A, TVertex B, TVertex C, uint8_t Red, uint8_t Green, uint8_t Blue);

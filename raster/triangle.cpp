@@ -4,6 +4,7 @@
 
 #include "raster/bresenham.h"
 #include "raster/draw.h"
+#include "raster/pixel_ink.h"
 
 namespace {
 
@@ -37,22 +38,6 @@ Span* SpanBuffer(int32_t rows)
         buffer.resize(static_cast<size_t>(rows));
     return buffer.data();
 }
-
-// Writes the colour and the tag of a fill at single pixels.
-struct TCornerInk {
-    TImage& image;
-    TPixelTag tag;
-    uint8_t red, green, blue;
-
-    void Put(TPixelPoint p) const
-    {
-        uint8_t* pixel = image.ScanLine(p.PY) + 3 * static_cast<size_t>(p.PX);
-        pixel[0] = blue;
-        pixel[1] = green;
-        pixel[2] = red;
-        if (tag.Plane) tag.Plane[static_cast<size_t>(p.PY) * image.Width + p.PX] = tag.Value;
-    }
-};
 
 } // namespace
 
@@ -107,7 +92,7 @@ void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, ui
         // and consists of its two ends, so a row's span runs from the
         // leftmost to the rightmost corner in that row; two columns wide, it
         // holds no pixel but the corners' own.
-        const TCornerInk ink{image, tag, Red, Green, Blue};
+        const TPixelInk ink{image, tag, Red, Green, Blue};
         for (TPixelPoint p : {A, B, C})
             if (p.PY >= first && p.PY <= last) ink.Put(p);
         return;
@@ -124,29 +109,4 @@ void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, ui
     WalkLine(A, C, outline);
 
     for (int32_t y = first; y <= last; ++y) write(y, spans[y - ymin]);
-}
-
-void FillCell(TDraw3D& plot, const TPixelPoint (&corner)[4], uint8_t Red, uint8_t Green, uint8_t Blue, TPixelTag tag,
-              TRowBand band)
-{
-    const TImage& image = plot.Image;
-    const int32_t xmin = std::min(std::min(corner[0].PX, corner[1].PX), std::min(corner[2].PX, corner[3].PX));
-    const int32_t xmax = std::max(std::max(corner[0].PX, corner[1].PX), std::max(corner[2].PX, corner[3].PX));
-    const int32_t ymin = std::min(std::min(corner[0].PY, corner[1].PY), std::min(corner[2].PY, corner[3].PY));
-    const int32_t ymax = std::max(std::max(corner[0].PY, corner[1].PY), std::max(corner[2].PY, corner[3].PY));
-    // A cell within a 2 x 2 box of the picture: both triangles are drawn, and
-    // each covers its corners' own pixels and no other (see FillTriangle), so
-    // the cell covers its four corners' pixels.
-    if (xmin >= 0 && xmax < image.Width && ymin >= 0 && ymax < image.Height && xmax - xmin <= 1 && ymax - ymin <= 1) {
-        const TCornerInk ink{plot.Image, tag, Red, Green, Blue};
-        if (ymin >= band.First && ymax < band.Last) {
-            for (TPixelPoint p : corner) ink.Put(p);
-        } else {
-            for (TPixelPoint p : corner)
-                if (p.PY >= band.First && p.PY < band.Last) ink.Put(p);
-        }
-        return;
-    }
-    FillTriangle(plot, corner[0], corner[1], corner[2], Red, Green, Blue, tag, band);
-    FillTriangle(plot, corner[2], corner[3], corner[0], Red, Green, Blue, tag, band);
 }

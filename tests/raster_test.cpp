@@ -12,6 +12,7 @@
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
 #include "base/float_fault.h"
+#include "raster/cell_fill.h"
 #include "raster/draw.h"
 
 namespace {
