@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
@@ -149,8 +150,27 @@ void PlacePoints(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t 
     }
 }
 
-// The bits that say a point holds no value of the formula.
-bool Unevaluated(TPointFlags f) { return f.EvalText | f.EvalFault; }
+// The rows from the highest to the lowest of the pixels of points [p0, p1]
+// of the line.
+TReach ReachOf(const TLine& line, size_t p0, size_t p1)
+{
+    TReach reach;
+    for (size_t p = p0; p <= p1; ++p) {
+        reach.Top = std::min(reach.Top, line.Pixel[p].PY);
+        reach.Bottom = std::max(reach.Bottom, line.Pixel[p].PY);
+    }
+    return reach;
+}
+
+// The flags of four points as one word each: what failed at any of them.
+uint32_t Word(TPointFlags f)
+{
+    uint32_t w;
+    std::memcpy(&w, &f, sizeof w);
+    return w;
+}
+bool AnyUnevaluated(uint32_t w) { return w & 0xFFFFu; }       // EvalText, EvalFault
+uint8_t AnyUnprojected(uint32_t w) { return static_cast<uint8_t>(w >> 16); } // ProjStep
 
 // Computes cells [n0, n1) of the row, in drawing order, so that the first
 // failure met is the first the drawing meets, and nothing after it is put
@@ -164,6 +184,9 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
     THeights& heights = worker.Heights;
     const TLineLayout& layout = job.Layout(row);
     PlacePoints(worker, job, row, n0, n1);
+    const size_t k0 = std::min(job.Chunking.Column(n0), job.Chunking.Column(n1 - 1));
+    std::fill(row.Reach.begin() + static_cast<ptrdiff_t>(k0 / StretchColumns),
+              row.Reach.begin() + static_cast<ptrdiff_t>((k0 + (n1 - n0) - 1) / StretchColumns + 1), TReach{});
     const TLine& bottom = *row.Bottom;
     const TLine& top = *row.Top;
     TShadeCells shading;
@@ -172,7 +195,10 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
     size_t farDone = n0, nearDone = n0;       // the cells whose points each line holds
     for (size_t m0 = n0; m0 < n1;) {
         if (rowBase + static_cast<int64_t>(m0) > failAt.load(std::memory_order_relaxed)) return true; // never drawn
-        const size_t m1 = std::min(n1, m0 + TShadeCells::Capacity);
+        // A stretch of cells ends with a stretch of columns.
+        const size_t k = job.Chunking.Column(m0);
+        const size_t m1 = std::min(n1, m0 + (job.Chunking.Leftwards ? k % StretchColumns + 1
+                                                                     : StretchColumns - k % StretchColumns));
         if (farDone < m1) farDone = EvaluateCells(worker, job, layout, row.Far, farDone, m1);
         size_t end = farDone;
         if (row.ComputesNear) {
@@ -193,9 +219,9 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
             }
             const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]),
                          c = static_cast<size_t>(layout.C[n]);
-            const TPointFlags f1 = bottom.Flags[a], f2 = bottom.Flags[b], f3 = top.Flags[b], f4 = top.Flags[c];
-            unprojected[n - m0] = f1.ProjStep | f2.ProjStep | f3.ProjStep | f4.ProjStep;
-            if (Unevaluated(f1) | Unevaluated(f2) | Unevaluated(f3) | Unevaluated(f4)) {
+            const uint32_t failed = Word(bottom.Flags[a]) | Word(bottom.Flags[b]) | Word(top.Flags[b]) | Word(top.Flags[c]);
+            unprojected[n - m0] = AnyUnprojected(failed);
+            if (AnyUnevaluated(failed)) {
                 shadeSlot[n - m0] = -1;
                 stop = n + 1;
                 break;
@@ -215,6 +241,18 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
             if (unprojected[n - m0]) break;
         }
         job.ShadeFilter.Colours(shading);
+        if (stop > m0) {
+            // The cells' corners lie among the points from the first cell's
+            // lowest to the last point the cells use first: a cell's points
+            // are some of the cell's before it, or new. The points between
+            // that no cell uses only widen the reach.
+            const size_t lo = static_cast<size_t>(std::min({layout.A[m0], layout.B[m0], layout.C[m0]}));
+            const size_t hi = static_cast<size_t>(layout.Begin[stop]) - 1;
+            const TReach low = ReachOf(bottom, lo, hi), high = ReachOf(top, lo, hi);
+            TReach& reach = row.Reach[k / StretchColumns];
+            reach.Top = std::min({reach.Top, low.Top, high.Top});
+            reach.Bottom = std::max({reach.Bottom, low.Bottom, high.Bottom});
+        }
 
         for (size_t n = m0; n < stop; ++n) {
             TCellColor& color = row.Color[job.Chunking.Column(n)];

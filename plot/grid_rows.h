@@ -53,6 +53,15 @@ inline TCorner CornerAt(const TLine& line, int32_t p)
     return {line.X[i], line.Y[i], line.Z[i], line.Pixel[i], line.Flags[i]};
 }
 
+// Picture rows that hold every corner of the cells of a stretch of
+// StretchColumns columns put together (a few more at times): a band of rows
+// outside them gets nothing from the stretch, and one that holds them gets all.
+struct TReach {
+    int32_t Top = std::numeric_limits<int32_t>::max();
+    int32_t Bottom = std::numeric_limits<int32_t>::min();
+};
+constexpr size_t StretchColumns = 32; // chunks start on a stretch
+
 struct TCellColor {
     uint8_t R, G, B;
     uint8_t Fault; // 0, or 1 + FaultKind of the shading
@@ -70,8 +79,8 @@ struct TGridRow {
     const TLine* Bottom; // the line of P1 and P2: near when the rows are drawn upwards, else far
     const TLine* Top;    // the line of P3 and P4
     std::vector<TCellColor> Color; // by column
+    std::vector<TReach> Reach;     // by stretch of columns
 
-    const TLine& NearLine(bool upwards) const { return upwards ? *Bottom : *Top; }
     // Corner 0 .. 3 (P1 .. P4) of cell n in drawing order.
     TCorner Corner(const TLineLayout& layout, size_t n, int corner) const;
 };

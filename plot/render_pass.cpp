@@ -51,13 +51,14 @@ void DrawTriangle(TDraw3D& plot, const TCorner& a, const TCorner& b, const TCorn
 
 // The record's tag for the cells of one row.
 struct TRowRecord {
-    TPassRecord* Record;
+    TRowRecord(TPassRecord* record, uint64_t firstTag)
+        : Plane(record ? record->CellOfPixel.data() : nullptr), FirstTag(firstTag)
+    {
+    }
+    uint64_t* Plane;   // none without a record
     uint64_t FirstTag; // the tag of the row's first cell in walk order
 
-    TPixelTag Tag(size_t k) const
-    {
-        return Record ? TPixelTag{Record->CellOfPixel.data(), FirstTag + k} : TPixelTag{};
-    }
+    TPixelTag Tag(size_t k) const { return {Plane, FirstTag + k}; }
 };
 
 // The corners and the colour of the cell drawn `i`-th in its row, as drawing
@@ -111,15 +112,31 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
     const TLineLayout& layout = job.Layout(row);
     const TPixelPoint* const bottom = row.Bottom->Pixel.data();
     const TPixelPoint* const top = row.Top->Pixel.data();
-    for (size_t i = 0; i < end; ++i) {
-        const TPixelPoint corners[4] = {bottom[layout.A[i]], bottom[layout.B[i]], top[layout.B[i]], top[layout.C[i]]};
-        // Every thread meets every cell: most lie wholly outside its band.
-        const int32_t lowest = std::max(std::max(corners[0].PY, corners[1].PY), std::max(corners[2].PY, corners[3].PY));
-        const int32_t highest = std::min(std::min(corners[0].PY, corners[1].PY), std::min(corners[2].PY, corners[3].PY));
-        if (lowest < band.First || highest >= band.Last) continue;
-        const size_t k = job.Chunking.Column(i);
-        const TCellColor color = row.Color[k];
-        FillCell(plot, corners, color.R, color.G, color.B, record.Tag(k), band);
+    const TChunking& chunking = job.Chunking;
+    for (size_t i = 0; i < end;) {
+        // Every thread meets every cell: most stretches, and most cells of
+        // the others, lie wholly outside its band.
+        const size_t k = chunking.Column(i), stretch = k / StretchColumns;
+        const size_t last = std::min(end, i + (chunking.Leftwards ? k % StretchColumns + 1
+                                                                  : StretchColumns - k % StretchColumns));
+        const TReach reach = row.Reach[stretch];
+        if (reach.Bottom < band.First || reach.Top >= band.Last) {
+            i = last;
+            continue;
+        }
+        const bool within = reach.Top >= band.First && reach.Bottom < band.Last;
+        for (; i < last; ++i) {
+            const TPixelPoint corners[4] = {bottom[layout.A[i]], bottom[layout.B[i]], top[layout.B[i]],
+                                            top[layout.C[i]]};
+            if (!within) {
+                const int32_t lowest = std::max(std::max(corners[0].PY, corners[1].PY), std::max(corners[2].PY, corners[3].PY));
+                const int32_t highest = std::min(std::min(corners[0].PY, corners[1].PY), std::min(corners[2].PY, corners[3].PY));
+                if (lowest < band.First || highest >= band.Last) continue;
+            }
+            const size_t column = chunking.Column(i);
+            const TCellColor color = row.Color[column];
+            FillCell(plot, corners, color.R, color.G, color.B, record.Tag(column), band);
+        }
     }
 }
 
@@ -375,7 +392,8 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     }
     const unsigned threads = ThreadsFor(platform.Threads, rows * cells);
     // Each thread takes a few chunks of columns at a time.
-    const TChunking chunking{cells, std::max<size_t>(64, cells / (4 * threads) + 1), leftwards};
+    const size_t chunk = std::max<size_t>(64, cells / (4 * threads) + 1);
+    const TChunking chunking{cells, (chunk + StretchColumns - 1) / StretchColumns * StretchColumns, leftwards};
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
     const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp);
     const TGridJob job{&program, &cols, plot.DY, chunking, upwards, &shared, &own, shade, TProjectionFilter(plot),
@@ -428,6 +446,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
             row.Bottom = upwards ? near : &row.Far;
             row.Top = upwards ? &row.Far : near;
             row.Color.resize(cells);
+            row.Reach.resize((cells + StretchColumns - 1) / StretchColumns);
             last = e;
         }
     };
