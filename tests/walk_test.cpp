@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/float_fault.h"
+#include "plot/line_layout.h"
 #include "plot/walk.h"
 
 namespace {
@@ -188,3 +189,37 @@ TEST(Walk, TooManyColumns)
 }
 
 } // namespace
+
+TEST(LineLayout, CornersSitOnPointsOfTheirPositionSharedWithinAChunk)
+{
+    // 1001 columns of 0.004, a few of whose x + DX - DX is not x: such a
+    // column's P4 needs a point of its own.
+    TWalkColumns cols;
+    ASSERT_TRUE(PlanColumns(-2, 2, 0.004, cols));
+    const size_t cells = cols.X1.size();
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (bool leftwards : {false, true}) {
+        const TChunking chunking{cells, 64, leftwards};
+        const TLineLayout layout = SharedLayout(cols, chunking);
+        size_t chunks = 0, ownP4 = 0;
+        for (size_t n = 0; n < cells; ++n) {
+            SCOPED_TRACE("leftwards " + std::to_string(leftwards) + " cell " + std::to_string(n));
+            const size_t k = chunking.Column(n);
+            const int32_t begin = layout.Begin[n], end = layout.Begin[n + 1];
+            EXPECT_TRUE(same(layout.X[layout.A[n]], cols.X1[k]));
+            EXPECT_TRUE(same(layout.X[layout.B[n]], cols.X2[k]));
+            EXPECT_TRUE(same(layout.X[layout.C[n]], cols.X4[k]));
+            // Points come in drawing order, and a chunk shares none.
+            const int32_t lowest = chunking.Starts(n) ? begin : layout.Begin[n - 1];
+            for (int32_t p : {layout.A[n], layout.B[n], layout.C[n]}) {
+                EXPECT_GE(p, lowest);
+                EXPECT_LT(p, end);
+            }
+            chunks += chunking.Starts(n);
+            ownP4 += !same(cols.X4[k], cols.X1[k]);
+        }
+        // One new point a cell, one more at each chunk's start and for each P4 apart.
+        EXPECT_EQ(layout.Points(), cells + chunks + ownP4);
+        EXPECT_GT(ownP4, 0u);
+    }
+}
