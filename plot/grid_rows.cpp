@@ -162,6 +162,18 @@ TReach ReachOf(const TLine& line, size_t p0, size_t p1)
     return reach;
 }
 
+// Whether anything failed at points [p0, p1] of the line.
+bool Failed(const TLine& line, size_t p0, size_t p1)
+{
+    uint32_t any = 0;
+    for (size_t p = p0; p <= p1; ++p) {
+        uint32_t w;
+        std::memcpy(&w, &line.Flags[p], sizeof w);
+        any |= w;
+    }
+    return any != 0;
+}
+
 // The flags of four points as one word each: what failed at any of them.
 uint32_t Word(TPointFlags f)
 {
@@ -210,45 +222,69 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
         // past one found elsewhere: the drawing ends there. The cells with
         // all four values go to be shaded together; the filter leaves some
         // to ShadeCell.
+        // The cells' corners lie among the points from the first cell's
+        // lowest to the last point the cells use first: a cell's points are
+        // some of the cell's before it, or new.
+        const size_t lo = static_cast<size_t>(std::min({layout.A[m0], layout.B[m0], layout.C[m0]}));
+        const size_t hi = static_cast<size_t>(layout.Begin[end]) - 1;
         size_t stop = end;
         shading.Count = 0;
-        for (size_t n = m0; n < end; ++n) {
-            if (rowBase + static_cast<int64_t>(n) > failAt.load(std::memory_order_relaxed)) { // never drawn
-                stop = n;
-                break;
+        if (rowBase + static_cast<int64_t>(end - 1) <= failAt.load(std::memory_order_relaxed)
+            && !Failed(bottom, lo, hi) && !Failed(top, lo, hi)) {
+            // Most stretches: nothing failed at any of those points.
+            for (size_t n = m0; n < end; ++n) {
+                const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]);
+                const size_t i = n - m0;
+                shading.X1[i] = bottom.X[a], shading.Y1[i] = bottom.Y[a], shading.Z1[i] = bottom.Z[a];
+                shading.X2[i] = bottom.X[b], shading.Y2[i] = bottom.Y[b], shading.Z2[i] = bottom.Z[b];
+                shading.X3[i] = top.X[b], shading.Y3[i] = top.Y[b], shading.Z3[i] = top.Z[b];
+                shadeSlot[i] = static_cast<int>(i);
+                unprojected[i] = 0;
             }
-            const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]),
-                         c = static_cast<size_t>(layout.C[n]);
-            const uint32_t failed = Word(bottom.Flags[a]) | Word(bottom.Flags[b]) | Word(top.Flags[b]) | Word(top.Flags[c]);
-            unprojected[n - m0] = AnyUnprojected(failed);
-            if (AnyUnevaluated(failed)) {
-                shadeSlot[n - m0] = -1;
-                stop = n + 1;
-                break;
+            shading.Count = end - m0;
+            if (job.Heights)
+                for (size_t n = m0; n < end; ++n) {
+                    heights.Add(bottom.Z[static_cast<size_t>(layout.A[n])]);
+                    heights.Add(bottom.Z[static_cast<size_t>(layout.B[n])]);
+                    heights.Add(top.Z[static_cast<size_t>(layout.B[n])]);
+                    heights.Add(top.Z[static_cast<size_t>(layout.C[n])]);
+                }
+        } else {
+            for (size_t n = m0; n < end; ++n) {
+                if (rowBase + static_cast<int64_t>(n) > failAt.load(std::memory_order_relaxed)) { // never drawn
+                    stop = n;
+                    break;
+                }
+                const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]),
+                             c = static_cast<size_t>(layout.C[n]);
+                const uint32_t failed =
+                    Word(bottom.Flags[a]) | Word(bottom.Flags[b]) | Word(top.Flags[b]) | Word(top.Flags[c]);
+                unprojected[n - m0] = AnyUnprojected(failed);
+                if (AnyUnevaluated(failed)) {
+                    shadeSlot[n - m0] = -1;
+                    stop = n + 1;
+                    break;
+                }
+                if (unprojected[n - m0]) stop = n + 1;
+                if (job.Heights) {
+                    heights.Add(bottom.Z[a]);
+                    heights.Add(bottom.Z[b]);
+                    heights.Add(top.Z[b]);
+                    heights.Add(top.Z[c]);
+                }
+                const size_t i = shading.Count++;
+                shadeSlot[n - m0] = static_cast<int>(i);
+                shading.X1[i] = bottom.X[a], shading.Y1[i] = bottom.Y[a], shading.Z1[i] = bottom.Z[a];
+                shading.X2[i] = bottom.X[b], shading.Y2[i] = bottom.Y[b], shading.Z2[i] = bottom.Z[b];
+                shading.X3[i] = top.X[b], shading.Y3[i] = top.Y[b], shading.Z3[i] = top.Z[b];
+                if (unprojected[n - m0]) break;
             }
-            if (unprojected[n - m0]) stop = n + 1;
-            if (job.Heights) {
-                heights.Add(bottom.Z[a]);
-                heights.Add(bottom.Z[b]);
-                heights.Add(top.Z[b]);
-                heights.Add(top.Z[c]);
-            }
-            const size_t i = shading.Count++;
-            shadeSlot[n - m0] = static_cast<int>(i);
-            shading.X1[i] = bottom.X[a], shading.Y1[i] = bottom.Y[a], shading.Z1[i] = bottom.Z[a];
-            shading.X2[i] = bottom.X[b], shading.Y2[i] = bottom.Y[b], shading.Z2[i] = bottom.Z[b];
-            shading.X3[i] = top.X[b], shading.Y3[i] = top.Y[b], shading.Z3[i] = top.Z[b];
-            if (unprojected[n - m0]) break;
         }
         job.ShadeFilter.Colours(shading);
         if (stop > m0) {
-            // The cells' corners lie among the points from the first cell's
-            // lowest to the last point the cells use first: a cell's points
-            // are some of the cell's before it, or new. The points between
-            // that no cell uses only widen the reach.
-            const size_t lo = static_cast<size_t>(std::min({layout.A[m0], layout.B[m0], layout.C[m0]}));
-            const size_t hi = static_cast<size_t>(layout.Begin[stop]) - 1;
-            const TReach low = ReachOf(bottom, lo, hi), high = ReachOf(top, lo, hi);
+            // The points between that no cell uses only widen the reach.
+            const size_t last = static_cast<size_t>(layout.Begin[stop]) - 1;
+            const TReach low = ReachOf(bottom, lo, last), high = ReachOf(top, lo, last);
             TReach& reach = row.Reach[k / StretchColumns];
             reach.Top = std::min({reach.Top, low.Top, high.Top});
             reach.Bottom = std::max({reach.Bottom, low.Bottom, high.Bottom});

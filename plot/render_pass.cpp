@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "formula/formula.h"
@@ -113,31 +114,41 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
     const TPixelPoint* const bottom = row.Bottom->Pixel.data();
     const TPixelPoint* const top = row.Top->Pixel.data();
     const TChunking& chunking = job.Chunking;
-    for (size_t i = 0; i < end;) {
-        // Every thread meets every cell: most stretches, and most cells of
-        // the others, lie wholly outside its band.
-        const size_t k = chunking.Column(i), stretch = k / StretchColumns;
-        const size_t last = std::min(end, i + (chunking.Leftwards ? k % StretchColumns + 1
-                                                                  : StretchColumns - k % StretchColumns));
-        const TReach reach = row.Reach[stretch];
-        if (reach.Bottom < band.First || reach.Top >= band.Last) {
-            i = last;
-            continue;
-        }
-        const bool within = reach.Top >= band.First && reach.Bottom < band.Last;
-        for (; i < last; ++i) {
-            const TPixelPoint corners[4] = {bottom[layout.A[i]], bottom[layout.B[i]], top[layout.B[i]],
-                                            top[layout.C[i]]};
-            if (!within) {
-                const int32_t lowest = std::max(std::max(corners[0].PY, corners[1].PY), std::max(corners[2].PY, corners[3].PY));
-                const int32_t highest = std::min(std::min(corners[0].PY, corners[1].PY), std::min(corners[2].PY, corners[3].PY));
-                if (lowest < band.First || highest >= band.Last) continue;
+    // Without a record the fill is compiled without its tags.
+    auto tag = [&](size_t column, auto tagged) { return tagged ? record.Tag(column) : TPixelTag{}; };
+    auto draw = [&](auto tagged) {
+        for (size_t i = 0; i < end;) {
+            // Every thread meets every cell: most stretches, and most cells of
+            // the others, lie wholly outside its band.
+            const size_t k = chunking.Column(i), stretch = k / StretchColumns;
+            const size_t last = std::min(end, i + (chunking.Leftwards ? k % StretchColumns + 1
+                                                                      : StretchColumns - k % StretchColumns));
+            const TReach reach = row.Reach[stretch];
+            if (reach.Bottom < band.First || reach.Top >= band.Last) {
+                i = last;
+                continue;
             }
-            const size_t column = chunking.Column(i);
-            const TCellColor color = row.Color[column];
-            FillCell(plot, corners, color.R, color.G, color.B, record.Tag(column), band);
+            const bool within = reach.Top >= band.First && reach.Bottom < band.Last;
+            for (; i < last; ++i) {
+                const TPixelPoint corners[4] = {bottom[layout.A[i]], bottom[layout.B[i]], top[layout.B[i]],
+                                                top[layout.C[i]]};
+                if (!within) {
+                    const int32_t lowest =
+                        std::max(std::max(corners[0].PY, corners[1].PY), std::max(corners[2].PY, corners[3].PY));
+                    const int32_t highest =
+                        std::min(std::min(corners[0].PY, corners[1].PY), std::min(corners[2].PY, corners[3].PY));
+                    if (lowest < band.First || highest >= band.Last) continue;
+                }
+                const size_t column = chunking.Column(i);
+                const TCellColor color = row.Color[column];
+                FillCell(plot, corners, color.R, color.G, color.B, tag(column, tagged), band);
+            }
         }
-    }
+    };
+    if (record.Plane)
+        draw(std::true_type{});
+    else
+        draw(std::false_type{});
 }
 
 // A copy of the plot state for computing corners, without the image.
