@@ -96,7 +96,6 @@ template <int N> SURFACE3D_LANES I<N> RoundedInt(V<N> a, int32_t lo, int32_t hi)
     SURFACE3D_EACH(I<N>, _mm256_cvtepi32_epi64(
                              _mm_max_epi32(_mm_min_epi32(_mm256_cvtpd_epi32(a.G[g]), _mm_set1_epi32(hi)), _mm_set1_epi32(lo))));
 }
-#undef SURFACE3D_EACH
 
 // Stores the lanes of a whose mask is set; the others keep their memory.
 template <int N> SURFACE3D_LANES void StoreWhere(V<N> mask, V<N> a, double* out)
@@ -116,6 +115,35 @@ template <int N> SURFACE3D_LANES void StoreTruncated(V<N> a, int32_t* out)
 {
     for (int g = 0; g < N; ++g) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * g), _mm256_cvttpd_epi32(a.G[g]));
 }
+
+// Four lanes of 32-bit integers per group.
+template <int N>
+struct I32 {
+    __m128i G[N];
+};
+// Each lane truncated to an int32.
+template <int N> SURFACE3D_LANES I32<N> Truncated(V<N> a) { SURFACE3D_EACH(I32<N>, _mm256_cvttpd_epi32(a.G[g])); }
+// A double lane mask as a 32-bit one.
+template <int N> SURFACE3D_LANES I32<N> Narrow(V<N> mask)
+{
+    SURFACE3D_EACH(I32<N>, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask.G[g]),
+                                                                              _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7))));
+}
+template <int N> SURFACE3D_LANES I32<N> All32(int32_t v) { SURFACE3D_EACH(I32<N>, _mm_set1_epi32(v)); }
+template <int N> SURFACE3D_LANES I32<N> operator&(I32<N> a, I32<N> b) { SURFACE3D_EACH(I32<N>, _mm_and_si128(a.G[g], b.G[g])); }
+template <int N> SURFACE3D_LANES I32<N> operator|(I32<N> a, I32<N> b) { SURFACE3D_EACH(I32<N>, _mm_or_si128(a.G[g], b.G[g])); }
+template <int S, int N> SURFACE3D_LANES I32<N> ShiftLeft32(I32<N> a) { SURFACE3D_EACH(I32<N>, _mm_slli_epi32(a.G[g], S)); }
+// b where the 32-bit mask is set, else a.
+template <int N> SURFACE3D_LANES I32<N> Choose32(I32<N> mask, I32<N> b, I32<N> a)
+{
+    SURFACE3D_EACH(I32<N>, _mm_blendv_epi8(a.G[g], b.G[g], mask.G[g]));
+}
+template <int N> SURFACE3D_LANES void Store32(I32<N> a, uint32_t* out)
+{
+    for (int g = 0; g < N; ++g) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * g), a.G[g]);
+}
+
+#undef SURFACE3D_EACH
 
 } // namespace lanes
 #endif

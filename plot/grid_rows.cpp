@@ -296,7 +296,7 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
             const int i = shadeSlot[n - m0];
             if (i >= 0) {
                 if (shading.Settled[i])
-                    color = {shading.Rgb[i][0], shading.Rgb[i][1], shading.Rgb[i][2], 0};
+                    std::memcpy(&color, &shading.Rgb[i], sizeof color); // its Fault byte is 0
                 else
                     Shade(eval, job, {shading.X1[i], shading.Y1[i], shading.Z1[i]},
                           {shading.X2[i], shading.Y2[i], shading.Z2[i]}, {shading.X3[i], shading.Y3[i], shading.Z3[i]},

@@ -302,9 +302,12 @@ void TShadeFilter::Colours(TShadeCells& cells) const
         }
     }
 #endif
-    for (; i < cells.Count; ++i)
+    for (; i < cells.Count; ++i) {
+        uint8_t rgb[3];
         cells.Settled[i] = Colour({cells.X1[i], cells.Y1[i], cells.Z1[i]}, {cells.X2[i], cells.Y2[i], cells.Z2[i]},
-                                  {cells.X3[i], cells.Y3[i], cells.Z3[i]}, cells.Rgb[i]);
+                                  {cells.X3[i], cells.Y3[i], cells.Z3[i]}, rgb);
+        cells.Rgb[i] = rgb[0] | rgb[1] << 8 | static_cast<uint32_t>(rgb[2]) << 16;
+    }
 }
 
 #if defined(__x86_64__)
@@ -408,28 +411,23 @@ SURFACE3D_VECTOR_CODE void TShadeFilter::LaneColours(TShadeCells& cells, size_t 
     const W dv = All<N>(1.01)
                  * (All<N>(255) * (powerBound + All<N>(1.001 * u) * magnitude)
                     + All<N>(2.001 * u) * (All<N>(255) * magnitude + All<N>(Abs(disp_))));
-    int32_t bytes[3][lanes];
-    unsigned saturated[3];
+    // Each channel's byte, 255 where the value reaches it, the unlit grey on
+    // the unlit side and on a cell too short to have one; packed red, green, blue.
+    const I32<N> unlitLanes = Narrow(Or(tooShort, unlitSide));
+    I32<N> rgb = All32<N>(0);
     for (int ch = 0; ch < 3; ++ch) {
         const W v = power * Choose(front, All<N>(frontBase_[ch]), All<N>(backBase_[ch])) + All<N>(disp_);
         const W lo = v - dv, hi = v + dv;
         const W full = GreaterEq(lo, All<N>(255));
         lit = And(lit, Or(full, And(And(Greater(lo, All<N>(-2147483646.0)), Less(hi, All<N>(256))), SameTruncation(lo, hi))));
-        StoreTruncated(lo, bytes[ch]);
-        saturated[ch] = Mask(full);
+        I32<N> byte = Choose32(Narrow(full), All32<N>(255), Truncated(lo) & All32<N>(0xFF));
+        byte = Choose32(unlitLanes, All32<N>(unlit_), byte);
+        rgb = rgb | (ch == 0 ? byte : ch == 1 ? ShiftLeft32<8>(byte) : ShiftLeft32<16>(byte));
     }
-    const unsigned ranged = Mask(inRange), shortMask = Mask(tooShort), sidedMask = Mask(sided);
-    const unsigned unlitMask = Mask(unlitSide), litMask = Mask(lit);
-    for (int lane = 0; lane < lanes; ++lane) {
-        const unsigned bit = 1u << lane;
-        uint8_t* rgb = cells.Rgb[first + lane];
-        const bool unlit = (shortMask & bit) || (unlitMask & bit);
-        cells.Settled[first + lane] = (ranged & bit) && ((shortMask & bit) || (sidedMask & bit))
-                                      && (unlit ? !unlitFaults_ : (litMask & bit));
-        for (int ch = 0; ch < 3; ++ch)
-            rgb[ch] = unlit                  ? unlit_
-                      : saturated[ch] & bit ? 255
-                                            : static_cast<uint8_t>(static_cast<uint32_t>(bytes[ch][lane]) & 0xFFu);
-    }
+    Store32(rgb, cells.Rgb + first);
+    const unsigned unlit = Mask(Or(tooShort, unlitSide));
+    const unsigned settled = Mask(inRange) & (Mask(tooShort) | Mask(sided))
+                             & ((unlitFaults_ ? 0u : unlit) | (~unlit & Mask(lit)));
+    for (int lane = 0; lane < lanes; ++lane) cells.Settled[first + lane] = settled >> lane & 1;
 }
 #endif

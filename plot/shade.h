@@ -29,7 +29,8 @@ struct TShadeCells {
     double X3[Capacity], Y3[Capacity], Z3[Capacity];
     size_t Count = 0;
     bool Settled[Capacity];
-    uint8_t Rgb[Capacity][3];
+    uint32_t Rgb[Capacity]; // red | green << 8 | blue << 16
+
 };
 
 // The colour of a cell in plain doubles where that settles it beyond doubt:

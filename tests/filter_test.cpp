@@ -403,7 +403,7 @@ TEST(ShadeFilter, LanesAnswerAsOneAtATime)
             ASSERT_EQ(cells.Settled[i], alone) << done << " " << i;
             settled += alone;
             if (alone) {
-                ASSERT_TRUE(one[0] == cells.Rgb[i][0] && one[1] == cells.Rgb[i][1] && one[2] == cells.Rgb[i][2])
+                ASSERT_EQ(one[0] | one[1] << 8 | one[2] << 16, cells.Rgb[i])
                     << done << " " << i;
             }
         }
