@@ -301,21 +301,14 @@ private:
         }
         rowCount_.assign(rowCount_.size(), 0);
         size_t counted = 0;
-        const size_t stride = 7; // a sample is enough to balance the load
-        for (size_t i = 0; i < block.Count; ++i) {
-            const TGridRow& row = block.Rows[i];
-            const size_t cells = static_cast<int64_t>((i + 1) * cells_) <= block.FailAt
-                                     ? cells_
-                                     : static_cast<size_t>(std::max<int64_t>(0, block.FailAt - static_cast<int64_t>(i * cells_)));
-            const TLineLayout& layout = job_.Layout(row);
-            for (size_t place = i % stride; place < cells; place += stride) {
-                const size_t p = static_cast<size_t>(layout.A[place]);
-                const int32_t y = row.Bottom->Pixel[p].PY;
-                if (row.Bottom->Flags[p].ProjStep || y < 0 || y >= height) continue;
-                ++rowCount_[static_cast<size_t>(y)];
-                ++counted;
+        // Each stretch of a row counts as its cells at the middle of its reach.
+        for (size_t i = 0; i < block.Count && static_cast<int64_t>(i * cells_) < block.FailAt; ++i)
+            for (const TReach& reach : block.Rows[i].Reach) {
+                if (reach.Top > reach.Bottom || reach.Bottom < 0 || reach.Top >= height) continue; // none drawn
+                const int32_t middle = std::clamp(reach.Top / 2 + reach.Bottom / 2, 0, height - 1);
+                rowCount_[static_cast<size_t>(middle)] += StretchColumns;
+                counted += StretchColumns;
             }
-        }
         int32_t y = 0;
         size_t sum = 0;
         for (unsigned b = 0; b < n; ++b) {
