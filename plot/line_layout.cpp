@@ -7,16 +7,23 @@ namespace {
 // Bit for bit: 0 and -0 are different corners to the formula.
 bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-} // namespace
-
-TLineLayout SharedLayout(const TWalkColumns& columns, const TChunking& chunking)
+// A layout's arrays for `cells` cells.
+TLineLayout Sized(size_t cells)
 {
     TLineLayout layout;
-    const size_t cells = chunking.Cells;
     layout.A.resize(cells);
     layout.B.resize(cells);
     layout.C.resize(cells);
     layout.Begin.resize(cells + 1);
+    return layout;
+}
+
+} // namespace
+
+TLineLayout SharedLayout(const TWalkColumns& columns, const TChunking& chunking)
+{
+    const size_t cells = chunking.Cells;
+    TLineLayout layout = Sized(cells);
     layout.X.reserve(cells + 1);
     for (size_t n = 0; n < cells; ++n) {
         const size_t k = chunking.Column(n);
@@ -47,12 +54,8 @@ TLineLayout SharedLayout(const TWalkColumns& columns, const TChunking& chunking)
 
 TLineLayout OwnLayout(const TChunking& chunking)
 {
-    TLineLayout layout;
     const size_t cells = chunking.Cells;
-    layout.A.resize(cells);
-    layout.B.resize(cells);
-    layout.C.resize(cells);
-    layout.Begin.resize(cells + 1);
+    TLineLayout layout = Sized(cells);
     for (size_t n = 0; n <= cells; ++n) {
         const int32_t p = static_cast<int32_t>(2 * n);
         layout.Begin[n] = p;
