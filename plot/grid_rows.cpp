@@ -201,6 +201,7 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
               row.Reach.begin() + static_cast<ptrdiff_t>((k0 + (n1 - n0) - 1) / StretchColumns + 1), TReach{});
     const TLine& bottom = *row.Bottom;
     const TLine& top = *row.Top;
+    static_assert(StretchColumns <= TShadeCells::Capacity);
     TShadeCells shading;
     int shadeSlot[TShadeCells::Capacity]; // the cell's place in shading, or -1 without all four values
     uint8_t unprojected[TShadeCells::Capacity]; // a corner of the cell could not be projected

@@ -23,7 +23,7 @@ void ShadeCell(TDraw3D& plot, const TShade& shade);
 // The corners P1, P2, P3 of up to Capacity cells, coordinate by coordinate,
 // and what the filter settled of their colours.
 struct TShadeCells {
-    static constexpr size_t Capacity = 32; // a multiple of four
+    static constexpr size_t Capacity = 64; // a multiple of four
     double X1[Capacity], Y1[Capacity], Z1[Capacity];
     double X2[Capacity], Y2[Capacity], Z2[Capacity];
     double X3[Capacity], Y3[Capacity], Z3[Capacity];
