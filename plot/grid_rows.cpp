@@ -7,9 +7,15 @@
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
 
-void TLine::Resize(size_t points)
+void TLine::Resize(const TLineLayout& layout)
 {
-    X.resize(points);
+    const size_t points = layout.Points();
+    if (layout.X.empty()) {
+        OwnX.resize(points);
+        X = OwnX.data();
+    } else {
+        X = layout.X.data();
+    }
     Y.resize(points);
     Z.resize(points);
     Pixel.resize(points);
@@ -127,8 +133,6 @@ void PlacePoints(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t 
         RowPositions(row.Start, job.DY, 0, 1, &y1, &y3);
         for (TLine* line : {&row.Far, &row.Near}) {
             if (line == &row.Near && !row.ComputesNear) continue;
-            std::copy(layout.X.begin() + static_cast<ptrdiff_t>(p0), layout.X.begin() + static_cast<ptrdiff_t>(p1),
-                      line->X.begin() + static_cast<ptrdiff_t>(p0));
             std::fill(line->Y.begin() + static_cast<ptrdiff_t>(p0), line->Y.begin() + static_cast<ptrdiff_t>(p1),
                       line == &bottom ? y1 : y3);
         }
@@ -143,10 +147,10 @@ void PlacePoints(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t 
         const size_t k = chunking.Column(n);
         const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]),
                      c = static_cast<size_t>(layout.C[n]);
-        bottom.X[a] = cols.X1[k], bottom.Y[a] = worker.Y1[k];
-        bottom.X[b] = cols.X2[k], bottom.Y[b] = worker.Y1[k];
-        top.X[b] = cols.X2[k], top.Y[b] = worker.Y3[k];
-        top.X[c] = cols.X4[k], top.Y[c] = worker.Y3[k];
+        bottom.OwnX[a] = cols.X1[k], bottom.Y[a] = worker.Y1[k];
+        bottom.OwnX[b] = cols.X2[k], bottom.Y[b] = worker.Y1[k];
+        top.OwnX[b] = cols.X2[k], top.Y[b] = worker.Y3[k];
+        top.OwnX[c] = cols.X4[k], top.Y[c] = worker.Y3[k];
     }
 }
 

@@ -34,11 +34,13 @@ enum TProjectionStep : uint8_t { StepCentral = 1, StepPlane, StepMapX, StepMapY 
 // A row of points at which the formula is evaluated and projected: the
 // corners on one side of a row of cells (see TLineLayout).
 struct TLine {
-    std::vector<double> X, Y, Z;
+    const double* X = nullptr; // the layout's x, or OwnX
+    std::vector<double> OwnX, Y, Z;
     std::vector<TPixelPoint> Pixel;
     std::vector<TPointFlags> Flags;
 
-    void Resize(size_t points);
+    // Room for the layout's points; the x of a shared layout are its own.
+    void Resize(const TLineLayout& layout);
 };
 
 // One corner of a cell, as its line holds it.

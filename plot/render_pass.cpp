@@ -435,18 +435,18 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
             row.Start = rowStarts[upwards ? nextRow : rows - 1 - nextRow];
             const TRowEnds e = ends(row.Start);
             row.Drifts = e.Drifts;
-            const size_t points = job.Layout(row).Points();
             const bool shares = last && !last->Drifts && !e.Drifts
                                 && std::memcmp(&last->Far, &e.Near, sizeof(double)) == 0;
             row.ComputesNear = !shares;
-            row.Far.Resize(points);
+            row.Far.Resize(job.Layout(row));
             const TLine* near = &row.Near;
             if (!shares)
-                row.Near.Resize(points);
+                row.Near.Resize(job.Layout(row));
             else if (i > 0)
                 near = &block.Rows[i - 1].Far;
             else
-                row.Near = before->Far; // the other block is written again while this one is drawn
+                row.Near = before->Far; // a shared line, whose x are the layout's; the other block is written
+                                        // again while this one is drawn
             row.Bottom = upwards ? near : &row.Far;
             row.Top = upwards ? &row.Far : near;
             row.Color.resize(cells);
