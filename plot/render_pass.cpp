@@ -171,16 +171,16 @@ struct TBlock {
     std::atomic<int64_t> FailAt{INT64_MAX};
 };
 
-// The threads of a pass. Each step, every thread fills its band of the rows
-// of the block computed in the step before (all the block's cells before its
-// first failure, in drawing order, so that each pixel ends as one thread
-// drawing them in turn leaves it), then takes column chunks of the next
-// block to compute until none is left. The calling thread is thread 0.
+// The threads of a pass. Each step, the threads fill bands of the rows with
+// the block computed in the step before, a band at a time (all the block's
+// cells before its first failure, in drawing order, so that each pixel ends
+// as one thread drawing them in turn leaves it), then take column chunks of
+// the next block to compute until none is left. The calling thread is thread 0.
 class TPassCrew {
 public:
     TPassCrew(TDraw3D& plot, const TDraw3D& geometry, const TGridJob& job, TPassRecord* record, unsigned threads)
         : plot_(plot), job_(job), cells_(job.Chunking.Cells), upwards_(job.Upwards), record_(record),
-          chunks_((cells_ + job.Chunking.Chunk - 1) / job.Chunking.Chunk), bands_(threads),
+          chunks_((cells_ + job.Chunking.Chunk - 1) / job.Chunking.Chunk), bands_(threads == 1 ? 1 : 4 * threads),
           rowCount_(static_cast<size_t>(std::max(plot.Image.Height, 0)) + 1)
     {
         for (unsigned i = 0; i < threads; ++i) rowWorkers_.push_back(std::make_unique<TRowWorker>(geometry, job));
@@ -204,6 +204,7 @@ public:
         draw_ = draw;
         compute_ = compute;
         rows_ = rows;
+        nextBand_ = 0;
         if (compute) {
             compute->NextChunk = 0;
             compute->Failed = false;
@@ -254,9 +255,8 @@ public:
 private:
     void Work(unsigned index)
     {
-        if (draw_) {
-            Draw(*draw_, bands_[index]);
-        }
+        if (draw_)
+            for (size_t band; (band = nextBand_++) < bands_.size();) Draw(*draw_, bands_[band]);
         if (compute_) Compute(*compute_, *rowWorkers_[index]);
     }
 
@@ -325,7 +325,8 @@ private:
     const bool upwards_;
     TPassRecord* const record_;
     const size_t chunks_;
-    std::vector<TRowBand> bands_;
+    std::vector<TRowBand> bands_; // a few per thread, taken in turn by whichever thread is free
+    std::atomic<size_t> nextBand_{0};
     std::vector<size_t> rowCount_;
     TBlock* draw_ = nullptr;
     TBlock* compute_ = nullptr;
