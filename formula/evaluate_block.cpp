@@ -482,6 +482,10 @@ size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const dou
     }
 
     const double* result = array(program.Result);
+    if (lanes.Living == lanes.Limit && !program.EndText) { // most blocks: every point has its value
+        for (size_t i = 0; i < lanes.Limit; ++i) out[i] = {result[i], 0, 0};
+        return lanes.Limit;
+    }
     for (size_t i = 0; i < lanes.Limit; ++i)
         if (lanes.Alive[i]) out[i] = program.EndText ? TPointValue{0, program.EndText, 0} : TPointValue{result[i], 0, 0};
     return lanes.Limit;
