@@ -1,6 +1,6 @@
 // The floor a pass is measured against: the default grid with the formula
 // written in C++ in doubles, each grid point evaluated and projected once,
-// and the same fill, on one thread, with no shading and no fault checks.
+// and the triangle fill, on one thread, with no shading and no fault checks.
 // Corners are kept for two rows only, as a pass keeps memory to a row.
 #include <benchmark/benchmark.h>
 
