@@ -212,10 +212,8 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
     size_t farDone = n0, nearDone = n0;       // the cells whose points each line holds
     for (size_t m0 = n0; m0 < n1;) {
         if (rowBase + static_cast<int64_t>(m0) > failAt.load(std::memory_order_relaxed)) return true; // never drawn
-        // A stretch of cells ends with a stretch of columns.
         const size_t k = job.Chunking.Column(m0);
-        const size_t m1 = std::min(n1, m0 + (job.Chunking.Leftwards ? k % StretchColumns + 1
-                                                                     : StretchColumns - k % StretchColumns));
+        const size_t m1 = std::min(n1, m0 + job.Chunking.InStretch(m0)); // within one stretch of columns
         if (farDone < m1) farDone = EvaluateCells(worker, job, layout, row.Far, farDone, m1);
         size_t end = farDone;
         if (row.ComputesNear) {
@@ -226,10 +224,20 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
         // The stretch's cells up to the first that holds a failure or lies
         // past one found elsewhere: the drawing ends there. The cells with
         // all four values go to be shaded together; the filter leaves some
-        // to ShadeCell.
-        // The cells' corners lie among the points from the first cell's
-        // lowest to the last point the cells use first: a cell's points are
-        // some of the cell's before it, or new.
+        // to ShadeCell. The cells' corners lie among the points from the
+        // first cell's lowest to the last point the cells use first: a cell's
+        // points are some of the cell's before it, or new.
+        auto shadeInputs = [&](size_t i, size_t a, size_t b) {
+            shading.X1[i] = bottom.X[a], shading.Y1[i] = bottom.Y[a], shading.Z1[i] = bottom.Z[a];
+            shading.X2[i] = bottom.X[b], shading.Y2[i] = bottom.Y[b], shading.Z2[i] = bottom.Z[b];
+            shading.X3[i] = top.X[b], shading.Y3[i] = top.Y[b], shading.Z3[i] = top.Z[b];
+        };
+        auto addHeights = [&](size_t a, size_t b, size_t c) {
+            heights.Add(bottom.Z[a]);
+            heights.Add(bottom.Z[b]);
+            heights.Add(top.Z[b]);
+            heights.Add(top.Z[c]);
+        };
         const size_t lo = static_cast<size_t>(std::min({layout.A[m0], layout.B[m0], layout.C[m0]}));
         const size_t hi = static_cast<size_t>(layout.Begin[end]) - 1;
         size_t stop = end;
@@ -238,22 +246,16 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
             && !Failed(bottom, lo, hi) && !Failed(top, lo, hi)) {
             // Most stretches: nothing failed at any of those points.
             for (size_t n = m0; n < end; ++n) {
-                const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]);
                 const size_t i = n - m0;
-                shading.X1[i] = bottom.X[a], shading.Y1[i] = bottom.Y[a], shading.Z1[i] = bottom.Z[a];
-                shading.X2[i] = bottom.X[b], shading.Y2[i] = bottom.Y[b], shading.Z2[i] = bottom.Z[b];
-                shading.X3[i] = top.X[b], shading.Y3[i] = top.Y[b], shading.Z3[i] = top.Z[b];
+                shadeInputs(i, static_cast<size_t>(layout.A[n]), static_cast<size_t>(layout.B[n]));
                 shadeSlot[i] = static_cast<int>(i);
                 unprojected[i] = 0;
             }
             shading.Count = end - m0;
             if (job.Heights)
-                for (size_t n = m0; n < end; ++n) {
-                    heights.Add(bottom.Z[static_cast<size_t>(layout.A[n])]);
-                    heights.Add(bottom.Z[static_cast<size_t>(layout.B[n])]);
-                    heights.Add(top.Z[static_cast<size_t>(layout.B[n])]);
-                    heights.Add(top.Z[static_cast<size_t>(layout.C[n])]);
-                }
+                for (size_t n = m0; n < end; ++n)
+                    addHeights(static_cast<size_t>(layout.A[n]), static_cast<size_t>(layout.B[n]),
+                               static_cast<size_t>(layout.C[n]));
         } else {
             for (size_t n = m0; n < end; ++n) {
                 if (rowBase + static_cast<int64_t>(n) > failAt.load(std::memory_order_relaxed)) { // never drawn
@@ -271,17 +273,10 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
                     break;
                 }
                 if (unprojected[n - m0]) stop = n + 1;
-                if (job.Heights) {
-                    heights.Add(bottom.Z[a]);
-                    heights.Add(bottom.Z[b]);
-                    heights.Add(top.Z[b]);
-                    heights.Add(top.Z[c]);
-                }
+                if (job.Heights) addHeights(a, b, c);
                 const size_t i = shading.Count++;
                 shadeSlot[n - m0] = static_cast<int>(i);
-                shading.X1[i] = bottom.X[a], shading.Y1[i] = bottom.Y[a], shading.Z1[i] = bottom.Z[a];
-                shading.X2[i] = bottom.X[b], shading.Y2[i] = bottom.Y[b], shading.Z2[i] = bottom.Z[b];
-                shading.X3[i] = top.X[b], shading.Y3[i] = top.Y[b], shading.Z3[i] = top.Z[b];
+                shadeInputs(i, a, b);
                 if (unprojected[n - m0]) break;
             }
         }

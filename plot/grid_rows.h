@@ -62,7 +62,6 @@ struct TReach {
     int32_t Top = std::numeric_limits<int32_t>::max();
     int32_t Bottom = std::numeric_limits<int32_t>::min();
 };
-constexpr size_t StretchColumns = 64; // chunks start on a stretch
 
 struct TCellColor {
     uint8_t R, G, B;

@@ -1,11 +1,7 @@
 #include "plot/line_layout.h"
 
-#include <cstring>
 
 namespace {
-
-// Bit for bit: 0 and -0 are different corners to the formula.
-bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A layout's arrays for `cells` cells.
 TLineLayout Sized(size_t cells)
@@ -38,7 +34,7 @@ TLineLayout SharedLayout(const TWalkColumns& columns, const TChunking& chunking)
         }
         auto point = [&](double x) {
             for (size_t i = 0; i < count; ++i)
-                if (Same(layout.X[static_cast<size_t>(known[i])], x)) return known[i];
+                if (SamePosition(layout.X[static_cast<size_t>(known[i])], x)) return known[i];
             const int32_t p = static_cast<int32_t>(layout.X.size());
             layout.X.push_back(x);
             known[count++] = p;

@@ -8,6 +8,7 @@
 // and points Begin[n] .. Begin[n+1]-1 of each line are those that cell n
 // uses first, so the cells of a chunk (a range of columns computed by one
 // thread) own a range of points that no other chunk writes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,8 +23,12 @@ struct TLineLayout {
     size_t Points() const { return static_cast<size_t>(Begin.back()); }
 };
 
+// Columns go in stretches of StretchColumns from the first: a thread computes
+// and draws a stretch's cells together.
+constexpr size_t StretchColumns = 64;
+
 // Cells are drawn from the last column to the first when `leftwards`; a chunk
-// starts every `chunk` columns from the first.
+// starts every `chunk` columns from the first, a multiple of StretchColumns.
 struct TChunking {
     size_t Cells;
     size_t Chunk;
@@ -31,6 +36,13 @@ struct TChunking {
 
     size_t Column(size_t n) const { return Leftwards ? Cells - 1 - n : n; }
     bool Starts(size_t n) const { return n == 0 || (Leftwards ? Cells - n : n) % Chunk == 0; }
+    // The cell drawn `n`-th and those after it in its stretch of columns, as
+    // far as the row goes.
+    size_t InStretch(size_t n) const
+    {
+        const size_t k = Column(n);
+        return std::min(Cells - n, Leftwards ? k % StretchColumns + 1 : StretchColumns - k % StretchColumns);
+    }
 };
 
 // A row whose y stays put: every point of a line has the same y, so a cell

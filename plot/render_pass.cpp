@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -120,10 +119,8 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
         for (size_t i = 0; i < end;) {
             // Every thread meets every cell: most stretches, and most cells of
             // the others, lie wholly outside its band.
-            const size_t k = chunking.Column(i), stretch = k / StretchColumns;
-            const size_t last = std::min(end, i + (chunking.Leftwards ? k % StretchColumns + 1
-                                                                      : StretchColumns - k % StretchColumns));
-            const TReach reach = row.Reach[stretch];
+            const size_t last = std::min(end, i + chunking.InStretch(i));
+            const TReach reach = row.Reach[chunking.Column(i) / StretchColumns];
             if (reach.Bottom < band.First || reach.Top >= band.Last) {
                 i = last;
                 continue;
@@ -421,7 +418,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         double y1[2], y3[2];
         const size_t count = std::min<size_t>(cells, 2);
         RowPositions(start, plot.DY, 0, static_cast<int64_t>(count), y1, y3);
-        const bool drifts = count == 2 && std::memcmp(&y1[0], &y1[1], sizeof(double)) != 0;
+        const bool drifts = count == 2 && !SamePosition(y1[0], y1[1]);
         return upwards ? TRowEnds{y1[0], y3[0], drifts} : TRowEnds{y3[0], y1[0], drifts};
     };
     // The row drawn before the block's first, for its far line; null at the start.
@@ -437,7 +434,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
             const TRowEnds e = ends(row.Start);
             row.Drifts = e.Drifts;
             const bool shares = last && !last->Drifts && !e.Drifts
-                                && std::memcmp(&last->Far, &e.Near, sizeof(double)) == 0;
+                                && SamePosition(last->Far, e.Near);
             row.ComputesNear = !shares;
             row.Far.Resize(job.Layout(row));
             const TLine* near = &row.Near;

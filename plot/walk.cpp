@@ -1,7 +1,6 @@
 #include "plot/walk.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "formula/exact_ops.h"
 
@@ -12,8 +11,6 @@ namespace {
 // the double registers. Negating DY is exact, so a - b is a + (-b).
 double Plus(double a, double b) { return exact::Sum(a, b); }
 double Minus(double a, double b) { return exact::Sum(a, -b); }
-
-bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Decides, after one more step from `from` to `to`, whether the walk can
 // still end. A position that no longer moves repeats forever; a negative step
@@ -68,7 +65,7 @@ double RowPositions(double start, double DY, int64_t k0, int64_t k1, double* y1,
             y1[k] = y;
             y3[k] = up;
         }
-        if (Same(moved, y)) { // every later cell is this one
+        if (SamePosition(moved, y)) { // every later cell is this one
             const int64_t from = std::max(k + 1, k0);
             std::fill(y1 + from, y1 + k1, y);
             std::fill(y3 + from, y3 + k1, up);

@@ -10,7 +10,12 @@
 // and the next cell starts at x' = (x+DX-DX)+DX, y' = (y+DY)-DY. After a row,
 // the next row starts at Y+DY, with Y as the row's last cell left it.
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+// Two positions of the walk are the same corner only bit for bit: 0 and -0
+// are different corners to the formula.
+inline bool SamePosition(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // More columns or rows than this would not fit in memory to any purpose.
 inline constexpr int64_t MaxWalkLines = 1 << 20;
