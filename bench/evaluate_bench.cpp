@@ -78,11 +78,13 @@ void BM_EvaluateBlock(benchmark::State& state, const char* formula)
         xs[i] = points[i].X;
         ys[i] = points[i].Y;
     }
-    TPointValue out[BlockPoints];
+    double z[BlockPoints];
+    TPointEnd ends[BlockPoints];
     size_t i = 0;
     for (auto _ : state) {
-        EvaluateBlock(block, stack, &xs[i], &ys[i], BlockPoints, out);
-        benchmark::DoNotOptimize(out);
+        EvaluateBlock(block, stack, &xs[i], &ys[i], BlockPoints, z, ends);
+        benchmark::DoNotOptimize(z);
+        benchmark::DoNotOptimize(ends);
         i = (i + BlockPoints) & PointMask;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(BlockPoints));

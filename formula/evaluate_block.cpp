@@ -37,17 +37,19 @@ constexpr uint16_t ConstantArrays = 0x8000;
 
 // The lanes' state during one call.
 struct TLanes {
-    TPointValue* Out;
+    TPointEnd* Ends;
     bool Alive[BlockPoints];
     size_t Limit;  // lanes from here on are not decided by this call
     size_t Living; // alive lanes below Limit
-    uint64_t Doubt[BlockPoints / 64] = {};
+    // The last vector step's kept lanes, four bits a vector; all kept at the
+    // start, so that the vectors past the last one read as kept.
+    uint8_t Kept[BlockPoints / 4];
 
     void Kill(size_t i, uint8_t text, uint8_t fault)
     {
         Alive[i] = false;
         --Living;
-        Out[i] = {0, text, fault};
+        Ends[i] = {text, fault};
     }
     void Fail(size_t i, const char* text)
     {
@@ -68,6 +70,8 @@ struct TLanes {
     }
 };
 
+constexpr uint64_t AllKept = 0x0F0F0F0F0F0F0F0F; // eight vectors' bytes
+
 // Lanes rounded up to whole vectors of four.
 size_t VectorLanes(size_t lanes) { return (lanes + 3) & ~size_t{3}; }
 
@@ -77,117 +81,109 @@ size_t VectorLanes(size_t lanes) { return (lanes + 3) & ~size_t{3}; }
 // rounds the exact result to, unless the exact result lies within 2^-11 units
 // in the last place of a halfway point between two doubles without being on
 // it: rounding to 64 bits first can then land on the halfway point. With the
-// exact rest r (the result less v) this is: keep v when r = 0, or when
-// |r| < (1/2 - 2^-11) units or |r| = 1/2 unit. The unit is taken from the
-// double just below |v|: for a power of two that is half its own unit, so a
-// kept rest is within a quarter of it and clear of both halfway points on
-// either side, which lie half a unit above and a quarter below. Only a |v| of
-// 2^-968 or more is kept that way, so that the unit is a normal double and the
-// rest is exact; an infinite v has an infinite or NaN rest and is never kept.
+// exact rest r (the result less v) and u the spacing of the doubles on r's
+// side of v (half the unit below a power of two), v is kept when:
+// - v + r (1 + 2^-9) rounds back to v. That rounding (one, in the fused
+//   multiply-add) stays at v only if |r| (1 + 2^-9) <= u/2, so
+//   |r| <= u / (2 + 2^-8) < (1/2 - 2^-11) u: the first rounding, to 64 bits
+//   (a spacing of 2^-11 u), ends at most 2^-12 u farther out, short of the
+//   halfway point, and both roundings give v.
+// - or v + 2r is a double: |r| <= u/2, so 2r is 0 or the spacing u itself,
+//   and the exact result is v or a halfway point, which 64 bits hold
+//   exactly, so that the second rounding is the first. The test: (v + 2r) - v
+//   is exact (Sterbenz) when v + 2r rounds to a double within a factor of two
+//   of v, and differs from 2r when v + 2r did not round exactly.
+// Both tests read a NaN or infinite v or r as doubtful.
 struct TKeep {
-    __m256d Sign, Lowest, NearHalf, Half;
-    __m256i Exponent, UnitShift;
+    __m256d Wide, Two;
 
     [[gnu::target("avx2,fma")]] TKeep()
     {
-        Sign = _mm256_set1_pd(-0.0);
-        Lowest = _mm256_set1_pd(0x1p-968);
-        NearHalf = _mm256_set1_pd(0.5 - 0x1p-11);
-        Half = _mm256_set1_pd(0.5);
-        Exponent = _mm256_set1_epi64x(0x7FF0000000000000);
-        UnitShift = _mm256_set1_epi64x(int64_t{52} << 52);
+        Wide = _mm256_set1_pd(1 + 0x1p-9);
+        Two = _mm256_set1_pd(2);
     }
 
-    // All ones where v is kept, given its rest r (the case r = 0 apart).
+    // All ones where v is kept, given its exact rest r.
     [[gnu::target("avx2,fma")]] __m256d operator()(__m256d v, __m256d r) const
     {
-        const __m256d av = _mm256_andnot_pd(Sign, v), ar = _mm256_andnot_pd(Sign, r);
-        // The bits of |v| less one are the double below; its exponent less 52 is its unit.
-        const __m256i below = _mm256_sub_epi64(_mm256_castpd_si256(av), _mm256_set1_epi64x(1));
-        const __m256d unit = _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_and_si256(below, Exponent), UnitShift));
-        const __m256d far = _mm256_or_pd(_mm256_cmp_pd(ar, _mm256_mul_pd(unit, NearHalf), _CMP_LT_OQ),
-                                         _mm256_cmp_pd(ar, _mm256_mul_pd(unit, Half), _CMP_EQ_OQ));
-        return _mm256_and_pd(_mm256_cmp_pd(av, Lowest, _CMP_GE_OQ), far);
+        const __m256d near = _mm256_cmp_pd(_mm256_fmadd_pd(r, Wide, v), v, _CMP_EQ_OQ);
+        const __m256d twice = _mm256_sub_pd(_mm256_fmadd_pd(r, Two, v), v);
+        return _mm256_or_pd(near, _mm256_cmp_pd(twice, _mm256_add_pd(r, r), _CMP_EQ_OQ));
     }
 };
 
-// Bits of the doubtful lanes, a word per 64 lanes, gathered in a register.
-struct TDoubt {
-    uint64_t* Words;
-    uint64_t Word = 0;
+// The fused multiply-add gives the rest of a product exactly only while it
+// is not below the smallest denormal: for a |v| of 2^-968 or more, the rest's
+// last bit is 2^-1074 or more. Smaller products, zero among them, are
+// doubtful. All ones where v is that large.
+[[gnu::target("avx2,fma")]] inline __m256d LargeProduct(__m256d v)
+{
+    return _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), v), _mm256_set1_pd(0x1p-968), _CMP_GE_OQ);
+}
 
-    [[gnu::target("avx2,fma")]] void Add(size_t i, __m256d keep)
-    {
-        Word |= uint64_t(~_mm256_movemask_pd(keep) & 0xF) << (i % 64);
-        if (i % 64 == 60) {
-            Words[i / 64] = Word;
-            Word = 0;
-        }
-    }
-    void End(size_t lanes)
-    {
-        if (lanes % 64) Words[lanes / 64] = Word;
-    }
+// Which lanes of each vector of four were kept: four bits a byte, a byte per
+// vector, so that a step records its vectors with one store each.
+struct TDoubt {
+    uint8_t* Kept;
+
+    [[gnu::target("avx2,fma")]] void Add(size_t i, __m256d keep) { Kept[i / 4] = static_cast<uint8_t>(_mm256_movemask_pd(keep)); }
 };
 
 // a + b (or a - b) over the block; the rest of the sum is Knuth's two-sum,
-// exact for a finite sum. A doubtful lane keeps its first operand, which out may be.
+// exact for every finite sum, denormal ones included. A doubtful lane keeps its first operand, which out may be.
 [[gnu::target("avx2,fma")]] void DoubtfulSums(const double* a, const double* b, double* out, size_t lanes,
-                                              bool negate, uint64_t* doubt)
+                                              bool negate, uint8_t* kept)
 {
     const TKeep keep;
     const __m256d flip = negate ? _mm256_set1_pd(-0.0) : _mm256_setzero_pd();
-    TDoubt d{doubt};
+    TDoubt d{kept};
     for (size_t i = 0; i < lanes; i += 4) {
         const __m256d x = _mm256_load_pd(a + i), y = _mm256_xor_pd(_mm256_load_pd(b + i), flip);
         const __m256d s = _mm256_add_pd(x, y);
         const __m256d yv = _mm256_sub_pd(s, x);
         const __m256d xv = _mm256_sub_pd(s, yv);
         const __m256d r = _mm256_add_pd(_mm256_sub_pd(x, xv), _mm256_sub_pd(y, yv));
-        const __m256d k = _mm256_or_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_EQ_OQ), keep(s, r));
+        const __m256d k = keep(s, r);
         _mm256_store_pd(out + i, _mm256_blendv_pd(x, s, k));
         d.Add(i, k);
     }
-    d.End(lanes);
 }
 
 // a b over the block; the fused multiply-add gives the rest of the product.
 // A zero product is left to the lane's own evaluation.
 [[gnu::target("avx2,fma")]] void DoubtfulProducts(const double* a, const double* b, double* out, size_t lanes,
-                                                  uint64_t* doubt)
+                                                  uint8_t* kept)
 {
     const TKeep keep;
-    TDoubt d{doubt};
+    TDoubt d{kept};
     for (size_t i = 0; i < lanes; i += 4) {
         const __m256d x = _mm256_load_pd(a + i), y = _mm256_load_pd(b + i);
         const __m256d p = _mm256_mul_pd(x, y);
-        const __m256d k = keep(p, _mm256_fmsub_pd(x, y, p));
+        const __m256d k = _mm256_and_pd(LargeProduct(p), keep(p, _mm256_fmsub_pd(x, y, p)));
         _mm256_store_pd(out + i, _mm256_blendv_pd(x, p, k));
         d.Add(i, k);
     }
-    d.End(lanes);
 }
 
 // a^n for 2 <= n <= MaxVectorPower as repeated products of a, all kept in
 // registers; a lane is doubtful when any of its products is.
 [[gnu::target("avx2,fma")]] void DoubtfulPowers(const double* a, double* out, size_t lanes, int32_t n,
-                                                uint64_t* doubt)
+                                                uint8_t* kept)
 {
     const TKeep keep;
-    TDoubt d{doubt};
+    TDoubt d{kept};
     for (size_t i = 0; i < lanes; i += 4) {
         const __m256d x = _mm256_load_pd(a + i);
         __m256d p = _mm256_mul_pd(x, x);
-        __m256d k = keep(p, _mm256_fmsub_pd(x, x, p));
+        __m256d k = _mm256_and_pd(LargeProduct(p), keep(p, _mm256_fmsub_pd(x, x, p)));
         for (int32_t j = 2; j < n; ++j) {
             const __m256d q = _mm256_mul_pd(p, x);
-            k = _mm256_and_pd(k, keep(q, _mm256_fmsub_pd(p, x, q)));
+            k = _mm256_and_pd(k, _mm256_and_pd(LargeProduct(q), keep(q, _mm256_fmsub_pd(p, x, q))));
             p = q;
         }
         _mm256_store_pd(out + i, _mm256_blendv_pd(x, p, k));
         d.Add(i, k);
     }
-    d.End(lanes);
 }
 
 #endif
@@ -196,9 +192,13 @@ struct TDoubt {
 template <class F>
 void Redo(TLanes& lanes, F&& redo)
 {
-    for (size_t w = 0; w < BlockPoints / 64; ++w)
-        for (uint64_t d = lanes.Doubt[w]; d; d &= d - 1) {
-            const size_t i = w * 64 + static_cast<size_t>(__builtin_ctzll(d));
+    for (size_t g = 0; g < BlockPoints / 4 && 4 * g < lanes.Limit; g += 8) { // eight vectors a word
+        uint64_t word;
+        std::memcpy(&word, lanes.Kept + g, 8);
+        if (word == AllKept) continue;
+        for (uint64_t d = ~word & AllKept; d; d &= d - 1) {
+            const size_t bit = static_cast<size_t>(__builtin_ctzll(d));
+            const size_t i = 4 * (g + bit / 8) + bit % 8;
             if (i >= lanes.Limit) return;
             if (!lanes.Alive[i]) continue;
             try {
@@ -207,6 +207,7 @@ void Redo(TLanes& lanes, F&& redo)
                 lanes.Fault(i, f);
             }
         }
+    }
 }
 
 [[gnu::cold, gnu::noinline]] void ExpFault(TLanes& lanes, size_t i, double x)
@@ -263,7 +264,7 @@ void Sums(bool vectors, TLanes& lanes, const double* a, const double* b, double*
 {
 #if defined(__x86_64__)
     if (vectors) {
-        DoubtfulSums(a, b, out, VectorLanes(lanes.Limit), negate, lanes.Doubt);
+        DoubtfulSums(a, b, out, VectorLanes(lanes.Limit), negate, lanes.Kept);
         Redo(lanes, [&](size_t i) { out[i] = Sum(a[i], negate ? -b[i] : b[i]); });
         return;
     }
@@ -279,7 +280,7 @@ void Products(bool vectors, TLanes& lanes, const double* a, const double* b, dou
 {
 #if defined(__x86_64__)
     if (vectors) {
-        DoubtfulProducts(a, b, out, VectorLanes(lanes.Limit), lanes.Doubt);
+        DoubtfulProducts(a, b, out, VectorLanes(lanes.Limit), lanes.Kept);
         Redo(lanes, [&](size_t i) { out[i] = Product(a[i], b[i]); });
         return;
     }
@@ -309,7 +310,7 @@ void IntPowers(bool vectors, TLanes& lanes, const double* a, double* spare, doub
     } else {
 #if defined(__x86_64__)
         if (vectors) {
-            DoubtfulPowers(a, out, count, products, lanes.Doubt);
+            DoubtfulPowers(a, out, count, products, lanes.Kept);
             Redo(lanes, [&](size_t i) { RepeatedProduct(a[i], products, MaxProducts, out[i]); });
         } else
 #endif
@@ -423,7 +424,7 @@ TBlockProgram::TBlockProgram(const TDraw3D& plot, const TPostfix& program) : Res
 TBlockStack::TBlockStack(const TBlockProgram& program) : Arrays(FirstPlace + program.Places) {}
 
 size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const double* xs, const double* ys,
-                     size_t count, TPointValue* out)
+                     size_t count, double* z, TPointEnd* ends)
 {
     count = std::min(count, BlockPoints);
     std::copy(xs, xs + count, stack.Arrays[ArrayX].V);
@@ -433,9 +434,10 @@ size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const dou
     };
 
     TLanes lanes;
-    lanes.Out = out;
+    lanes.Ends = ends;
     lanes.Limit = lanes.Living = count;
     std::fill(lanes.Alive, lanes.Alive + count, true);
+    std::fill(std::begin(lanes.Kept), std::end(lanes.Kept), uint8_t{0x0F});
 
     const bool vectors = program.Vectors;
     for (const TBlockStep& step : program.Steps) {
@@ -483,10 +485,13 @@ size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const dou
 
     const double* result = array(program.Result);
     if (lanes.Living == lanes.Limit && !program.EndText) { // most blocks: every point has its value
-        for (size_t i = 0; i < lanes.Limit; ++i) out[i] = {result[i], 0, 0};
+        std::copy(result, result + lanes.Limit, z);
+        std::fill(ends, ends + lanes.Limit, TPointEnd{0, 0});
         return lanes.Limit;
     }
-    for (size_t i = 0; i < lanes.Limit; ++i)
-        if (lanes.Alive[i]) out[i] = program.EndText ? TPointValue{0, program.EndText, 0} : TPointValue{result[i], 0, 0};
+    for (size_t i = 0; i < lanes.Limit; ++i) {
+        if (lanes.Alive[i]) ends[i] = {program.EndText, 0};
+        z[i] = lanes.Alive[i] && !program.EndText ? result[i] : 0;
+    }
     return lanes.Limit;
 }

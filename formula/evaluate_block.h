@@ -5,11 +5,13 @@
 //
 //   const TBlockProgram block(plot, program); // once per pass; Z, K, T, R, S, N from plot
 //   TBlockStack stack(block);                 // one per thread
-//   TPointValue out[BlockPoints];
-//   size_t done = EvaluateBlock(block, stack, xs, ys, count, out);
+//   double z[BlockPoints];
+//   TPointEnd ends[BlockPoints];
+//   size_t done = EvaluateBlock(block, stack, xs, ys, count, z, ends);
 //
-// out[i] is what EvaluatePostfix gives at (xs[i], ys[i]) with an empty error:
-// the value, the text that ended it, or the FloatFault it threw; bit for bit.
+// z[i] and ends[i] are what EvaluatePostfix gives at (xs[i], ys[i]) with an
+// empty error: the value bit for bit, or (with a z of 0) the text that ended
+// it or the FloatFault it threw.
 // The first `done` points are decided: all of them, unless an integer power
 // gave up on its products (which takes millions of them) at point done - 1;
 // the rest can then be evaluated by a further call if they are needed.
@@ -21,8 +23,8 @@
 
 constexpr size_t BlockPoints = 128;
 
-struct TPointValue {
-    double Z;
+// How the evaluation of a point ended: both 0 when it has its value.
+struct TPointEnd {
     uint8_t Text;  // 0, or 1 + index into EvaluatorTexts
     uint8_t Fault; // 0, or 1 + FaultKind
 };
@@ -59,4 +61,4 @@ public:
 };
 
 size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const double* xs, const double* ys,
-                     size_t count, TPointValue* out);
+                     size_t count, double* z, TPointEnd* ends);

@@ -69,25 +69,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const TBlockProgram block(plot, program);
     TBlockStack stack(block);
-    TPointValue out[PointCount];
+    double zs[PointCount];
+    TPointEnd ends[PointCount];
     const size_t points = PointCount;
     for (size_t done = 0; done < points;)
-        done += EvaluateBlock(block, stack, xs + done, ys + done, points - done, out + done);
+        done += EvaluateBlock(block, stack, xs + done, ys + done, points - done, zs + done, ends + done);
     for (int i = 0; i < PointCount; ++i) {
         plot.X = xs[i];
         plot.Y = ys[i];
         err.clear();
-        TPointValue point{0, 0, 0};
+        TPointEnd end{0, 0};
+        double z = 0;
         try {
-            const double z = EvaluatePostfix(plot, program, err);
-            if (err.empty()) point.Z = z;
+            z = EvaluatePostfix(plot, program, err);
+            if (!err.empty()) z = 0;
             for (uint8_t t = 0; t < std::size(EvaluatorTexts); ++t)
-                if (err == EvaluatorTexts[t]) point.Text = static_cast<uint8_t>(t + 1);
+                if (err == EvaluatorTexts[t]) end.Text = static_cast<uint8_t>(t + 1);
         } catch (const FloatFault& f) {
-            point.Fault = static_cast<uint8_t>(1 + static_cast<int>(f.Kind()));
+            end.Fault = static_cast<uint8_t>(1 + static_cast<int>(f.Kind()));
         }
-        if (out[i].Text != point.Text || out[i].Fault != point.Fault
-            || std::memcmp(&out[i].Z, &point.Z, sizeof point.Z) != 0)
+        if (ends[i].Text != end.Text || ends[i].Fault != end.Fault || std::memcmp(&zs[i], &z, sizeof z) != 0)
             __builtin_trap();
     }
     return 0;

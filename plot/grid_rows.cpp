@@ -78,18 +78,15 @@ void Shade(TDraw3D& eval, const TGridJob& job, const TVector3& p1, const TVector
 // them), so that the caller can stop short of the points after it.
 size_t EvaluatePoints(TRowWorker& worker, const TGridJob& job, TLine& line, size_t p0, size_t p1)
 {
-    TPointValue values[BlockPoints];
+    TPointEnd ends[BlockPoints];
     bool settled[BlockPoints];
     for (size_t p = p0; p < p1;) {
         const size_t count = std::min(BlockPoints, p1 - p);
-        const size_t done = EvaluateBlock(worker.Block, worker.Stack, &line.X[p], &line.Y[p], count, values);
-        for (size_t i = 0; i < done; ++i) {
-            line.Z[p + i] = values[i].Z;
-            line.Flags[p + i] = {values[i].Text, values[i].Fault, 0, 0};
-        }
+        const size_t done = EvaluateBlock(worker.Block, worker.Stack, &line.X[p], &line.Y[p], count, &line.Z[p], ends);
+        for (size_t i = 0; i < done; ++i) line.Flags[p + i] = {ends[i].Text, ends[i].Fault, 0, 0};
         job.Projection.Pixels(&line.X[p], &line.Y[p], &line.Z[p], done, &line.Pixel[p], settled);
         for (size_t i = 0; i < done; ++i)
-            if (!settled[i] && !(values[i].Text | values[i].Fault)) [[unlikely]]
+            if (!settled[i] && !(ends[i].Text | ends[i].Fault)) [[unlikely]]
                 ProjectByChain(worker.Eval, line, p + i);
         p += done;
         if (done < count) return p;

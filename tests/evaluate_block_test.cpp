@@ -20,6 +20,12 @@
 
 namespace {
 
+struct TPointValue {
+    double Z;
+    uint8_t Text;
+    uint8_t Fault;
+};
+
 // What EvaluatePostfix gives, in the block evaluator's terms.
 TPointValue PointValue(TDraw3D plot, const TPostfix& program, double x, double y)
 {
@@ -114,20 +120,18 @@ void ExpectSameAsPoints(const TDraw3D& plot, const TPostfix& program, const std:
     TBlockProgram block(plot, program);
     block.Vectors = block.Vectors && vectors;
     TBlockStack stack(block);
-    TPointValue out[BlockPoints];
+    double z[BlockPoints];
+    TPointEnd ends[BlockPoints];
     for (size_t start = 0; start < xs.size();) {
         const size_t count = std::min(BlockPoints, xs.size() - start);
-        const size_t done = EvaluateBlock(block, stack, &xs[start], &ys[start], count, out);
+        const size_t done = EvaluateBlock(block, stack, &xs[start], &ys[start], count, z, ends);
         ASSERT_GE(done, 1u);
         for (size_t i = 0; i < done; ++i) {
             const TPointValue expected = PointValue(plot, program, xs[start + i], ys[start + i]);
-            ASSERT_EQ(out[i].Text, expected.Text) << label << " at " << xs[start + i] << ", " << ys[start + i];
-            ASSERT_EQ(out[i].Fault, expected.Fault) << label << " at " << xs[start + i] << ", " << ys[start + i];
-            if (!expected.Text && !expected.Fault) {
-                ASSERT_EQ(std::bit_cast<uint64_t>(out[i].Z), std::bit_cast<uint64_t>(expected.Z))
-                    << label << " at " << xs[start + i] << ", " << ys[start + i] << ": " << out[i].Z << " for "
-                    << expected.Z;
-            }
+            ASSERT_EQ(ends[i].Text, expected.Text) << label << " at " << xs[start + i] << ", " << ys[start + i];
+            ASSERT_EQ(ends[i].Fault, expected.Fault) << label << " at " << xs[start + i] << ", " << ys[start + i];
+            ASSERT_EQ(std::bit_cast<uint64_t>(z[i]), std::bit_cast<uint64_t>(expected.Z))
+                << label << " at " << xs[start + i] << ", " << ys[start + i] << ": " << z[i] << " for " << expected.Z;
             ++compared;
         }
         start += done;
@@ -179,8 +183,11 @@ TEST(EvaluateBlock, SameAsPointByPointNextToHalfwayAndRangeEnds)
     const char* const formulas[] = {"x*y", "x+y", "x-y", "x^3-3*x*y^2", "sqr(x)+y", "x^2*y", "x^(-2)", "x*y*y*x"};
     const double xs0[] = {1.1602314310148358, 1.9995487376472718, 1.6934101734059572, 0x1p-970, 0x1.8p-968,
                           0x1p511,            0x1.fffffffffffffp1023, 0x1p-1074, 1, 3};
+    // Added to 1 and its neighbours, the last four leave rests of half a unit
+    // less 2^-11, 2^-10 and 2^-9 units, and exactly half a unit.
     const double ys0[] = {2.585691026639356, 0.0006157678456979453, 0.00032249008942775154, 0x1p-52, 0x1p500,
-                          0x1p513,           -0x1.fffffffffffffp1023, 0x1p-1074, 0x1p-53 + 0x1p-105, 0.1};
+                          0x1p513,           -0x1.fffffffffffffp1023, 0x1p-1074, 0x1p-53 + 0x1p-105, 0.1,
+                          0x1p-53 - 0x1p-63, 0x1p-53 - 0x1p-62, 0x1p-53 - 0x1p-61, 0x1p-53};
     std::vector<double> xs, ys;
     for (double x : xs0)
         for (double y : ys0)
@@ -213,12 +220,13 @@ TEST(EvaluateBlock, GivenUpPowerEndsTheCall)
     TBlockStack stack(block);
     // 0^-2000000000 divides by zero at once; 1.000000001 and 1.000000002 never settle.
     const double xs[3] = {-1e9, 1, 2}, ys[3] = {0, 0, 0};
-    TPointValue out[BlockPoints];
-    ASSERT_EQ(EvaluateBlock(block, stack, xs, ys, 3, out), 2u);
-    EXPECT_EQ(out[0].Fault, 1 + static_cast<int>(FaultKind::DivisionByZero));
-    EXPECT_STREQ(EvaluatorTexts[out[1].Text - 1], ErrPowerTooLong);
-    ASSERT_EQ(EvaluateBlock(block, stack, xs + 2, ys + 2, 1, out), 1u);
-    EXPECT_STREQ(EvaluatorTexts[out[0].Text - 1], ErrPowerTooLong);
+    double z[BlockPoints];
+    TPointEnd ends[BlockPoints];
+    ASSERT_EQ(EvaluateBlock(block, stack, xs, ys, 3, z, ends), 2u);
+    EXPECT_EQ(ends[0].Fault, 1 + static_cast<int>(FaultKind::DivisionByZero));
+    EXPECT_STREQ(EvaluatorTexts[ends[1].Text - 1], ErrPowerTooLong);
+    ASSERT_EQ(EvaluateBlock(block, stack, xs + 2, ys + 2, 1, z, ends), 1u);
+    EXPECT_STREQ(EvaluatorTexts[ends[0].Text - 1], ErrPowerTooLong);
 }
 
 // e^x in doubles, against the unit's: wherever an argument is settled its
