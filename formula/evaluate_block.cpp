@@ -78,16 +78,16 @@ size_t VectorLanes(size_t lanes) { return (lanes + 3) & ~size_t{3}; }
 #if defined(__x86_64__)
 
 // The double result v of a + b or a b is the double that extended precision
-// rounds the exact result to, unless the exact result lies within 2^-11 units
+// rounds the exact result to, unless the exact result lies within 2^-12 units
 // in the last place of a halfway point between two doubles without being on
 // it: rounding to 64 bits first can then land on the halfway point. With the
 // exact rest r (the result less v) and u the spacing of the doubles on r's
 // side of v (half the unit below a power of two), v is kept when:
-// - v + r (1 + 2^-9) rounds back to v. That rounding (one, in the fused
-//   multiply-add) stays at v only if |r| (1 + 2^-9) <= u/2, so
-//   |r| <= u / (2 + 2^-8) < (1/2 - 2^-11) u: the first rounding, to 64 bits
-//   (a spacing of 2^-11 u), ends at most 2^-12 u farther out, short of the
-//   halfway point, and both roundings give v.
+// - v + r (1 + 2^-11 + 2^-21) rounds back to v. That rounding (one, in the
+//   fused multiply-add) stays at v only if |r| (1 + 2^-11 + 2^-21) <= u/2,
+//   and as (1 + 2^-11 + 2^-21)(1 - 2^-11) > 1, |r| < (1/2 - 2^-12) u: the
+//   first rounding, to 64 bits (a spacing of 2^-11 u), moves it at most
+//   2^-12 u, short of the halfway point, and both roundings give v.
 // - or v + 2r is a double: |r| <= u/2, so 2r is 0 or the spacing u itself,
 //   and the exact result is v or a halfway point, which 64 bits hold
 //   exactly, so that the second rounding is the first. The test: (v + 2r) - v
@@ -99,7 +99,7 @@ struct TKeep {
 
     [[gnu::target("avx2,fma")]] TKeep()
     {
-        Wide = _mm256_set1_pd(1 + 0x1p-9);
+        Wide = _mm256_set1_pd(1 + 0x1p-11 + 0x1p-21);
         Two = _mm256_set1_pd(2);
     }
 
@@ -125,13 +125,23 @@ struct TKeep {
 // vector, so that a step records its vectors with one store each.
 struct TDoubt {
     uint8_t* Kept;
+    int All = 0xF; // the lanes kept in every vector so far
 
-    [[gnu::target("avx2,fma")]] void Add(size_t i, __m256d keep) { Kept[i / 4] = static_cast<uint8_t>(_mm256_movemask_pd(keep)); }
+    [[gnu::target("avx2,fma")]] void Add(size_t i, __m256d keep)
+    {
+        const int kept = _mm256_movemask_pd(keep);
+        Kept[i / 4] = static_cast<uint8_t>(kept);
+        All &= kept;
+    }
+    bool Any() const { return All != 0xF; }
 };
 
+// The kernels below return whether any lane is doubtful. A doubtful lane
+// keeps its first operand, which out may be.
+
 // a + b (or a - b) over the block; the rest of the sum is Knuth's two-sum,
-// exact for every finite sum, denormal ones included. A doubtful lane keeps its first operand, which out may be.
-[[gnu::target("avx2,fma")]] void DoubtfulSums(const double* a, const double* b, double* out, size_t lanes,
+// exact for every finite sum, denormal ones included.
+[[gnu::target("avx2,fma")]] bool DoubtfulSums(const double* a, const double* b, double* out, size_t lanes,
                                               bool negate, uint8_t* kept)
 {
     const TKeep keep;
@@ -147,11 +157,12 @@ struct TDoubt {
         _mm256_store_pd(out + i, _mm256_blendv_pd(x, s, k));
         d.Add(i, k);
     }
+    return d.Any();
 }
 
 // a b over the block; the fused multiply-add gives the rest of the product.
 // A zero product is left to the lane's own evaluation.
-[[gnu::target("avx2,fma")]] void DoubtfulProducts(const double* a, const double* b, double* out, size_t lanes,
+[[gnu::target("avx2,fma")]] bool DoubtfulProducts(const double* a, const double* b, double* out, size_t lanes,
                                                   uint8_t* kept)
 {
     const TKeep keep;
@@ -163,11 +174,14 @@ struct TDoubt {
         _mm256_store_pd(out + i, _mm256_blendv_pd(x, p, k));
         d.Add(i, k);
     }
+    return d.Any();
 }
 
 // a^n for 2 <= n <= MaxVectorPower as repeated products of a, all kept in
-// registers; a lane is doubtful when any of its products is.
-[[gnu::target("avx2,fma")]] void DoubtfulPowers(const double* a, double* out, size_t lanes, int32_t n,
+// registers; a lane is doubtful when any of its products is. Only the last
+// product needs to be large: for |a| < 1 the products shrink (rounding keeps
+// that order), so the last is the smallest, and for |a| >= 1 all are 1 or more.
+[[gnu::target("avx2,fma")]] bool DoubtfulPowers(const double* a, double* out, size_t lanes, int32_t n,
                                                 uint8_t* kept)
 {
     const TKeep keep;
@@ -175,15 +189,17 @@ struct TDoubt {
     for (size_t i = 0; i < lanes; i += 4) {
         const __m256d x = _mm256_load_pd(a + i);
         __m256d p = _mm256_mul_pd(x, x);
-        __m256d k = _mm256_and_pd(LargeProduct(p), keep(p, _mm256_fmsub_pd(x, x, p)));
+        __m256d k = keep(p, _mm256_fmsub_pd(x, x, p));
         for (int32_t j = 2; j < n; ++j) {
             const __m256d q = _mm256_mul_pd(p, x);
-            k = _mm256_and_pd(k, _mm256_and_pd(LargeProduct(q), keep(q, _mm256_fmsub_pd(p, x, q))));
+            k = _mm256_and_pd(k, keep(q, _mm256_fmsub_pd(p, x, q)));
             p = q;
         }
+        k = _mm256_and_pd(k, LargeProduct(p));
         _mm256_store_pd(out + i, _mm256_blendv_pd(x, p, k));
         d.Add(i, k);
     }
+    return d.Any();
 }
 
 #endif
@@ -264,8 +280,8 @@ void Sums(bool vectors, TLanes& lanes, const double* a, const double* b, double*
 {
 #if defined(__x86_64__)
     if (vectors) {
-        DoubtfulSums(a, b, out, VectorLanes(lanes.Limit), negate, lanes.Kept);
-        Redo(lanes, [&](size_t i) { out[i] = Sum(a[i], negate ? -b[i] : b[i]); });
+        if (DoubtfulSums(a, b, out, VectorLanes(lanes.Limit), negate, lanes.Kept))
+            Redo(lanes, [&](size_t i) { out[i] = Sum(a[i], negate ? -b[i] : b[i]); });
         return;
     }
 #endif
@@ -280,8 +296,8 @@ void Products(bool vectors, TLanes& lanes, const double* a, const double* b, dou
 {
 #if defined(__x86_64__)
     if (vectors) {
-        DoubtfulProducts(a, b, out, VectorLanes(lanes.Limit), lanes.Kept);
-        Redo(lanes, [&](size_t i) { out[i] = Product(a[i], b[i]); });
+        if (DoubtfulProducts(a, b, out, VectorLanes(lanes.Limit), lanes.Kept))
+            Redo(lanes, [&](size_t i) { out[i] = Product(a[i], b[i]); });
         return;
     }
 #endif
@@ -310,8 +326,8 @@ void IntPowers(bool vectors, TLanes& lanes, const double* a, double* spare, doub
     } else {
 #if defined(__x86_64__)
         if (vectors) {
-            DoubtfulPowers(a, out, count, products, lanes.Kept);
-            Redo(lanes, [&](size_t i) { RepeatedProduct(a[i], products, MaxProducts, out[i]); });
+            if (DoubtfulPowers(a, out, count, products, lanes.Kept))
+                Redo(lanes, [&](size_t i) { RepeatedProduct(a[i], products, MaxProducts, out[i]); });
         } else
 #endif
         {

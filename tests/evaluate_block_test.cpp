@@ -183,11 +183,11 @@ TEST(EvaluateBlock, SameAsPointByPointNextToHalfwayAndRangeEnds)
     const char* const formulas[] = {"x*y", "x+y", "x-y", "x^3-3*x*y^2", "sqr(x)+y", "x^2*y", "x^(-2)", "x*y*y*x"};
     const double xs0[] = {1.1602314310148358, 1.9995487376472718, 1.6934101734059572, 0x1p-970, 0x1.8p-968,
                           0x1p511,            0x1.fffffffffffffp1023, 0x1p-1074, 1, 3};
-    // Added to 1 and its neighbours, the last four leave rests of half a unit
-    // less 2^-11, 2^-10 and 2^-9 units, and exactly half a unit.
+    // Added to 1 and its neighbours, the last five leave rests of half a unit
+    // less 2^-12, 2^-11, 2^-10 and 2^-9 units, and exactly half a unit.
     const double ys0[] = {2.585691026639356, 0.0006157678456979453, 0.00032249008942775154, 0x1p-52, 0x1p500,
                           0x1p513,           -0x1.fffffffffffffp1023, 0x1p-1074, 0x1p-53 + 0x1p-105, 0.1,
-                          0x1p-53 - 0x1p-63, 0x1p-53 - 0x1p-62, 0x1p-53 - 0x1p-61, 0x1p-53};
+                          0x1p-53 - 0x1p-64, 0x1p-53 - 0x1p-63, 0x1p-53 - 0x1p-62, 0x1p-53 - 0x1p-61, 0x1p-53};
     std::vector<double> xs, ys;
     for (double x : xs0)
         for (double y : ys0)
