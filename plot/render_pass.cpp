@@ -125,20 +125,11 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
                 i = last;
                 continue;
             }
-            const bool within = reach.Top >= band.First && reach.Bottom < band.Last;
             for (; i < last; ++i) {
-                const TPixelPoint corners[4] = {bottom[layout.A[i]], bottom[layout.B[i]], top[layout.B[i]],
-                                                top[layout.C[i]]};
-                if (!within) {
-                    const int32_t lowest =
-                        std::max(std::max(corners[0].PY, corners[1].PY), std::max(corners[2].PY, corners[3].PY));
-                    const int32_t highest =
-                        std::min(std::min(corners[0].PY, corners[1].PY), std::min(corners[2].PY, corners[3].PY));
-                    if (lowest < band.First || highest >= band.Last) continue;
-                }
                 const size_t column = chunking.Column(i);
                 const TCellColor color = row.Color[column];
-                FillCell(plot, corners, color.R, color.G, color.B, tag(column, tagged), band);
+                FillCell(plot, bottom[layout.A[i]], bottom[layout.B[i]], top[layout.B[i]], top[layout.C[i]], color.R,
+                         color.G, color.B, tag(column, tagged), band);
             }
         }
     };

@@ -480,8 +480,8 @@ TEST(Triangle, ACellFillsWhatItsTwoTrianglesDo)
         }
         for (const TRowBand& band : bands)
             for (size_t i = 0; i < cells.size(); ++i) {
-                const TPixelPoint corners[4] = {cells[i][0], cells[i][1], cells[i][2], cells[i][3]};
-                FillCell(banded, corners, static_cast<uint8_t>(i), static_cast<uint8_t>(round), 9,
+                const auto& c = cells[i];
+                FillCell(banded, c[0], c[1], c[2], c[3], static_cast<uint8_t>(i), static_cast<uint8_t>(round), 9,
                          TPixelTag{bandedTags.data(), i + 1}, band);
             }
         ASSERT_EQ(banded.Image.Bits, twice.Image.Bits) << "round " << round;
