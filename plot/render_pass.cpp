@@ -109,12 +109,17 @@ bool DrawCell(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
 void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRowRecord& record, size_t end,
               TRowBand band)
 {
+    // Held in locals: the image's bytes could alias anything read through memory.
     const TLineLayout& layout = job.Layout(row);
+    const int32_t *const A = layout.A.data(), *const B = layout.B.data(), *const C = layout.C.data();
     const TPixelPoint* const bottom = row.Bottom->Pixel.data();
     const TPixelPoint* const top = row.Top->Pixel.data();
-    const TChunking& chunking = job.Chunking;
+    const TCellColor* const colors = row.Color.data();
+    const TChunking chunking = job.Chunking;
+    const TRowRecord rowRecord = record;
+    const TCellFill fill(plot, band);
     // Without a record the fill is compiled without its tags.
-    auto tag = [&](size_t column, auto tagged) { return tagged ? record.Tag(column) : TPixelTag{}; };
+    auto tag = [&](size_t column, auto tagged) { return tagged ? rowRecord.Tag(column) : TPixelTag{}; };
     auto draw = [&](auto tagged) {
         for (size_t i = 0; i < end;) {
             // Every thread meets every cell: most stretches, and most cells of
@@ -127,9 +132,9 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
             }
             for (; i < last; ++i) {
                 const size_t column = chunking.Column(i);
-                const TCellColor color = row.Color[column];
-                FillCell(plot, bottom[layout.A[i]], bottom[layout.B[i]], top[layout.B[i]], top[layout.C[i]], color.R,
-                         color.G, color.B, tag(column, tagged), band);
+                const TCellColor color = colors[column];
+                fill(bottom[A[i]], bottom[B[i]], top[B[i]], top[C[i]], color.R, color.G, color.B,
+                     tag(column, tagged));
             }
         }
     };

@@ -6,10 +6,14 @@
 
 class TPixelInk {
 public:
+    TPixelInk(uint8_t* bits, size_t bytesPerLine, size_t width, TPixelTag tag, uint8_t red, uint8_t green,
+              uint8_t blue)
+        : bits_(bits), bytesPerLine_(bytesPerLine), width_(width), tag_(tag), blueGreen_{blue, green}, red_(red)
+    {
+    }
     TPixelInk(TImage& image, TPixelTag tag, uint8_t red, uint8_t green, uint8_t blue)
-        : bits_(image.Bits.data()), bytesPerLine_(static_cast<size_t>(image.BytesPerLine)),
-          width_(static_cast<size_t>(image.Width)), tag_(tag),
-          blueGreen_{blue, green}, red_(red)
+        : TPixelInk(image.Bits.data(), static_cast<size_t>(image.BytesPerLine), static_cast<size_t>(image.Width), tag,
+                    red, green, blue)
     {
     }
 

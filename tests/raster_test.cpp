@@ -478,12 +478,14 @@ TEST(Triangle, ACellFillsWhatItsTwoTrianglesDo)
             FillTriangle(twice, c[0], c[1], c[2], red, green, 9, tag);
             FillTriangle(twice, c[2], c[3], c[0], red, green, 9, tag);
         }
-        for (const TRowBand& band : bands)
+        for (const TRowBand& band : bands) {
+            const TCellFill fill(banded, band);
             for (size_t i = 0; i < cells.size(); ++i) {
                 const auto& c = cells[i];
-                FillCell(banded, c[0], c[1], c[2], c[3], static_cast<uint8_t>(i), static_cast<uint8_t>(round), 9,
-                         TPixelTag{bandedTags.data(), i + 1}, band);
+                fill(c[0], c[1], c[2], c[3], static_cast<uint8_t>(i), static_cast<uint8_t>(round), 9,
+                     TPixelTag{bandedTags.data(), i + 1});
             }
+        }
         ASSERT_EQ(banded.Image.Bits, twice.Image.Bits) << "round " << round;
         ASSERT_EQ(bandedTags, twiceTags) << "round " << round;
     }
