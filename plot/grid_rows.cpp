@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <numeric>
 
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
@@ -242,13 +243,26 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
         if (rowBase + static_cast<int64_t>(end - 1) <= failAt.load(std::memory_order_relaxed)
             && !Failed(bottom, lo, hi) && !Failed(top, lo, hi)) {
             // Most stretches: nothing failed at any of those points.
-            for (size_t n = m0; n < end; ++n) {
-                const size_t i = n - m0;
-                shadeInputs(i, static_cast<size_t>(layout.A[n]), static_cast<size_t>(layout.B[n]));
-                shadeSlot[i] = static_cast<int>(i);
-                unprojected[i] = 0;
+            const size_t count = end - m0;
+            if (static_cast<size_t>(layout.InStep[m0]) >= count) {
+                // P1, P2 and P3 run along the lines: the inputs are copies of runs.
+                const size_t a = static_cast<size_t>(layout.A[m0]), b = static_cast<size_t>(layout.B[m0]);
+                std::copy_n(bottom.X + a, count, shading.X1);
+                std::copy_n(&bottom.Y[a], count, shading.Y1);
+                std::copy_n(&bottom.Z[a], count, shading.Z1);
+                std::copy_n(bottom.X + b, count, shading.X2);
+                std::copy_n(&bottom.Y[b], count, shading.Y2);
+                std::copy_n(&bottom.Z[b], count, shading.Z2);
+                std::copy_n(top.X + b, count, shading.X3);
+                std::copy_n(&top.Y[b], count, shading.Y3);
+                std::copy_n(&top.Z[b], count, shading.Z3);
+            } else {
+                for (size_t n = m0; n < end; ++n)
+                    shadeInputs(n - m0, static_cast<size_t>(layout.A[n]), static_cast<size_t>(layout.B[n]));
             }
-            shading.Count = end - m0;
+            std::iota(shadeSlot, shadeSlot + count, 0);
+            std::fill_n(unprojected, count, uint8_t{0});
+            shading.Count = count;
             if (job.Heights)
                 for (size_t n = m0; n < end; ++n)
                     addHeights(static_cast<size_t>(layout.A[n]), static_cast<size_t>(layout.B[n]),

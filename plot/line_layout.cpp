@@ -14,6 +14,17 @@ TLineLayout Sized(size_t cells)
     return layout;
 }
 
+// Counts InStep from the last cell back.
+void CountSteps(TLineLayout& layout)
+{
+    const size_t cells = layout.A.size();
+    layout.InStep.resize(cells);
+    for (size_t n = cells; n-- > 0;) {
+        const bool stepped = n + 1 < cells && layout.A[n + 1] == layout.A[n] + 1 && layout.B[n + 1] == layout.B[n] + 1;
+        layout.InStep[n] = stepped ? layout.InStep[n + 1] + 1 : 1;
+    }
+}
+
 } // namespace
 
 TLineLayout SharedLayout(const TWalkColumns& columns, const TChunking& chunking)
@@ -45,6 +56,7 @@ TLineLayout SharedLayout(const TWalkColumns& columns, const TChunking& chunking)
         layout.C[n] = point(columns.X4[k]);
     }
     layout.Begin[cells] = static_cast<int32_t>(layout.X.size());
+    CountSteps(layout);
     return layout;
 }
 
@@ -60,5 +72,6 @@ TLineLayout OwnLayout(const TChunking& chunking)
         layout.B[n] = p + 1;
         layout.C[n] = p;
     }
+    CountSteps(layout);
     return layout;
 }

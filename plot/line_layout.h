@@ -19,6 +19,10 @@ struct TLineLayout {
     std::vector<double> X;        // x of each point on both lines; empty when each row gives its own
     std::vector<int32_t> A, B, C; // per cell in drawing order
     std::vector<int32_t> Begin;   // per cell in drawing order, and the number of points at the end
+    // Per cell in drawing order: how many cells from it on each have A and B
+    // one point past those of the cell before (itself counted), so that
+    // their P1, P2 and P3 are runs of consecutive points.
+    std::vector<int32_t> InStep;
 
     size_t Points() const { return static_cast<size_t>(Begin.back()); }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <random>
@@ -217,7 +218,16 @@ TEST(LineLayout, CornersSitOnPointsOfTheirPositionSharedWithinAChunk)
             }
             chunks += chunking.Starts(n);
             ownP4 += !same(cols.X4[k], cols.X1[k]);
+            // The cells of a run in step have their P1, P2 and P3 on consecutive points.
+            ASSERT_GE(layout.InStep[n], 1);
+            ASSERT_LE(n + static_cast<size_t>(layout.InStep[n]), cells);
+            for (int32_t j = 1; j < layout.InStep[n]; ++j) {
+                ASSERT_EQ(layout.A[n + j], layout.A[n] + j);
+                ASSERT_EQ(layout.B[n + j], layout.B[n] + j);
+            }
         }
+        // Runs reach across most of a chunk.
+        EXPECT_GE(*std::max_element(layout.InStep.begin(), layout.InStep.end()), 32);
         // One new point a cell, one more at each chunk's start and for each P4 apart.
         EXPECT_EQ(layout.Points(), cells + chunks + ownP4);
         EXPECT_GT(ownP4, 0u);
