@@ -17,6 +17,7 @@
 #include "formula/evaluate_block.h"
 #include "formula/exp_lanes.h"
 #include "formula/formula.h"
+#include "random_cases.h"
 
 namespace {
 
@@ -208,6 +209,51 @@ TEST(EvaluateBlock, SameAsPointByPointNextToHalfwayAndRangeEnds)
     }
 }
 
+// Sums and products built to land within a few 2^-12 units of a halfway
+// point between two doubles, on either side and on it, at random scales:
+// there the vectors must leave the lane to the point evaluator. The count of
+// points follows SURFACE3D_RANDOM_CASES for long offline runs.
+TEST(EvaluateBlock, SameAsPointByPointNextToHalfwayAtRandom)
+{
+    std::mt19937_64 random(20261217);
+    std::uniform_int_distribution<int64_t> significand(int64_t{1} << 25, (int64_t{1} << 26) - 1),
+        offset(-(int64_t{1} << 15), int64_t{1} << 15), near(-64, 64), far(0, 1 << 20);
+    std::uniform_int_distribution<int> scale(-60, 60), sign(0, 1);
+    auto signed_ = [&](double v) { return sign(random) ? -v : v; };
+    const int64_t cases = RandomCases(1000000);
+    size_t compared = 0;
+    for (const char* formula : {"x*y", "x+y", "x-y"}) {
+        TDraw3D plot{};
+        std::string err;
+        const TPostfix program = CompilePostfix(plot, formula, err);
+        ASSERT_EQ(err, "");
+        const bool product = formula[1] == '*';
+        for (int64_t done = 0; done < cases / 3; done += 4096) {
+            std::vector<double> xs, ys;
+            for (int i = 0; i < 4096; ++i) {
+                const int e1 = scale(random), e2 = scale(random);
+                if (product) {
+                    // (1 + a 2^-52)(1 + b 2^-52) leaves a b 2^-104 below the last place: with a b
+                    // near 2^51, next to half a unit (to within 2^-26.5 units per step of b).
+                    const int64_t a = significand(random), b = (int64_t{1} << 51) / a + offset(random);
+                    xs.push_back(signed_(std::ldexp(1 + std::ldexp(static_cast<double>(a), -52), e1)));
+                    ys.push_back(signed_(std::ldexp(1 + std::ldexp(static_cast<double>(b), -52), e2)));
+                } else {
+                    // x in [1, 2) 2^e1 and y a whole number of x's units plus a half and 2^-13 units times a step.
+                    const double x = std::ldexp(1 + std::ldexp(static_cast<double>(far(random)), -20), e1);
+                    const double unit = std::ldexp(1.0, e1 - 52);
+                    const double steps = static_cast<double>(i % 2 ? far(random) : 0);
+                    xs.push_back(signed_(x));
+                    ys.push_back(signed_(unit * (steps + 0.5 + std::ldexp(static_cast<double>(near(random)), -13))));
+                }
+            }
+            ExpectSameAsPoints(plot, program, xs, ys, true, formula, compared);
+            if (HasFatalFailure()) return;
+        }
+    }
+    std::printf("next to halfway: %zu points\n", compared);
+}
+
 // An integer power that gives up costs millions of products: the block stops
 // at the first point that gave up, and a further call finishes the rest.
 TEST(EvaluateBlock, GivenUpPowerEndsTheCall)
@@ -247,8 +293,7 @@ TEST(EvaluateBlock, SettledExpsAnswerAsTheUnit)
             for (int ulps = -3; ulps <= 3; ++ulps) xs.push_back(std::bit_cast<double>(std::bit_cast<uint64_t>(x) + ulps));
         }
     }
-    const char* const env = std::getenv("SURFACE3D_RANDOM_CASES");
-    const int64_t randomCases = env ? std::strtoll(env, nullptr, 10) : 1000000;
+    const int64_t randomCases = RandomCases(1000000);
     std::mt19937_64 random(1217);
     std::uniform_real_distribution<double> wide(-760, 760), scale(-22, 10);
     int64_t settled = 0, checked = 0;

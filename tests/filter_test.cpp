@@ -15,16 +15,9 @@
 #include "geometry/window.h"
 #include "plot/shade.h"
 #include "raster/draw.h"
+#include "random_cases.h"
 
 namespace {
-
-// The number of random cases: SURFACE3D_RANDOM_CASES overrides the suite's
-// count for long offline runs.
-int64_t RandomCases(int64_t inSuite)
-{
-    const char* text = std::getenv("SURFACE3D_RANDOM_CASES");
-    return text ? std::strtoll(text, nullptr, 10) : inSuite;
-}
 
 TDraw3D View(double alfa, double beta, double dist, double x1, double x2, double y1, double y2)
 {
