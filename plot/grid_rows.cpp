@@ -152,14 +152,15 @@ void PlacePoints(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t 
     }
 }
 
-// The rows from the highest to the lowest of the pixels of points [p0, p1]
-// of the line.
+// The rows and columns of the pixels of points [p0, p1] of the line.
 TReach ReachOf(const TLine& line, size_t p0, size_t p1)
 {
     TReach reach;
     for (size_t p = p0; p <= p1; ++p) {
         reach.Top = std::min(reach.Top, line.Pixel[p].PY);
         reach.Bottom = std::max(reach.Bottom, line.Pixel[p].PY);
+        reach.Left = std::min(reach.Left, line.Pixel[p].PX);
+        reach.Right = std::max(reach.Right, line.Pixel[p].PX);
     }
     return reach;
 }
@@ -295,10 +296,9 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
         if (stop > m0) {
             // The points between that no cell uses only widen the reach.
             const size_t last = static_cast<size_t>(layout.Begin[stop]) - 1;
-            const TReach low = ReachOf(bottom, lo, last), high = ReachOf(top, lo, last);
             TReach& reach = row.Reach[k / StretchColumns];
-            reach.Top = std::min({reach.Top, low.Top, high.Top});
-            reach.Bottom = std::max({reach.Bottom, low.Bottom, high.Bottom});
+            reach.Add(ReachOf(bottom, lo, last));
+            reach.Add(ReachOf(top, lo, last));
         }
 
         for (size_t n = m0; n < stop; ++n) {

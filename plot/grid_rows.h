@@ -55,12 +55,22 @@ inline TCorner CornerAt(const TLine& line, int32_t p)
     return {line.X[i], line.Y[i], line.Z[i], line.Pixel[i], line.Flags[i]};
 }
 
-// Picture rows that hold every corner of the cells of a stretch of
-// StretchColumns columns put together (a few more at times): a band of rows
-// outside them gets nothing from the stretch, and one that holds them gets all.
+// Picture rows and columns that hold every corner of the cells of a stretch
+// of StretchColumns columns put together (a few more at times): a band of
+// rows outside them gets nothing from the stretch, and one that holds them
+// gets all; inside the picture, no cell of it reaches past the picture's edge.
 struct TReach {
     int32_t Top = std::numeric_limits<int32_t>::max();
     int32_t Bottom = std::numeric_limits<int32_t>::min();
+    int32_t Left = std::numeric_limits<int32_t>::max();
+    int32_t Right = std::numeric_limits<int32_t>::min();
+
+    // Widened to hold another reach.
+    void Add(const TReach& r)
+    {
+        Top = std::min(Top, r.Top), Bottom = std::max(Bottom, r.Bottom);
+        Left = std::min(Left, r.Left), Right = std::max(Right, r.Right);
+    }
 };
 
 struct TCellColor {

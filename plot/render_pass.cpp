@@ -118,6 +118,7 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
     const TChunking chunking = job.Chunking;
     const TRowRecord rowRecord = record;
     const TCellFill fill(plot, band);
+    const int32_t width = plot.Image.Width, height = plot.Image.Height;
     // Without a record the fill is compiled without its tags.
     auto tag = [&](size_t column, auto tagged) { return tagged ? rowRecord.Tag(column) : TPixelTag{}; };
     auto draw = [&](auto tagged) {
@@ -128,6 +129,16 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
             const TReach reach = row.Reach[chunking.Column(i) / StretchColumns];
             if (reach.Bottom < band.First || reach.Top >= band.Last) {
                 i = last;
+                continue;
+            }
+            if (reach.Top >= std::max(band.First, 0) && reach.Bottom < std::min(band.Last, height)
+                && reach.Left >= 0 && reach.Right < width) {
+                for (; i < last; ++i) {
+                    const size_t column = chunking.Column(i);
+                    const TCellColor color = colors[column];
+                    fill.Inside(bottom[A[i]], bottom[B[i]], top[B[i]], top[C[i]], color.R, color.G, color.B,
+                                tag(column, tagged));
+                }
                 continue;
             }
             for (; i < last; ++i) {

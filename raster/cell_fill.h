@@ -4,6 +4,7 @@
 //
 //   const TCellFill fill(plot, band); // once per band
 //   fill(A, B, C, D, red, green, blue, tag);
+//   fill.Inside(A, B, C, D, red, green, blue, tag); // corners known to lie in the picture and the band
 //
 // Inline, for the pass calls it for every cell. The corners come by value and
 // the picture's layout is held here, not read through the plot: a byte
@@ -22,6 +23,28 @@ public:
     {
     }
 
+    // A cell whose corners all lie within the picture and the band's rows:
+    // only its size decides the way.
+    void Inside(TPixelPoint A, TPixelPoint B, TPixelPoint C, TPixelPoint D, uint8_t Red, uint8_t Green,
+                uint8_t Blue, TPixelTag tag) const
+    {
+        const int32_t wide = std::max(std::max(A.PX, B.PX), std::max(C.PX, D.PX))
+                             - std::min(std::min(A.PX, B.PX), std::min(C.PX, D.PX));
+        const int32_t tall = std::max(std::max(A.PY, B.PY), std::max(C.PY, D.PY))
+                             - std::min(std::min(A.PY, B.PY), std::min(C.PY, D.PY));
+        if ((wide | tall) <= 1) [[likely]] { // both 0 or 1
+            const TPixelInk ink{bits_, bytesPerLine_, static_cast<size_t>(width_), tag, Red, Green, Blue};
+            ink.Put(A);
+            ink.Put(B);
+            ink.Put(C);
+            ink.Put(D);
+            return;
+        }
+        FillTriangle(plot_, A, B, C, Red, Green, Blue, tag, band_);
+        FillTriangle(plot_, C, D, A, Red, Green, Blue, tag, band_);
+    }
+
+    // Any cell.
     void operator()(TPixelPoint A, TPixelPoint B, TPixelPoint C, TPixelPoint D, uint8_t Red, uint8_t Green,
                     uint8_t Blue, TPixelTag tag) const
     {

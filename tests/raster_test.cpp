@@ -479,11 +479,20 @@ TEST(Triangle, ACellFillsWhatItsTwoTrianglesDo)
             FillTriangle(twice, c[2], c[3], c[0], red, green, 9, tag);
         }
         for (const TRowBand& band : bands) {
+            // A cell whose corners all lie in the picture and the band may
+            // go the way of such cells; any cell may go the general way.
             const TCellFill fill(banded, band);
             for (size_t i = 0; i < cells.size(); ++i) {
                 const auto& c = cells[i];
-                fill(c[0], c[1], c[2], c[3], static_cast<uint8_t>(i), static_cast<uint8_t>(round), 9,
-                     TPixelTag{bandedTags.data(), i + 1});
+                const bool inside = std::all_of(c.begin(), c.end(), [&](TPixelPoint p) {
+                    return p.PX >= 0 && p.PX < width && p.PY >= band.First && p.PY < band.Last;
+                });
+                const uint8_t red = static_cast<uint8_t>(i), green = static_cast<uint8_t>(round);
+                const TPixelTag tag{bandedTags.data(), i + 1};
+                if (inside && i % 3 != 0)
+                    fill.Inside(c[0], c[1], c[2], c[3], red, green, 9, tag);
+                else
+                    fill(c[0], c[1], c[2], c[3], red, green, 9, tag);
             }
         }
         ASSERT_EQ(banded.Image.Bits, twice.Image.Bits) << "round " << round;
