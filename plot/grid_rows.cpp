@@ -241,8 +241,9 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
         const size_t hi = static_cast<size_t>(layout.Begin[end]) - 1;
         size_t stop = end;
         shading.Count = 0;
-        if (rowBase + static_cast<int64_t>(end - 1) <= failAt.load(std::memory_order_relaxed)
-            && !Failed(bottom, lo, hi) && !Failed(top, lo, hi)) {
+        const bool clean = rowBase + static_cast<int64_t>(end - 1) <= failAt.load(std::memory_order_relaxed)
+                           && !Failed(bottom, lo, hi) && !Failed(top, lo, hi);
+        if (clean) {
             // Most stretches: nothing failed at any of those points.
             const size_t count = end - m0;
             if (static_cast<size_t>(layout.InStep[m0]) >= count) {
@@ -301,6 +302,18 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
             reach.Add(ReachOf(top, lo, last));
         }
 
+        if (clean && std::all_of(shading.Settled, shading.Settled + shading.Count, [](bool b) { return b; })) {
+            // Most stretches: every colour came out of the filter, which leaves
+            // Fault bytes of 0.
+            static_assert(sizeof(TCellColor) == sizeof(uint32_t));
+            TCellColor* const first = &row.Color[k];
+            if (job.Chunking.Leftwards)
+                for (size_t i = 0; i < shading.Count; ++i) std::memcpy(first - i, &shading.Rgb[i], sizeof(uint32_t));
+            else
+                std::memcpy(first, shading.Rgb, shading.Count * sizeof(uint32_t));
+            m0 = end;
+            continue;
+        }
         for (size_t n = m0; n < stop; ++n) {
             TCellColor& color = row.Color[job.Chunking.Column(n)];
             color.Fault = 0; // a cell without all four values keeps no colour
