@@ -17,6 +17,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/vector_code.h"
 
@@ -141,6 +142,17 @@ template <int N> SURFACE3D_LANES I32<N> Choose32(I32<N> mask, I32<N> b, I32<N> a
 template <int N> SURFACE3D_LANES void Store32(I32<N> a, uint32_t* out)
 {
     for (int g = 0; g < N; ++g) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * g), a.G[g]);
+}
+
+// Bit i of mask as bool i, for 4 N lanes. Times 0x204081 each bit of a
+// nibble lands on the low bit of its own byte (shifts of 0, 7, 14 and 21 do
+// not overlap), so a group takes one product and one store.
+template <int N> SURFACE3D_LANES void StoreBits(unsigned mask, bool* out)
+{
+    for (int g = 0; g < N; ++g) {
+        const uint32_t bytes = ((mask >> (4 * g) & 0xFu) * 0x204081u) & 0x01010101u;
+        std::memcpy(out + 4 * g, &bytes, sizeof bytes);
+    }
 }
 
 #undef SURFACE3D_EACH

@@ -269,8 +269,15 @@ void Exps(bool vectors, TLanes& lanes, const double* a, double* out)
     if (vectors) {
         bool settled[BlockPoints];
         SettledExps(a, lanes.Limit, out, settled); // leaves the others as they were
-        for (size_t i = 0; i < lanes.Limit; ++i)
-            if (!settled[i]) out[i] = ExtendedExp(lanes, i, a[i]);
+        for (size_t i = 0; i < lanes.Limit; i += 8) {
+            uint64_t eight;
+            if (i + 8 <= lanes.Limit) {
+                std::memcpy(&eight, settled + i, sizeof eight);
+                if (eight == 0x0101010101010101) continue; // eight settled lanes
+            }
+            for (size_t j = i; j < std::min(i + 8, lanes.Limit); ++j)
+                if (!settled[j]) out[j] = ExtendedExp(lanes, j, a[j]);
+        }
         return;
     }
     for (size_t i = 0; i < lanes.Limit; ++i) out[i] = ExtendedExp(lanes, i, a[i]);
@@ -346,6 +353,20 @@ void IntPowers(bool vectors, TLanes& lanes, const double* a, double* spare, doub
             out[i] = Divide(1, out[i]);
             return nullptr;
         });
+}
+
+// -a or |a| over whole vectors of four lanes, by the sign bit; out may be a.
+void SignBits(const double* a, double* out, size_t lanes, bool negate)
+{
+#if defined(__x86_64__)
+    const __m128d sign = _mm_set1_pd(-0.0);
+    for (size_t i = 0; i < lanes; i += 2) {
+        const __m128d v = _mm_loadu_pd(a + i);
+        _mm_storeu_pd(out + i, negate ? _mm_xor_pd(v, sign) : _mm_andnot_pd(sign, v));
+    }
+#else
+    for (size_t i = 0; i < lanes; ++i) out[i] = negate ? -a[i] : std::fabs(a[i]);
+#endif
 }
 
 bool IsBinary(unsigned char kind)
@@ -467,14 +488,8 @@ size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const dou
         case '-': Sums(vectors, lanes, a, b, o, true); break;
         case '*': Products(vectors, lanes, a, b, o); break;
         case TokSqr: Products(vectors, lanes, a, a, o); break;
-        case TokNeg:
-            for (size_t i = 0; i < lanesToDo; ++i)
-                o[i] = -a[i];
-            break;
-        case TokAbs:
-            for (size_t i = 0; i < lanesToDo; ++i)
-                o[i] = std::fabs(a[i]);
-            break;
+        case TokNeg: SignBits(a, o, lanesToDo, true); break;
+        case TokAbs: SignBits(a, o, lanesToDo, false); break;
         case TokExp: Exps(vectors, lanes, a, o); break;
         case KindIntPower: IntPowers(vectors, lanes, a, array(ArraySpare), o, step.Exponent); break;
         case KindFaultAll:

@@ -167,8 +167,7 @@ SURFACE3D_LANES void Exps(const double* in, double* out, bool* settled)
     ok = AndNot(Equal(vHigh, All<N>(1)), ok);
     const V<N> scale = FromBits(ShiftLeft<52>(RoundedInt(i, -1022, 1023) + AllBits<N>(1023)));
     StoreWhere(ok, vHigh * scale, out);
-    const unsigned mask = Mask(ok);
-    for (int lane = 0; lane < 4 * N; ++lane) settled[lane] = mask >> lane & 1;
+    StoreBits<N>(Mask(ok), settled);
 }
 
 } // namespace

@@ -428,6 +428,6 @@ SURFACE3D_VECTOR_CODE void TShadeFilter::LaneColours(TShadeCells& cells, size_t 
     const unsigned unlit = Mask(Or(tooShort, unlitSide));
     const unsigned settled = Mask(inRange) & (Mask(tooShort) | Mask(sided))
                              & ((unlitFaults_ ? 0u : unlit) | (~unlit & Mask(lit)));
-    for (int lane = 0; lane < lanes; ++lane) cells.Settled[first + lane] = settled >> lane & 1;
+    StoreBits<N>(settled, cells.Settled + first);
 }
 #endif
