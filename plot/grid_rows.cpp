@@ -84,11 +84,27 @@ size_t EvaluatePoints(TRowWorker& worker, const TGridJob& job, TLine& line, size
     for (size_t p = p0; p < p1;) {
         const size_t count = std::min(BlockPoints, p1 - p);
         const size_t done = EvaluateBlock(worker.Block, worker.Stack, &line.X[p], &line.Y[p], count, &line.Z[p], ends);
-        for (size_t i = 0; i < done; ++i) line.Flags[p + i] = {ends[i].Text, ends[i].Fault, 0, 0};
+        // The flags' first two bytes are how the evaluation ended, the
+        // projection's two still 0: a word widened from the end's two bytes.
+        static_assert(sizeof(TPointEnd) == 2 && sizeof(TPointFlags) == 4);
+        TPointFlags* const flags = &line.Flags[p]; // held: the stores could be to the vector itself
+        for (size_t i = 0; i < done; ++i) {
+            uint16_t end;
+            std::memcpy(&end, &ends[i], sizeof end);
+            const uint32_t word = end;
+            std::memcpy(&flags[i], &word, sizeof word);
+        }
         job.Projection.Pixels(&line.X[p], &line.Y[p], &line.Z[p], done, &line.Pixel[p], settled);
-        for (size_t i = 0; i < done; ++i)
-            if (!settled[i] && !(ends[i].Text | ends[i].Fault)) [[unlikely]]
-                ProjectByChain(worker.Eval, line, p + i);
+        for (size_t i = 0; i < done; i += 8) {
+            uint64_t eight;
+            if (i + 8 <= done) {
+                std::memcpy(&eight, settled + i, sizeof eight);
+                if (eight == 0x0101010101010101) continue; // eight projected points
+            }
+            for (size_t j = i; j < std::min(i + 8, done); ++j)
+                if (!settled[j] && !(ends[j].Text | ends[j].Fault)) [[unlikely]]
+                    ProjectByChain(worker.Eval, line, p + j);
+        }
         p += done;
         if (done < count) return p;
     }
