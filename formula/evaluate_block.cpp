@@ -147,6 +147,7 @@ struct TDoubt {
     const TKeep keep;
     const __m256d flip = negate ? _mm256_set1_pd(-0.0) : _mm256_setzero_pd();
     TDoubt d{kept};
+#pragma GCC unroll 2
     for (size_t i = 0; i < lanes; i += 4) {
         const __m256d x = _mm256_load_pd(a + i), y = _mm256_xor_pd(_mm256_load_pd(b + i), flip);
         const __m256d s = _mm256_add_pd(x, y);
@@ -167,6 +168,7 @@ struct TDoubt {
 {
     const TKeep keep;
     TDoubt d{kept};
+#pragma GCC unroll 2
     for (size_t i = 0; i < lanes; i += 4) {
         const __m256d x = _mm256_load_pd(a + i), y = _mm256_load_pd(b + i);
         const __m256d p = _mm256_mul_pd(x, y);
@@ -186,6 +188,7 @@ struct TDoubt {
 {
     const TKeep keep;
     TDoubt d{kept};
+#pragma GCC unroll 2
     for (size_t i = 0; i < lanes; i += 4) {
         const __m256d x = _mm256_load_pd(a + i);
         __m256d p = _mm256_mul_pd(x, x);
