@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "base/vector_code.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
 
@@ -168,17 +174,51 @@ void PlacePoints(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t 
     }
 }
 
+// The rows and columns of `count` pixels.
+TReach ReachOfPixels(const TPixelPoint* pixel, size_t count)
+{
+    TReach reach;
+    for (size_t p = 0; p < count; ++p) {
+        reach.Top = std::min(reach.Top, pixel[p].PY);
+        reach.Bottom = std::max(reach.Bottom, pixel[p].PY);
+        reach.Left = std::min(reach.Left, pixel[p].PX);
+        reach.Right = std::max(reach.Right, pixel[p].PX);
+    }
+    return reach;
+}
+
+#if defined(__x86_64__)
+// The same, four pixels a vector: its words alternate PX and PY.
+SURFACE3D_VECTOR_CODE TReach ReachOfPixelVectors(const TPixelPoint* pixel, size_t count)
+{
+    __m256i low = _mm256_set1_epi32(std::numeric_limits<int32_t>::max());
+    __m256i high = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
+    size_t p = 0;
+    for (; p + 4 <= count; p += 4) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixel + p));
+        low = _mm256_min_epi32(low, v);
+        high = _mm256_max_epi32(high, v);
+    }
+    TPixelPoint lows[4], highs[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lows), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(highs), high);
+    TReach reach = ReachOfPixels(pixel + p, count - p);
+    for (int i = 0; i < 4; ++i) {
+        reach.Add({lows[i].PY, lows[i].PY, lows[i].PX, lows[i].PX});
+        reach.Add({highs[i].PY, highs[i].PY, highs[i].PX, highs[i].PX});
+    }
+    return reach;
+}
+#endif
+
 // The rows and columns of the pixels of points [p0, p1] of the line.
 TReach ReachOf(const TLine& line, size_t p0, size_t p1)
 {
-    TReach reach;
-    for (size_t p = p0; p <= p1; ++p) {
-        reach.Top = std::min(reach.Top, line.Pixel[p].PY);
-        reach.Bottom = std::max(reach.Bottom, line.Pixel[p].PY);
-        reach.Left = std::min(reach.Left, line.Pixel[p].PX);
-        reach.Right = std::max(reach.Right, line.Pixel[p].PX);
-    }
-    return reach;
+#if defined(__x86_64__)
+    static const bool vectors = HasVectorCode();
+    if (vectors) return ReachOfPixelVectors(&line.Pixel[p0], p1 - p0 + 1);
+#endif
+    return ReachOfPixels(&line.Pixel[p0], p1 - p0 + 1);
 }
 
 // Whether anything failed at points [p0, p1] of the line.
