@@ -112,9 +112,16 @@ template <int N> SURFACE3D_LANES unsigned Mask(V<N> a)
     return m;
 }
 
-template <int N> SURFACE3D_LANES void StoreTruncated(V<N> a, int32_t* out)
+// Each lane of a and of b truncated to an int32, stored in pairs: a0 b0 a1 b1 ...
+// (8 N words; any type of two int32 fields may be written so).
+template <int N> SURFACE3D_LANES void StoreTruncatedPairs(V<N> a, V<N> b, void* out)
 {
-    for (int g = 0; g < N; ++g) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * g), _mm256_cvttpd_epi32(a.G[g]));
+    auto* words = static_cast<__m128i*>(out);
+    for (int g = 0; g < N; ++g) {
+        const __m128i ta = _mm256_cvttpd_epi32(a.G[g]), tb = _mm256_cvttpd_epi32(b.G[g]);
+        _mm_storeu_si128(words + 2 * g, _mm_unpacklo_epi32(ta, tb));
+        _mm_storeu_si128(words + 2 * g + 1, _mm_unpackhi_epi32(ta, tb));
+    }
 }
 
 // Four lanes of 32-bit integers per group.

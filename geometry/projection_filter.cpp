@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <exception>
 
 #include "geometry/viewpoint.h"
@@ -193,9 +194,7 @@ SURFACE3D_VECTOR_CODE void TProjectionFilter::LanePixels(const double* x, const 
         Line(qx, qy, qz, xuv_[0], yuv_[0], zuv_[0], scale_[0], offset_[0], lineScale_[0], floor_[0], k);
     const TLine<N> row = Line(qx, qy, qz, xuv_[1], yuv_[1], zuv_[1], scale_[1], offset_[1], lineScale_[1], floor_[1], k);
     StoreBits<N>(Mask(And(usable, And(column.Settled, row.Settled))), settled);
-    int32_t px[lanes], py[lanes];
-    StoreTruncated(column.Rounded, px);
-    StoreTruncated(row.Rounded, py);
-    for (int lane = 0; lane < lanes; ++lane) out[lane] = {px[lane], py[lane]};
+    static_assert(sizeof(TPixelPoint) == 8 && offsetof(TPixelPoint, PY) == 4);
+    StoreTruncatedPairs(column.Rounded, row.Rounded, out);
 }
 #endif
