@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/unsettled.h"
+
 #include "formula/exact_ops.h"
 #include "formula/exp_lanes.h"
 
@@ -272,15 +274,7 @@ void Exps(bool vectors, TLanes& lanes, const double* a, double* out)
     if (vectors) {
         bool settled[BlockPoints];
         SettledExps(a, lanes.Limit, out, settled); // leaves the others as they were
-        for (size_t i = 0; i < lanes.Limit; i += 8) {
-            uint64_t eight;
-            if (i + 8 <= lanes.Limit) {
-                std::memcpy(&eight, settled + i, sizeof eight);
-                if (eight == 0x0101010101010101) continue; // eight settled lanes
-            }
-            for (size_t j = i; j < std::min(i + 8, lanes.Limit); ++j)
-                if (!settled[j]) out[j] = ExtendedExp(lanes, j, a[j]);
-        }
+        ForEachUnsettled(settled, lanes.Limit, [&](size_t i) { out[i] = ExtendedExp(lanes, i, a[i]); });
         return;
     }
     for (size_t i = 0; i < lanes.Limit; ++i) out[i] = ExtendedExp(lanes, i, a[i]);

@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #endif
 
+#include "base/unsettled.h"
 #include "base/vector_code.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
@@ -101,16 +102,9 @@ size_t EvaluatePoints(TRowWorker& worker, const TGridJob& job, TLine& line, size
             std::memcpy(&flags[i], &word, sizeof word);
         }
         job.Projection.Pixels(&line.X[p], &line.Y[p], &line.Z[p], done, &line.Pixel[p], settled);
-        for (size_t i = 0; i < done; i += 8) {
-            uint64_t eight;
-            if (i + 8 <= done) {
-                std::memcpy(&eight, settled + i, sizeof eight);
-                if (eight == 0x0101010101010101) continue; // eight projected points
-            }
-            for (size_t j = i; j < std::min(i + 8, done); ++j)
-                if (!settled[j] && !(ends[j].Text | ends[j].Fault)) [[unlikely]]
-                    ProjectByChain(worker.Eval, line, p + j);
-        }
+        ForEachUnsettled(settled, done, [&](size_t i) {
+            if (!(ends[i].Text | ends[i].Fault)) ProjectByChain(worker.Eval, line, p + i);
+        });
         p += done;
         if (done < count) return p;
     }

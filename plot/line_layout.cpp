@@ -1,6 +1,5 @@
 #include "plot/line_layout.h"
 
-
 namespace {
 
 // A layout's arrays for `cells` cells.

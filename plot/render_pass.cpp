@@ -131,6 +131,7 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
                 i = last;
                 continue;
             }
+            // Two loops, not one with the choice passed in: each stays tight.
             if (reach.Top >= std::max(band.First, 0) && reach.Bottom < std::min(band.Last, height)
                 && reach.Left >= 0 && reach.Right < width) {
                 for (; i < last; ++i) {

@@ -30,7 +30,6 @@ struct TShadeCells {
     size_t Count = 0;
     bool Settled[Capacity];
     uint32_t Rgb[Capacity]; // red | green << 8 | blue << 16
-
 };
 
 // The colour of a cell in plain doubles where that settles it beyond doubt:

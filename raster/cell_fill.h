@@ -40,8 +40,7 @@ public:
             ink.Put(D);
             return;
         }
-        FillTriangle(plot_, A, B, C, Red, Green, Blue, tag, band_);
-        FillTriangle(plot_, C, D, A, Red, Green, Blue, tag, band_);
+        Triangles(A, B, C, D, Red, Green, Blue, tag);
     }
 
     // Any cell.
@@ -71,11 +70,19 @@ public:
             }
             return;
         }
+        Triangles(A, B, C, D, Red, Green, Blue, tag);
+    }
+
+private:
+    // Out of line: a big cell is rare, and inlined its calls crowd the short
+    // path's registers.
+    [[gnu::noinline]] void Triangles(TPixelPoint A, TPixelPoint B, TPixelPoint C, TPixelPoint D, uint8_t Red,
+                                     uint8_t Green, uint8_t Blue, TPixelTag tag) const
+    {
         FillTriangle(plot_, A, B, C, Red, Green, Blue, tag, band_);
         FillTriangle(plot_, C, D, A, Red, Green, Blue, tag, band_);
     }
 
-private:
     TDraw3D& plot_;
     uint8_t* bits_;
     size_t bytesPerLine_;
