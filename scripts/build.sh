@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds everything in Release into build/.
+# Configures and builds everything in Release into build/ (through ccache
+# when it is installed, so that a second checkout builds in seconds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
 cmake --build build
