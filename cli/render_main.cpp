@@ -10,40 +10,13 @@
 
 #include "formula/formula.h"
 #include "base/float_fault.h"
-#include "overlay/axes.h"
+#include "document/options.h"
+#include "document/render.h"
 #include "plot/render_pass.h"
 #include "raster/draw.h"
 #include "raster/png_file.h"
 
 namespace {
-
-struct TOption {
-    const char* Long;
-    const char* Short;
-    TField Field;
-};
-
-constexpr TOption Options[] = {
-    {"--formula", "-f", TField::EditRov},
-    {"--alfa", nullptr, TField::EditAlfa},
-    {"--beta", nullptr, TField::EditBeta},
-    {"--dist", nullptr, TField::EditD},
-    {"--x1", nullptr, TField::EditX1},
-    {"--x2", nullptr, TField::EditX2},
-    {"--y1", nullptr, TField::EditY1},
-    {"--y2", nullptr, TField::EditY2},
-    {"--segments-x", nullptr, TField::EditSegmX},
-    {"--segments-y", nullptr, TField::EditSegmY},
-    {"--bound-x1", nullptr, TField::EditBoundX1},
-    {"--bound-x2", nullptr, TField::EditBoundX2},
-    {"--bound-y1", nullptr, TField::EditBoundY1},
-    {"--bound-y2", nullptr, TField::EditBoundY2},
-    {"--light-alfa", nullptr, TField::EditAlfaLight},
-    {"--light-beta", nullptr, TField::EditBetaLight},
-    {"--light", nullptr, TField::EditLight},
-    {"--shine", nullptr, TField::EditGloss},
-    {"--disp", nullptr, TField::EditDisp},
-};
 
 constexpr int ExitError = 1, ExitFault = 2, ExitUsage = 64;
 constexpr const char* Hint = "surface3d-render: try 'surface3d-render --help'";
@@ -55,19 +28,22 @@ void PrintHelp()
                 "Options:\n"
                 "The options named after a control-panel field take its text and read it as the panel does.\n");
     const TFieldTexts defaults = DefaultFieldTexts();
-    for (const TOption& o : Options) {
-        std::string names = (o.Short ? std::string(o.Short) + ", " : std::string("    ")) + o.Long + " TEXT";
+    for (const TOption& o : Options()) {
+        std::string names = (o.Short ? std::string("-") + o.Short + ", " : std::string("    ")) + "--" + o.Name;
+        if (o.Value) names += std::string(" ") + o.Value;
+        if (!o.Field) {
+            std::printf("  %-22s  %s\n", names.c_str(), o.Help);
+            continue;
+        }
         const std::string value = o.Field == TField::EditY2 ? "the proportional top edge ('2.50' with the others)"
-                                                            : "'" + Text(defaults, o.Field) + "'";
-        std::printf("  %-22s  %s, default %s\n", names.c_str(), FieldName(o.Field), value.c_str());
+                                                            : "'" + Text(defaults, *o.Field) + "'";
+        std::printf("  %-22s  %s, default %s\n", names.c_str(), FieldName(*o.Field), value.c_str());
     }
-    std::printf("  %-22s  picture size in pixels, default 500x500\n"
-                "  %-22s  draw the axes box with its scales over the surface\n"
-                "  %-22s  the PNG file to draw into\n"
+    std::printf("  %-22s  the PNG file to draw into\n"
                 "  %-22s  print f(X, Y) instead of drawing\n"
                 "  %-22s  this list\n"
                 "  %-22s  the program's version\n",
-                "    --size WxH", "    --axes", "-o, --output FILE", "    --eval X Y", "-h, --help", "    --version");
+                "-o, --output FILE", "    --eval X Y", "-h, --help", "    --version");
 }
 
 int Usage(const std::string& message)
@@ -80,14 +56,6 @@ int Error(const std::string& text, int code)
 {
     std::fprintf(stderr, "surface3d-render: %s\n", text.c_str());
     return code;
-}
-
-bool ParseSize(const std::string& s, int32_t& w, int32_t& h)
-{
-    int consumed = 0;
-    if (std::sscanf(s.c_str(), "%dx%d%n", &w, &h, &consumed) != 2 || consumed != static_cast<int>(s.size()))
-        return false;
-    return w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
 
 // Shows the share of rows drawn once a pass has run for half a second.
@@ -130,14 +98,14 @@ int EvalAt(const TFieldTexts& texts, const std::string& xs, const std::string& y
     return 0;
 }
 
-int Render(const TFieldTexts& texts, int32_t w, int32_t h, bool axes, const std::string& out)
+int Render(const TDocument& doc, const std::string& out)
 {
     TDraw3D plot{};
-    SetupImage(plot, w, h);
+    SetupImage(plot, doc.Width, doc.Height);
     TPassPlatform platform;
     TTerminalProgress progress;
     if (isatty(STDERR_FILENO)) platform.Progress = std::ref(progress);
-    TPassOutcome outcome = PlochaWithAxes(plot, texts, platform, axes);
+    TPassOutcome outcome = RenderDocument(plot, doc, platform);
     if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError);
     if (std::string err = WritePng(plot.Image, out); !err.empty()) return Error(err, ExitError);
     return 0;
@@ -145,11 +113,10 @@ int Render(const TFieldTexts& texts, int32_t w, int32_t h, bool axes, const std:
 
 int Run(int argc, char** argv)
 {
-    TFieldTexts texts = DefaultFieldTexts();
+    TDocument doc;
     bool y2Given = false;
-    int32_t w = 500, h = 500;
     std::string out, evalX, evalY;
-    bool eval = false, axes = false;
+    bool eval = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
         bool hasValue = false;
@@ -183,30 +150,28 @@ int Run(int argc, char** argv)
             if (!next(out)) return Usage("-o takes a file name");
             continue;
         }
-        if (arg == "--axes" && !hasValue) {
-            axes = true;
-            continue;
-        }
-        if (arg == "--size") {
-            std::string size;
-            if (!next(size) || !ParseSize(size, w, h)) return Usage("--size takes WxH, each 1 to 16384");
-            continue;
-        }
         const TOption* option = nullptr;
-        for (const TOption& o : Options)
-            if (arg == o.Long || (o.Short && arg == o.Short)) option = &o;
-        if (!option) return Usage("unknown option '" + arg + "'");
-        if (!next(Text(texts, option->Field))) return Usage(arg + " takes a text");
+        if (arg.rfind("--", 0) == 0)
+            option = FindOption(std::string_view(arg).substr(2));
+        else if (arg.size() == 2 && arg[0] == '-')
+            option = FindOption(arg[1]);
+        if (!option || (option->Kind == TOptionKind::Flag && hasValue)) return Usage("unknown option '" + arg + "'");
+        std::string text = "true";
+        if (option->Kind != TOptionKind::Flag && !next(text)) {
+            if (option->Kind == TOptionKind::Text) return Usage(arg + " takes a text");
+            return Usage(option->Read(doc, *option, ""));
+        }
+        if (std::string err = option->Read(doc, *option, text); !err.empty()) return Usage(err);
         y2Given |= option->Field == TField::EditY2;
     }
     if (eval == !out.empty()) return Usage("give either -o FILE.png or --eval X Y");
-    if (eval) return EvalAt(texts, evalX, evalY);
+    if (eval) return EvalAt(doc.Fields, evalX, evalY);
     if (!y2Given) {
         // The top edge in the picture's proportions, as the panel shows it.
         TDraw3D scratch{};
-        SetY2(scratch, texts, w, h, Text(texts, TField::EditY2));
+        SetY2(scratch, doc.Fields, doc.Width, doc.Height, Text(doc.Fields, TField::EditY2));
     }
-    return Render(texts, w, h, axes, out);
+    return Render(doc, out);
 }
 
 } // namespace

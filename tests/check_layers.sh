@@ -10,8 +10,9 @@ declare -A allowed=(
   [raster]="base geometry raster"
   [plot]="base formula geometry raster plot"
   [overlay]="base formula geometry raster plot overlay"
-  [cli]="base formula geometry raster plot overlay cli"
-  [ui]="base formula geometry raster plot overlay ui"
+  [document]="base formula geometry raster plot overlay document"
+  [cli]="base formula geometry raster plot overlay document cli"
+  [ui]="base formula geometry raster plot overlay document ui"
 )
 status=0
 for folder in "${!allowed[@]}"; do

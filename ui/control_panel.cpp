@@ -136,6 +136,16 @@ QLineEdit* TControl_Panel::Edit(TField field, int left, int top, int width, int 
     return edit;
 }
 
+TDocument TControl_Panel::Document() const
+{
+    TDocument doc;
+    doc.Fields = FieldTexts();
+    doc.Width = draw3D_->Plot().Image.Width;
+    doc.Height = draw3D_->Plot().Image.Height;
+    doc.Axes = draw3D_->Axes();
+    return doc;
+}
+
 TFieldTexts TControl_Panel::FieldTexts() const
 {
     TFieldTexts texts;
@@ -176,7 +186,7 @@ void TControl_Panel::Plocha()
         fullOwed_ = false;
         liveFailure_.reset();
         draw3D_->SetNote({});
-        TPassResult result = RunModalPass(draw3D_->Plot(), FieldTexts(), draw3D_->Axes(), ShowViewSoon(),
+        TPassResult result = RunModalPass(draw3D_->Plot(), Document(), ShowViewSoon(),
                                           draw3D_.get(), ProgressDelay);
         Settle(result);
     });
@@ -233,10 +243,11 @@ std::unique_ptr<TPassJob> TControl_Panel::StartLivePass()
 {
     // While the mouse turns the view, a lighter grid keeps the picture moving;
     // once it stops, the fields' own grid.
-    const TFieldTexts texts = FieldTexts();
-    TFieldTexts drawn = Following() ? CoarseTexts(texts, PassTimes.SecondsPerCell()) : texts;
-    fullOwed_ = drawn != texts;
-    return std::make_unique<TPassJob>(draw3D_->Plot(), std::move(drawn), draw3D_->Axes(), ShowViewSoon());
+    TDocument doc = Document();
+    const TFieldTexts texts = doc.Fields;
+    if (Following()) doc.Fields = CoarseTexts(texts, PassTimes.SecondsPerCell());
+    fullOwed_ = doc.Fields != texts;
+    return std::make_unique<TPassJob>(draw3D_->Plot(), std::move(doc), ShowViewSoon());
 }
 
 void TControl_Panel::Settle(TPassResult& result)
@@ -250,7 +261,7 @@ void TControl_Panel::Settle(TPassResult& result)
 void TControl_Panel::Show(TPassResult& result)
 {
     PassTimes.Add(result.Record.Columns * result.Record.Rows, result.Seconds);
-    TSurfaceReadout readout(result.Plot, result.Texts, std::move(result.Record));
+    TSurfaceReadout readout(result.Plot, result.Doc.Fields, std::move(result.Record));
     draw3D_->ShowDrawn(std::move(result.Plot), std::move(readout));
 }
 

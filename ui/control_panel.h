@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "document/document.h"
 #include "plot/render_pass.h"
 #include "ui/level_of_detail.h"
 #include "ui/live_passes.h"
@@ -32,6 +33,8 @@ public:
     TDraw3DWindow* Draw3D() const { return draw3D_.get(); }
     QLineEdit* Field(TField field) const { return fields_[static_cast<int>(field)]; }
     TFieldTexts FieldTexts() const;
+    // What Start draws: the fields, and the options of the view window at its picture's size.
+    TDocument Document() const;
 
     // Event handlers.
     void Plocha();    // Start

@@ -7,12 +7,12 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-#include "overlay/axes.h"
+#include "document/render.h"
 
-TPassJob::TPassJob(const TDraw3D& plot, TFieldTexts texts, bool axes, std::function<void()> showView)
-    : result_{{}, {}, plot, std::move(texts), {}, 0}
+TPassJob::TPassJob(const TDraw3D& plot, TDocument doc, std::function<void()> showView)
+    : result_{{}, {}, plot, std::move(doc), {}, 0}
 {
-    thread_.reset(QThread::create([this, axes, showView = std::move(showView)] {
+    thread_.reset(QThread::create([this, showView = std::move(showView)] {
         TPassPlatform platform;
         platform.Record = &result_.Record;
         platform.ShowViewWindow = showView;
@@ -25,7 +25,7 @@ TPassJob::TPassJob(const TDraw3D& plot, TFieldTexts texts, bool axes, std::funct
         };
         const auto started = std::chrono::steady_clock::now();
         try {
-            result_.Outcome = PlochaWithAxes(result_.Plot, result_.Texts, platform, axes);
+            result_.Outcome = RenderDocument(result_.Plot, result_.Doc, platform);
         } catch (...) {
             result_.Fault = std::current_exception();
         }
@@ -46,10 +46,10 @@ bool TPassJob::Wait(std::chrono::milliseconds timeout)
 
 void TPassJob::Wait() { thread_->wait(); }
 
-TPassResult RunModalPass(const TDraw3D& plot, const TFieldTexts& texts, bool axes, std::function<void()> showView,
+TPassResult RunModalPass(const TDraw3D& plot, const TDocument& doc, std::function<void()> showView,
                          QWidget* parent, std::chrono::milliseconds delay)
 {
-    TPassJob job(plot, texts, axes, std::move(showView));
+    TPassJob job(plot, doc, std::move(showView));
     job.Start();
     // A short pass ends before anything is shown; until then the GUI thread
     // simply waits, so no handler can run in between.

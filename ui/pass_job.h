@@ -12,13 +12,14 @@
 
 #include <QThread>
 
+#include "document/document.h"
 #include "plot/render_pass.h"
 
 struct TPassResult {
     TPassOutcome Outcome;
     std::exception_ptr Fault; // a fault ends the pass without an outcome
     TDraw3D Plot;             // the copy the pass drew into
-    TFieldTexts Texts;        // what it drew
+    TDocument Doc;            // what it drew
     TPassRecord Record;       // which cell drew each pixel, for reading the surface under the mouse
     double Seconds = 0;       // how long the pass itself took
 };
@@ -26,8 +27,8 @@ struct TPassResult {
 class TPassJob {
 public:
     // showView runs on the thread of the pass when the pass asks for the view
-    // window to be shown. With axes, the pass draws them over its picture.
-    TPassJob(const TDraw3D& plot, TFieldTexts texts, bool axes, std::function<void()> showView);
+    // window to be shown. The overlays that doc asks for are drawn over its picture.
+    TPassJob(const TDraw3D& plot, TDocument doc, std::function<void()> showView);
     // Connect to Thread()'s finished() first: a short pass may end at once.
     void Start() { thread_->start(); }
     ~TPassJob(); // cancels and waits for a started pass
@@ -56,5 +57,5 @@ private:
 // Runs a pass to its end while the windows wait. A pass still running after
 // `delay` shows a modal progress dialog over `parent` with the rows done;
 // its Cancel, Esc or close box ends the pass after the current row.
-TPassResult RunModalPass(const TDraw3D& plot, const TFieldTexts& texts, bool axes, std::function<void()> showView,
+TPassResult RunModalPass(const TDraw3D& plot, const TDocument& doc, std::function<void()> showView,
                          QWidget* parent, std::chrono::milliseconds delay);

@@ -1,0 +1,19 @@
+#pragma once
+// Everything that makes a picture: the control panel's field texts and the
+// options beyond them. The windows hold one, the command line builds one from
+// its arguments, and the table in options.h names each member once for both
+// and for the files that keep them.
+//
+//   TDocument doc;                       // the panel's design texts, 500 x 500
+//   Text(doc.Fields, TField::EditRov) = "x^2-y^2";
+//   doc.Axes = true;
+#include <cstdint>
+
+#include "plot/settings.h"
+
+struct TDocument {
+    TFieldTexts Fields = DefaultFieldTexts();
+    int32_t Width = 500; // pixels of the picture
+    int32_t Height = 500;
+    bool Axes = false;   // the axes box with its scales over the surface
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The options of a document, one row each: the row's name is the command
+// line's --NAME and the settings file's key, its help is the line of --help
+// (and so of the manual page), and its reader and writer turn the member of
+// TDocument it stands for into text and back. A new option is a member of
+// TDocument and a row here.
+//
+//   TDocument doc;
+//   const TOption* o = FindOption("alfa");
+//   std::string err = o->Read(doc, *o, "135");   // "" or what is wrong
+//   std::string text = o->Write(doc, *o);        // "135"
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "document/document.h"
+
+enum class TOptionKind {
+    Text, // any text, read later as the field it fills
+    Flag, // on or off; "true" or "false" as text, a bare --NAME on the command line
+    Size, // WxH in pixels
+};
+
+struct TOption {
+    const char* Name;
+    char Short;              // the one-letter form (-f), or 0
+    TOptionKind Kind;
+    const char* Value;       // what its value looks like in --help: "TEXT", "WxH"; null for a flag
+    const char* Help;        // what it does, one line
+    std::optional<TField> Field; // the control-panel field it fills, if any
+    std::string (*Read)(TDocument& doc, const TOption& self, const std::string& text);
+    std::string (*Write)(const TDocument& doc, const TOption& self);
+};
+
+std::span<const TOption> Options();
+// The row named name (without the leading dashes), or its short letter; null
+// when there is none.
+const TOption* FindOption(std::string_view name);
+const TOption* FindOption(char shortName);

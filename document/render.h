@@ -1,0 +1,14 @@
+#pragma once
+// Draws a document: the one call that both front ends make, so that the same
+// document gives the same pixels wherever it is drawn.
+//
+//   TDraw3D plot{};
+//   SetupImage(plot, doc.Width, doc.Height);
+//   TPassOutcome outcome = RenderDocument(plot, doc, platform);
+#include "document/document.h"
+#include "plot/render_pass.h"
+
+// The pass over doc's fields into plot's image (set up by the caller: the
+// windows draw at their client size), and, once the pass has drawn all of it,
+// the overlays that doc asks for.
+TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform platform);
