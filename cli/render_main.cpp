@@ -10,6 +10,7 @@
 
 #include "formula/formula.h"
 #include "base/float_fault.h"
+#include "base/float_state.h"
 #include "document/options.h"
 #include "document/render.h"
 #include "plot/render_pass.h"
@@ -84,6 +85,7 @@ private:
 
 int EvalAt(const TFieldTexts& texts, const std::string& xs, const std::string& ys)
 {
+    const TFloatState state; // the point's coordinates are rounded here
     long double x, y;
     if (!ReadNumber(xs, x) || !ReadNumber(ys, y)) return Usage("--eval takes two decimal numbers");
     TDraw3D plot{};

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <system_error>
 
+#include "base/float_state.h"
 #include "base/float_fault.h"
+#include "formula/functions.h"
 
 namespace {
 
@@ -29,9 +31,11 @@ bool IsVariable(unsigned char c)
     }
 }
 
+// A function written by its name (the unary minus is a sign).
 bool IsFunction(unsigned char c)
 {
-    return c >= TokSin && c <= TokFa;
+    const TFunction* f = FunctionOf(c);
+    return f && !f->Name.empty();
 }
 
 bool IsBinary(unsigned char c)
@@ -130,6 +134,7 @@ const char* Compile(const std::string& tokens, TPostfix& program)
 // any other token is its one byte
 bool ReadToken(const std::string& S, int Pos, double& Value, unsigned char& Kind, int& Len)
 {
+    const TFloatState state;
     if (Pos < 1 || static_cast<std::size_t>(Pos) > S.size())
         return false;
     const char* first = S.data() + (Pos - 1);
@@ -165,6 +170,7 @@ bool ReadToken(const std::string& S, int Pos, double& Value, unsigned char& Kind
 // program := the tokens in postfix order, then "%" in every remaining slot
 TPostfix CompilePostfix(const TDraw3D& /*plot*/, const std::string& Formula, std::string& Err)
 {
+    const TFloatState state;
     TPostfix program;
     for (TToken& slot : program.Slot)
         slot = {'%', 0};

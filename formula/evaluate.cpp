@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "base/float_state.h"
 #include "formula/exact_ops.h"
+#include "formula/functions.h"
 
 using namespace exact;
 
@@ -55,6 +57,7 @@ double Factorial(int32_t n)
 
 double EvaluatePostfix(const TDraw3D& plot, const TPostfix& Program, std::string& Err)
 {
+    const TFloatState state;
     if (!Err.empty()) {
         if (Err == ErrBadExpression || Err == ErrBadNumber)
             return 0; // the program failed to compile and holds nothing to run
@@ -89,10 +92,11 @@ double EvaluatePostfix(const TDraw3D& plot, const TPostfix& Program, std::string
         default: break;
         }
 
-        // What is left takes the top value and replaces it.
-        if (kind < TokNeg || kind > TokFa || depth < 1)
+        // What is left is a function, which replaces its operands with its value.
+        const TFunction* f = FunctionOf(kind);
+        if (!f || depth < f->Arity)
             return Fail(Err, ErrBadExpressionEval);
-        if (const char* text = Unary(kind, stack[depth - 1]))
+        if (const char* text = f->Operation(stack[depth - 1]))
             return Fail(Err, text);
     }
     return Finish(stack, depth, Err); // a program without an end marker ends with its last slot

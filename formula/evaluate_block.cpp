@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/float_state.h"
 #include "base/unsettled.h"
 
 #include "formula/exact_ops.h"
+#include "formula/functions.h"
 #include "formula/exp_lanes.h"
 
 #if defined(__x86_64__)
@@ -234,7 +236,7 @@ void Redo(TLanes& lanes, F&& redo)
 [[gnu::cold, gnu::noinline]] void ExpFault(TLanes& lanes, size_t i, double x)
 {
     try {
-        Unary(TokExp, x);
+        op::Exp(x);
     } catch (const FloatFault& f) {
         lanes.Fault(i, f);
     }
@@ -437,7 +439,8 @@ TBlockProgram::TBlockProgram(const TDraw3D& plot, const TPostfix& program) : Res
             constantOf.back() = -1;
             continue;
         }
-        if (kind < TokNeg || kind > TokFa || stack.empty()) {
+        const TFunction* f = FunctionOf(kind);
+        if (!f || stack.size() < static_cast<size_t>(f->Arity)) {
             EndText = badExpression;
             return;
         }
@@ -460,6 +463,7 @@ TBlockStack::TBlockStack(const TBlockProgram& program) : Arrays(FirstPlace + pro
 size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const double* xs, const double* ys,
                      size_t count, double* z, TPointEnd* ends)
 {
+    const TFloatState state;
     count = std::min(count, BlockPoints);
     std::copy(xs, xs + count, stack.Arrays[ArrayX].V);
     std::copy(ys, ys + count, stack.Arrays[ArrayY].V);
@@ -502,9 +506,9 @@ size_t EvaluateBlock(const TBlockProgram& program, TBlockStack& stack, const dou
                     return text;
                 });
             else
-                EachLane(lanes, [&](size_t i) {
+                EachLane(lanes, [&, operation = FunctionOf(step.Kind)->Operation](size_t i) {
                     double v = a[i];
-                    const char* text = Unary(step.Kind, v);
+                    const char* text = operation(v);
                     o[i] = v;
                     return text;
                 });

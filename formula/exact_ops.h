@@ -239,67 +239,112 @@ inline const char* Power(double& a, double b)
     return nullptr;
 }
 
-// The unary operations of the program (kind in TokNeg..TokFa) on the value x
-// in place: the error text, or null.
-inline const char* Unary(unsigned char kind, double& x)
+// The one-operand operations of the language, each on the value x in
+// place: the error text, or null. formula/functions.h gives each its name
+// and token.
+namespace op {
+
+inline const char* Neg(double& x)
 {
-    switch (kind) {
-    case TokNeg: x = -x; break;
-    case TokSin: x = Store(Sine(x)); break;
-    case TokCos: x = Store(Cosine(x)); break;
-    case TokExp: x = Store(ExtExp(Extended(x))); break;
-    case TokLn:
-        if (x < EpsAsDouble)
-            return ErrLogArgument;
-        x = Store(ExtLn(Extended(x)));
-        break;
-    case TokArctan: x = Store(ExtArctan(Extended(x))); break;
-    case TokTan: {
-        // The check sees the cosine before it is rounded to a double.
-        const long double c = Cosine(x);
-        if (std::fabs(c) <= Eps)
-            return ErrTangent;
-        x = Store(Sine(x) / c);
-        break;
-    }
-    case TokSqr: x = Product(x, x); break;
-    case TokSqrt:
-        if (x < 0)
-            return ErrSqrtArgument;
-        x = Store(std::sqrt(Extended(x)));
-        break;
-    case TokAbs: x = std::fabs(x); break;
-    case TokArcsin:
-        if (std::fabs(x) < 1)
-            x = Store(ArcsinInside(x));
-        else if (x == -1)
-            x = -HalfPi;
-        else if (x == 1)
-            x = HalfPi;
-        else
-            return ErrArcsinArgument;
-        break;
-    case TokArccos:
-        if (std::fabs(x) < 1)
-            x = Store(HalfPiExtended - ArcsinInside(x));
-        else if (x == -1)
-            x = Pi;
-        else if (x == 1)
-            x = 0;
-        else
-            return ErrArccosArgument;
-        break;
-    default: { // TokFa
-        if (x < 0)
-            return ErrFactorialArgument;
-        const int32_t n = RoundToInt32(x);
-        if (n != x)
-            return ErrFactorialArgument;
-        x = Factorial(n);
-    }
-    }
+    x = -x;
     return nullptr;
 }
+
+inline const char* Sin(double& x)
+{
+    x = Store(Sine(x));
+    return nullptr;
+}
+
+inline const char* Cos(double& x)
+{
+    x = Store(Cosine(x));
+    return nullptr;
+}
+
+inline const char* Exp(double& x)
+{
+    x = Store(ExtExp(Extended(x)));
+    return nullptr;
+}
+
+inline const char* Ln(double& x)
+{
+    if (x < EpsAsDouble) return ErrLogArgument;
+    x = Store(ExtLn(Extended(x)));
+    return nullptr;
+}
+
+inline const char* Arctan(double& x)
+{
+    x = Store(ExtArctan(Extended(x)));
+    return nullptr;
+}
+
+inline const char* Tan(double& x)
+{
+    // The check sees the cosine before it is rounded to a double.
+    const long double c = Cosine(x);
+    if (std::fabs(c) <= Eps) return ErrTangent;
+    x = Store(Sine(x) / c);
+    return nullptr;
+}
+
+inline const char* Sqr(double& x)
+{
+    x = Product(x, x);
+    return nullptr;
+}
+
+inline const char* Sqrt(double& x)
+{
+    if (x < 0) return ErrSqrtArgument;
+    x = Store(std::sqrt(Extended(x)));
+    return nullptr;
+}
+
+inline const char* Abs(double& x)
+{
+    x = std::fabs(x);
+    return nullptr;
+}
+
+inline const char* Arcsin(double& x)
+{
+    if (std::fabs(x) < 1)
+        x = Store(ArcsinInside(x));
+    else if (x == -1)
+        x = -HalfPi;
+    else if (x == 1)
+        x = HalfPi;
+    else
+        return ErrArcsinArgument;
+    return nullptr;
+}
+
+inline const char* Arccos(double& x)
+{
+    if (std::fabs(x) < 1)
+        x = Store(HalfPiExtended - ArcsinInside(x));
+    else if (x == -1)
+        x = Pi;
+    else if (x == 1)
+        x = 0;
+    else
+        return ErrArccosArgument;
+    return nullptr;
+}
+
+inline const char* Fa(double& x)
+{
+    if (x < 0) return ErrFactorialArgument;
+    const int32_t n = RoundToInt32(x);
+    if (n != x) return ErrFactorialArgument;
+    x = Factorial(n);
+    return nullptr;
+}
+
+} // namespace op
 
 // The binary operations (+ - * / ^) on a and b, the result in a: the error
 // text, or null.

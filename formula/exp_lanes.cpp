@@ -5,6 +5,7 @@
 #if defined(__x86_64__)
 #include <cstdint>
 
+#include "base/float_state.h"
 #include "base/lanes.h"
 
 // What the unit does for e^x (ExtExp) and how the doubles follow it.
@@ -73,6 +74,7 @@ constexpr double Ln2Hi = 0x1.62e42fefa39efp-1, Ln2Lo = 0x1.abc9e3b39803fp-56;
 
 TConstants MakeConstants()
 {
+    const TFloatState state;
     TConstants c{};
     long double l;
     asm("fldl2e" : "=t"(l));

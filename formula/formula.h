@@ -13,7 +13,7 @@
 #include "base/plot_state.h"
 
 struct TToken {
-    unsigned char Kind; // '$' number, variable letter, operator, 0xC7..0xD3, '%' end
+    unsigned char Kind; // '$' number, variable letter, operator, function (formula/functions.h), '%' end
     double Value;       // the number for '$', else 0
 };
 
@@ -22,7 +22,8 @@ struct TPostfix {
     TToken Slot[PostfixSlots];
 };
 
-// Token bytes of the normalised formula.
+// Token bytes of the normalised formula's functions, in the order of their
+// rows in formula/functions.h.
 enum : unsigned char {
     TokNeg = 0xC7,
     TokSin = 0xC8,

@@ -5,28 +5,47 @@
 #include <cstddef>
 #include <string_view>
 
+#include "formula/functions.h"
+
 namespace {
 
-constexpr std::string_view FormulaChars = "()*+-./0123456789^ABCEFIKLNOPQRSTXYZ";
-constexpr std::string_view WordLetters = "ABCEFIKLNOPQRSTXYZ";
-// B, I, O and Q are missing: they only ever stand inside a function name.
-constexpr std::string_view WordStarts = "ACEFKLNPRSTXYZ";
 constexpr std::string_view VariableLetters = "KNRSTXYZ";
+constexpr std::string_view Pi = "PI";
 constexpr std::string_view Operators = "+-*/^";
 // What may not follow an operator: an operand has to come first.
 constexpr std::string_view AfterOperatorBanned = ")+-*/^";
 
-struct TFunctionName {
-    std::string_view Name;
-    unsigned char Code;
+// A set of characters, NUL in none.
+struct TCharSet {
+    bool Has[256] = {};
+    constexpr bool operator()(char c) const { return c != '\0' && Has[static_cast<unsigned char>(c)]; }
+    constexpr void Add(std::string_view chars, bool firstOnly)
+    {
+        for (char c : firstOnly ? chars.substr(0, 1) : chars) Has[static_cast<unsigned char>(c)] = true;
+    }
 };
 
-constexpr TFunctionName FunctionNames[] = {
-    {"ABS", TokAbs},       {"SIN", TokSin},       {"SQR", TokSqr}, {"SQRT", TokSqrt},
-    {"COS", TokCos},       {"ARCTAN", TokArctan}, {"ARCSIN", TokArcsin},
-    {"ARCCOS", TokArccos}, {"EXP", TokExp},       {"LN", TokLn},   {"TAN", TokTan},
-    {"FA", TokFa},
-};
+// The letters of the words (variables, PI and the functions' names), or
+// only those a word starts with: a letter such as B, that only ever stands
+// inside a function name, starts none.
+consteval TCharSet WordLettersOf(bool starts)
+{
+    TCharSet set;
+    set.Add(VariableLetters, false);
+    set.Add(Pi, starts);
+    for (const TFunction& f : Functions) set.Add(f.Name, starts);
+    return set;
+}
+constexpr TCharSet WordLetters = WordLettersOf(false);
+constexpr TCharSet WordStarts = WordLettersOf(true);
+
+consteval TCharSet FormulaCharsOf()
+{
+    TCharSet set = WordLetters;
+    set.Add("()*+-./0123456789^", false);
+    return set;
+}
+constexpr TCharSet FormulaChars = FormulaCharsOf();
 
 bool IsIn(std::string_view set, char c)
 {
@@ -44,11 +63,11 @@ unsigned char WordToken(std::string_view word, char next)
 {
     if (word.size() == 1)
         return IsIn(VariableLetters, word[0]) ? static_cast<unsigned char>(word[0]) : 0;
-    if (word == "PI")
+    if (word == Pi)
         return 'P';
-    for (const TFunctionName& f : FunctionNames)
-        if (word == f.Name)
-            return next == '(' ? f.Code : 0;
+    for (const TFunction& f : Functions)
+        if (!f.Name.empty() && word == f.Name)
+            return next == '(' ? f.Token : 0;
     return 0;
 }
 
@@ -65,7 +84,7 @@ std::string NormalizeFormula(const std::string& Formula)
             c = static_cast<char>(c - 'a' + 'A');
         else if (c == ',')
             c = '.'; // a decimal comma reads as a point
-        if (!IsIn(FormulaChars, c))
+        if (!FormulaChars(c))
             return ErrBadExpression;
     }
     if (s.empty())
@@ -82,9 +101,9 @@ std::string NormalizeFormula(const std::string& Formula)
         const char next = i + 1 < s.size() ? s[i + 1] : '\0';
         // A sign at the start or right after "(" has no left operand: it is unary.
         const bool unaryPlace = i == 0 || prev == '(';
-        if (IsIn(WordStarts, c)) {
+        if (WordStarts(c)) {
             std::size_t end = i;
-            while (end < s.size() && IsIn(WordLetters, s[end]))
+            while (end < s.size() && WordLetters(s[end]))
                 ++end;
             const char after = end < s.size() ? s[end] : '\0';
             const unsigned char token = WordToken(std::string_view(s).substr(i, end - i), after);
@@ -105,7 +124,7 @@ std::string NormalizeFormula(const std::string& Formula)
         } else if (c == ')') {
             ++closed;
         } else if (!(c >= '0' && c <= '9')) {
-            return ErrBadExpression; // B, I, O, Q outside a function name
+            return ErrBadExpression; // a letter that starts no word (B, I, O, Q) outside one
         }
         if (c == '-' && unaryPlace)
             out += static_cast<char>(TokNeg);

@@ -12,6 +12,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "base/float_state.h"
 #include "overlay/ticks.h"
 
 namespace {
@@ -216,6 +217,7 @@ uint8_t Blend(uint8_t under, uint8_t over, unsigned alpha)
 
 void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record)
 {
+    const TFloatState state;
     TImage& image = plot.Image;
     if (image.Width <= 0 || image.Height <= 0
         || record.CellOfPixel.size() != static_cast<size_t>(image.Width) * image.Height)

@@ -67,13 +67,13 @@ uint8_t FaultCode(const FloatFault& f) { return static_cast<uint8_t>(1 + static_
 
 // ShadeCell's colour of the cell with corners p1, p2, p3, all evaluated.
 void Shade(TDraw3D& eval, const TGridJob& job, const TVector3& p1, const TVector3& p2, const TVector3& p3,
-           TCellColor& color)
+           const TSideColours& sides, TCellColor& color)
 {
     eval.P1 = p1;
     eval.P2 = p2;
     eval.P3 = p3;
     try {
-        ShadeCell(eval, job.Shade);
+        ShadeCell(eval, job.Shade, sides);
         color = {eval.ColorR, eval.ColorG, eval.ColorB, 0};
     } catch (const FloatFault& f) {
         color.Fault = FaultCode(f);
@@ -256,6 +256,7 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
     const TLine& top = *row.Top;
     static_assert(StretchColumns <= TShadeCells::Capacity);
     TShadeCells shading;
+    shading.SetAllSides(job.Sides);
     int shadeSlot[TShadeCells::Capacity]; // the cell's place in shading, or -1 without all four values
     uint8_t unprojected[TShadeCells::Capacity]; // a corner of the cell could not be projected
     size_t farDone = n0, nearDone = n0;       // the cells whose points each line holds
@@ -374,7 +375,7 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
                 else
                     Shade(eval, job, {shading.X1[i], shading.Y1[i], shading.Z1[i]},
                           {shading.X2[i], shading.Y2[i], shading.Z2[i]}, {shading.X3[i], shading.Y3[i], shading.Z3[i]},
-                          color);
+                          shading.Sides(i), color);
             }
             if (i < 0 || color.Fault | unprojected[n - m0]) {
                 const int64_t failed = rowBase + static_cast<int64_t>(n);

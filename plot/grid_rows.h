@@ -106,6 +106,7 @@ struct TGridJob {
     const TLineLayout* Shared; // the layout of a row that does not drift
     const TLineLayout* Own;    // that of one that does
     TShade Shade;
+    TSideColours Sides; // every cell's
     TProjectionFilter Projection;
     TShadeFilter ShadeFilter;
     bool Heights; // the workers keep the heights of their cells

@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include "base/float_fault.h"
+#include "base/float_state.h"
 #include "plot/settings.h"
 
 namespace {
@@ -24,6 +25,7 @@ long double DecimalToExtended(const std::string& text)
 
 bool ReadNumber(const std::string& text, long double& value)
 {
+    const TFloatState state;
     size_t b = 0, e = text.size();
     while (b < e && IsBlank(text[b])) ++b;
     while (e > b && IsBlank(text[e - 1])) --e;
@@ -61,6 +63,7 @@ std::string MalformedNumberText(const std::string& text)
 
 double Round40(long double v)
 {
+    const TFloatState state;
     if (v == 0) return 0.0;
     int exponent = 0;
     long double m = std::frexp(std::fabs(v), &exponent); // |v| = m * 2^exponent, m in [0.5, 1)
@@ -73,6 +76,7 @@ double Round40(long double v)
 
 std::string FormatFixed2(double v)
 {
+    const TFloatState state;
     // The exact decimal expansion of the double, then rounding by hand, so a
     // value that lies exactly halfway (0.125) goes away from zero.
     char exact[400];

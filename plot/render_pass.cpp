@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/float_state.h"
 #include "formula/formula.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
@@ -230,6 +231,7 @@ public:
 
     void Serve(unsigned index)
     {
+        const TFloatState state;
         uint64_t seen = 0;
         for (;;) {
             {
@@ -364,6 +366,7 @@ TPassOutcome Fail(const TPassPlatform& platform, std::string err, std::optional<
 
 void SetUpPass(TDraw3D& plot, const TSettings& s)
 {
+    const TFloatState state;
     ClearImage(plot, BackgroundColor.R, BackgroundColor.G, BackgroundColor.B);
     SetWindow(plot, plot.X1, plot.X2, plot.Y1, plot.Y2);
     SetViewpoint(plot, plot.Eye, s.Alfa, s.Beta, plot.CenterDist);
@@ -374,6 +377,7 @@ void SetUpPass(TDraw3D& plot, const TSettings& s)
 
 TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform)
 {
+    const TFloatState state;
     TSettings s;
     TField bad{};
     if (std::string err = ReadSettings(plot, texts, s, bad); !err.empty()) return Fail(platform, err, bad);
@@ -406,8 +410,8 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     const TChunking chunking{cells, (chunk + StretchColumns - 1) / StretchColumns * StretchColumns, leftwards};
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
     const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp);
-    const TGridJob job{&program, &cols, plot.DY, chunking, upwards, &shared, &own, shade, TProjectionFilter(plot),
-                       TShadeFilter(plot, shade), platform.Record != nullptr};
+    const TGridJob job{&program, &cols, plot.DY, chunking, upwards, &shared, &own, shade, SideColours,
+                       TProjectionFilter(plot), TShadeFilter(plot, shade), platform.Record != nullptr};
     const TDraw3D geometry = GeometryOf(plot);
     // A block holds about 32768 cells: small enough that two stay in memory
     // on any grid, big enough to keep the threads' steps few.

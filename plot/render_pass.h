@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plot/settings.h"
+#include "plot/shade.h"
 
 // What a pass drew, kept only when the front end asks for it: the windows read
 // the surface under the mouse from it, the overlays which pixels the surface
@@ -49,13 +50,8 @@ struct TPassOutcome {
     std::optional<TField> BadField;  // set for a malformed number
 };
 
-// The cell colours and the background, red, green, blue.
-struct TColor {
-    uint8_t R, G, B;
-};
+// The background, red, green, blue.
 inline constexpr TColor BackgroundColor{255, 255, 230};
-inline constexpr TColor FrontColor{143, 235, 255};
-inline constexpr TColor BackColor{255, 188, 112};
 
 inline constexpr const char* ErrBadWalk = "Chybné meze nebo počet úseků";
 

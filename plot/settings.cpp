@@ -1,5 +1,6 @@
 #include "plot/settings.h"
 
+#include "base/float_state.h"
 #include "base/float_fault.h"
 
 namespace {
@@ -68,6 +69,7 @@ TFieldTexts DefaultFieldTexts()
 
 std::string ReadSettings(TDraw3D& plot, const TFieldTexts& texts, TSettings& s, TField& badField)
 {
+    const TFloatState state;
     // Each value is stored before the next field is read, so a fault part-way
     // leaves the earlier fields read.
     TFieldReader r{texts, badField, {}};
@@ -89,6 +91,7 @@ std::string ReadSettings(TDraw3D& plot, const TFieldTexts& texts, TSettings& s, 
 
 bool SetY2(TDraw3D& plot, const TFieldTexts& texts, int32_t ClientWidth, int32_t ClientHeight, std::string& Y2Text)
 {
+    const TFloatState state;
     long double x1, x2, y1;
     if (!ReadNumber(Text(texts, TField::EditX1), x1) || !ReadNumber(Text(texts, TField::EditX2), x2)
         || !ReadNumber(Text(texts, TField::EditY1), y1))

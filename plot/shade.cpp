@@ -3,8 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
+#include "base/float_state.h"
 #include "base/lanes.h"
 
 #include "base/extended_math.h"
@@ -25,7 +25,7 @@ uint8_t LitChannel(long double power, uint8_t base, double disp)
 
 } // namespace
 
-void ShadeCell(TDraw3D& plot, const TShade& shade)
+void ShadeCell(TDraw3D& plot, const TShade& shade, const TSideColours& sides)
 {
     // P3 - P2 and P1 - P2 turn counter-clockwise seen from above, so for
     // positive steps the normal points to the upper side of the surface.
@@ -37,7 +37,7 @@ void ShadeCell(TDraw3D& plot, const TShade& shade)
     // Both cosines need the normal's length; it is the same number twice.
     const double normalLength = VecLength(plot, normal);
     const bool front = CosAngle(plot, toEye, VecLength(plot, toEye), normal, normalLength) > 0;
-    const TColor base = front ? FrontColor : BackColor;
+    const TColor base = front ? sides.Front : sides.Back;
     const double cosLight = CosAngle(plot, normal, normalLength, plot.LightDir, VecLength(plot, plot.LightDir));
     if (front ? cosLight > 0 : cosLight < 0) {
         // |cos|^(0.025 Gloss) * 0.02 Light, shared by the three channels.
@@ -129,6 +129,7 @@ struct TPowerTables {
     double Exp2[64], Centre[128], InverseCentre[128], Log2Centre[128];
     TPowerTables()
     {
+        const TFloatState state;
         for (int j = 0; j < 64; ++j) Exp2[j] = static_cast<double>(std::exp2l(j / 64.0L));
         for (int j = 0; j < 128; ++j) {
             const long double centre = 1 + (j + 0.5L) / 128;
@@ -196,11 +197,6 @@ TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
         return;
     }
     inverseLightLength_ = 1 / lightLength_;
-    for (const auto& [side, colour] : {std::pair{frontBase_, FrontColor}, std::pair{backBase_, BackColor}}) {
-        side[0] = colour.R;
-        side[1] = colour.G;
-        side[2] = colour.B;
-    }
     unlitFaults_ = !(shade.Disp > -2147483649.0 && shade.Disp < 2147483648.0);
     if (!unlitFaults_) unlit_ = LowByte(shade.Disp);
     usable_ = lightLength_ >= 1E-24 && lightLength_ < 0x1p100 && lightNorm_ < 0x1p100 && Abs(disp_) < 0x1p1000
@@ -208,7 +204,8 @@ TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
               && (Abs(intensity_) > 0x1p-900 || shade.Intensity == 0);
 }
 
-bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3& p3, uint8_t rgb[3]) const
+bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3& p3, const TSideColours& sides,
+                          uint8_t rgb[3]) const
 {
     if (!usable_) return false;
     const TVector3 a{p3.X - p2.X, p3.Y - p2.Y, p3.Z - p2.Z};
@@ -262,7 +259,7 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
           && powerBound <= 0x1p-20 * magnitude))
         return false;
     const double dv = 1.01 * (255 * (powerBound + 1.001 * u * magnitude) + 2.001 * u * (255 * magnitude + Abs(disp_)));
-    const double* base = front ? frontBase_ : backBase_;
+    const TColor& base = front ? sides.Front : sides.Back;
     // A channel's byte, or false when its truncation is not settled.
     const auto channel = [&](double baseChannel, uint8_t& out) {
         const double v = power * baseChannel + disp_;
@@ -276,7 +273,30 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
         out = static_cast<uint8_t>(static_cast<uint32_t>(below) & 0xFFu);
         return below == above;
     };
-    return channel(base[0], rgb[0]) && channel(base[1], rgb[1]) && channel(base[2], rgb[2]);
+    return channel(base.R, rgb[0]) && channel(base.G, rgb[1]) && channel(base.B, rgb[2]);
+}
+
+void TShadeCells::SetSides(size_t i, const TSideColours& sides)
+{
+    const TColor* colours[2] = {&sides.Front, &sides.Back};
+    double(*const places[2])[Capacity] = {Front, Back};
+    for (int side = 0; side < 2; ++side) {
+        places[side][0][i] = colours[side]->R;
+        places[side][1][i] = colours[side]->G;
+        places[side][2][i] = colours[side]->B;
+    }
+}
+
+void TShadeCells::SetAllSides(const TSideColours& sides)
+{
+    for (size_t i = 0; i < Capacity; ++i) SetSides(i, sides);
+}
+
+TSideColours TShadeCells::Sides(size_t i) const
+{
+    const auto byte = [](double channel) { return static_cast<uint8_t>(channel); };
+    return {{byte(Front[0][i]), byte(Front[1][i]), byte(Front[2][i])},
+            {byte(Back[0][i]), byte(Back[1][i]), byte(Back[2][i])}};
 }
 
 void TShadeFilter::Colours(TShadeCells& cells) const
@@ -296,6 +316,7 @@ void TShadeFilter::Colours(TShadeCells& cells) const
                 cells.X1[j] = cells.X1[last], cells.Y1[j] = cells.Y1[last], cells.Z1[j] = cells.Z1[last];
                 cells.X2[j] = cells.X2[last], cells.Y2[j] = cells.Y2[last], cells.Z2[j] = cells.Z2[last];
                 cells.X3[j] = cells.X3[last], cells.Y3[j] = cells.Y3[last], cells.Z3[j] = cells.Z3[last];
+                cells.SetSides(j, cells.Sides(last));
             }
             LaneColours<1>(cells, i);
             return;
@@ -305,7 +326,7 @@ void TShadeFilter::Colours(TShadeCells& cells) const
     for (; i < cells.Count; ++i) {
         uint8_t rgb[3];
         cells.Settled[i] = Colour({cells.X1[i], cells.Y1[i], cells.Z1[i]}, {cells.X2[i], cells.Y2[i], cells.Z2[i]},
-                                  {cells.X3[i], cells.Y3[i], cells.Z3[i]}, rgb);
+                                  {cells.X3[i], cells.Y3[i], cells.Z3[i]}, cells.Sides(i), rgb);
         cells.Rgb[i] = rgb[0] | rgb[1] << 8 | static_cast<uint32_t>(rgb[2]) << 16;
     }
 }
@@ -416,7 +437,8 @@ SURFACE3D_VECTOR_CODE void TShadeFilter::LaneColours(TShadeCells& cells, size_t 
     const I32<N> unlitLanes = Narrow(Or(tooShort, unlitSide));
     I32<N> rgb = All32<N>(0);
     for (int ch = 0; ch < 3; ++ch) {
-        const W v = power * Choose(front, All<N>(frontBase_[ch]), All<N>(backBase_[ch])) + All<N>(disp_);
+        const W base = Choose(front, Load<N>(cells.Front[ch] + first), Load<N>(cells.Back[ch] + first));
+        const W v = power * base + All<N>(disp_);
         const W lo = v - dv, hi = v + dv;
         const W full = GreaterEq(lo, All<N>(255));
         lit = And(lit, Or(full, And(And(Greater(lo, All<N>(-2147483646.0)), Less(hi, All<N>(256))), SameTruncation(lo, hi))));

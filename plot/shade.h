@@ -6,6 +6,19 @@
 #include "base/plot_state.h"
 #include "base/vector_code.h"
 
+// The colours of a cell's two sides before the light, red, green, blue.
+struct TColor {
+    uint8_t R, G, B;
+};
+struct TSideColours {
+    TColor Front; // the side the normal points to: the upper one for positive steps
+    TColor Back;
+};
+inline constexpr TColor FrontColor{143, 235, 255};
+inline constexpr TColor BackColor{255, 188, 112};
+// The program's two fixed side colours, one choice of the cells' colours.
+inline constexpr TSideColours SideColours{FrontColor, BackColor};
+
 // Shading constants of a pass, in extended precision.
 struct TShade {
     long double GlossPower; // 0.025 * Gloss
@@ -16,27 +29,35 @@ struct TShade {
 // The shading constants of a pass from its Light, Gloss and Disp settings.
 inline TShade ShadeOf(double Light, double Gloss, double Disp) { return {0.025L * Gloss, 0.02L * Light, Disp}; }
 
-// Sets ColorR, ColorG, ColorB: the side of the cell that faces the eye, lit
-// when the light falls on that same side, else grey at Disp.
-void ShadeCell(TDraw3D& plot, const TShade& shade);
+// Sets ColorR, ColorG, ColorB: the side of the cell that faces the eye, in
+// its colour of sides lit when the light falls on that same side, else grey
+// at Disp.
+void ShadeCell(TDraw3D& plot, const TShade& shade, const TSideColours& sides);
 
 // The corners P1, P2, P3 of up to Capacity cells, coordinate by coordinate,
-// and what the filter settled of their colours.
+// their side colours, and what the filter settled of their colours.
 struct TShadeCells {
     static constexpr size_t Capacity = 64; // a multiple of four
     double X1[Capacity], Y1[Capacity], Z1[Capacity];
     double X2[Capacity], Y2[Capacity], Z2[Capacity];
     double X3[Capacity], Y3[Capacity], Z3[Capacity];
+    // Cell i's side colours, channel c (red, green, blue) in Front[c][i] and
+    // Back[c][i], as doubles for the lanes; kept from one use to the next.
+    double Front[3][Capacity], Back[3][Capacity];
     size_t Count = 0;
     bool Settled[Capacity];
     uint32_t Rgb[Capacity]; // red | green << 8 | blue << 16
+
+    void SetSides(size_t i, const TSideColours& sides);
+    void SetAllSides(const TSideColours& sides); // every place, Count or not
+    TSideColours Sides(size_t i) const;
 };
 
 // The colour of a cell in plain doubles where that settles it beyond doubt:
 //
 //   const TShadeFilter filter(plot, shade); // after SetViewpoint, SetLightDir
 //   uint8_t rgb[3];
-//   if (!filter.Colour(P1, P2, P3, rgb)) { /* ShadeCell decides */ }
+//   if (!filter.Colour(P1, P2, P3, SideColours, rgb)) { /* ShadeCell decides */ }
 //   filter.Colours(cells);                  // many cells: Settled[i], Rgb[i]
 //
 // Colour answers only when each decision (the side, lit or not, each
@@ -46,7 +67,8 @@ struct TShadeCells {
 class TShadeFilter {
 public:
     TShadeFilter(const TDraw3D& plot, const TShade& shade);
-    bool Colour(const TVector3& p1, const TVector3& p2, const TVector3& p3, uint8_t rgb[3]) const;
+    bool Colour(const TVector3& p1, const TVector3& p2, const TVector3& p3, const TSideColours& sides,
+                uint8_t rgb[3]) const;
     // Colour of each cell, four or eight at a time when Vectors is set, with the same
     // operations and so the same answers. May write the places after Count.
     void Colours(TShadeCells& cells) const;
@@ -61,7 +83,6 @@ private:
     TVector3 eye_{}, light_{};
     double lightNorm_ = 0, lightLength_ = 0, inverseLightLength_ = 0;
     double gloss_ = 0, intensity_ = 0, disp_ = 0;
-    double frontBase_[3]{}, backBase_[3]{}; // the sides' colours, channel by channel
     uint8_t unlit_ = 0;
     bool unlitFaults_ = false;
 };

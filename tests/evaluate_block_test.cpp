@@ -17,6 +17,7 @@
 #include "formula/evaluate_block.h"
 #include "formula/exp_lanes.h"
 #include "formula/formula.h"
+#include "formula/functions.h"
 #include "random_cases.h"
 
 namespace {
@@ -73,7 +74,9 @@ public:
     TPostfix Program()
     {
         static const unsigned char kinds[] = {'$', 'X', 'Y', 'Z', '+', '-', '*', '/', '^', '%', TokNeg, TokSin,
-                                              TokSqr, TokSqrt, TokLn, TokFa, 0, 'Q'};
+                                              TokSqr, TokSqrt, TokLn, TokFa, 0, 'Q',
+                                              // the byte after the last function's: no function
+                                              static_cast<unsigned char>(FirstFunctionToken + FunctionCount)};
         TPostfix p{};
         const int length = 1 + Pick(12);
         for (int i = 0; i < PostfixSlots; ++i)

@@ -228,13 +228,14 @@ TEST(ProjectionFilter, LanesAnswerAsOneAtATime)
 }
 
 // ShadeCell's colour of the cell P1, P2, P3, or false where it faults.
-bool ExactColour(TDraw3D plot, const TShade& shade, TVector3 p1, TVector3 p2, TVector3 p3, uint8_t rgb[3])
+bool ExactColour(TDraw3D plot, const TShade& shade, TVector3 p1, TVector3 p2, TVector3 p3, const TSideColours& sides,
+                 uint8_t rgb[3])
 {
     plot.P1 = p1;
     plot.P2 = p2;
     plot.P3 = p3;
     try {
-        ShadeCell(plot, shade);
+        ShadeCell(plot, shade, sides);
     } catch (const FloatFault&) {
         return false;
     }
@@ -286,10 +287,11 @@ TEST(ShadeFilter, CellsOnABoundaryGoToShadeCell)
         const TShade shade = ShadeOf(c.light_, c.gloss, c.disp);
         uint8_t fast[3], exact[3];
         const TShadeFilter filter(plot, shade);
-        EXPECT_FALSE(filter.Colour(c.p1, c.p2, c.p3, fast)) << c.what;
-        EXPECT_TRUE(ExactColour(plot, shade, c.p1, c.p2, c.p3, exact)) << c.what;
+        EXPECT_FALSE(filter.Colour(c.p1, c.p2, c.p3, SideColours, fast)) << c.what;
+        EXPECT_TRUE(ExactColour(plot, shade, c.p1, c.p2, c.p3, SideColours, exact)) << c.what;
         // In vector lanes, every lane of a group of eight.
         TShadeCells cells;
+        cells.SetAllSides(SideColours);
         cells.Count = 8;
         for (size_t i = 0; i < 8; ++i) {
             cells.X1[i] = c.p1.X, cells.Y1[i] = c.p1.Y, cells.Z1[i] = c.p1.Z;
@@ -304,7 +306,7 @@ TEST(ShadeFilter, CellsOnABoundaryGoToShadeCell)
 // Random lighting and cells: new lighting every thousand cells, with eye
 // and light anywhere, Light, Shine and Disp over the panel's range and
 // beyond, cells from coarse to far finer than any grid, surfaces from flat to
-// steep.
+// steep, and side colours of any bytes, 0 and 255 among them.
 class TRandomShading {
 public:
     // The next cell; true when it comes with new lighting.
@@ -323,15 +325,22 @@ public:
         p1 = {x, y, height_ * sign_(random_)};
         p2 = {x + dx, y, height_ * sign_(random_)};
         p3 = {x + dx, y + dy, height_ * sign_(random_)};
+        const auto byte = [&] {
+            const int b = byte_(random_);
+            return static_cast<uint8_t>(b < 0 ? 0 : b > 255 ? 255 : b);
+        };
+        Sides = {{byte(), byte(), byte()}, {byte(), byte(), byte()}};
         return relit;
     }
 
     TDraw3D Plot{};
     TShade Shade{};
+    TSideColours Sides{};
 
 private:
     std::mt19937_64 random_{20261218};
     std::uniform_real_distribution<double> unit_{0, 1}, coordinate_{-3, 3}, sign_{-1, 1}, scale_{-40, 4};
+    std::uniform_int_distribution<int> byte_{-20, 275}; // 0 and 255 each one time in fourteen
     int64_t count_ = 0;
     double step_ = 1, height_ = 1;
 };
@@ -346,8 +355,8 @@ TEST(ShadeFilter, AgreesWithShadeCellOnRandomCells)
         TVector3 p1, p2, p3;
         if (cells.Next(p1, p2, p3)) filter = TShadeFilter(cells.Plot, cells.Shade);
         uint8_t fast[3], exact[3];
-        const bool shaded = ExactColour(cells.Plot, cells.Shade, p1, p2, p3, exact);
-        if (!filter.Colour(p1, p2, p3, fast)) {
+        const bool shaded = ExactColour(cells.Plot, cells.Shade, p1, p2, p3, cells.Sides, exact);
+        if (!filter.Colour(p1, p2, p3, cells.Sides, fast)) {
             faults += !shaded;
             deferred += shaded;
             continue;
@@ -386,13 +395,14 @@ TEST(ShadeFilter, LanesAnswerAsOneAtATime)
             cells.X1[i] = p[0].X, cells.Y1[i] = p[0].Y, cells.Z1[i] = p[0].Z;
             cells.X2[i] = p[1].X, cells.Y2[i] = p[1].Y, cells.Z2[i] = p[1].Z;
             cells.X3[i] = p[2].X, cells.Y3[i] = p[2].Y, cells.Z3[i] = p[2].Z;
+            cells.SetSides(i, random.Sides);
         }
         filter.Colours(cells);
         for (size_t i = 0; i < cells.Count; ++i) {
             uint8_t one[3];
             const bool alone = filter.Colour({cells.X1[i], cells.Y1[i], cells.Z1[i]},
                                              {cells.X2[i], cells.Y2[i], cells.Z2[i]},
-                                             {cells.X3[i], cells.Y3[i], cells.Z3[i]}, one);
+                                             {cells.X3[i], cells.Y3[i], cells.Z3[i]}, cells.Sides(i), one);
             ASSERT_EQ(cells.Settled[i], alone) << done << " " << i;
             settled += alone;
             if (alone) {

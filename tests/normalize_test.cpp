@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "formula/formula.h"
+#include "formula/functions.h"
 
 namespace {
 
@@ -139,6 +141,34 @@ TEST(NormalizeFormula, LongBalancedTextIsRewrittenWhole)
     const std::string open(5000, '(');
     const std::string close(5000, ')');
     EXPECT_EQ(NormalizeFormula(open + "-x" + close), open + Neg + "X" + close);
+}
+
+// The language's functions as its users know them: the table holds exactly
+// these names, the normaliser writes each one's token for them, and only the
+// table's tokens name a function.
+TEST(Functions, TableAndNormaliserAgree)
+{
+    const std::set<std::string> names = {"sin", "cos", "tan", "arctan", "arcsin", "arccos",
+                                         "exp", "ln",  "sqrt", "sqr",   "abs",    "fa"};
+    std::set<std::string> named;
+    for (const TFunction& f : Functions) {
+        if (f.Name.empty()) { // the unary minus
+            EXPECT_EQ(NormalizeFormula("-x"), Tok(f.Token) + "X");
+            continue;
+        }
+        std::string lower(f.Name);
+        for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+        named.insert(lower);
+        EXPECT_EQ(NormalizeFormula(lower + "(x)"), Tok(f.Token) + "(X)") << lower;
+        EXPECT_EQ(NormalizeFormula(std::string(f.Name) + "(2*y)"), Tok(f.Token) + "(2*Y)") << f.Name;
+        EXPECT_EQ(NormalizeFormula(lower + "x"), ErrBadExpression) << lower; // a name needs its "("
+        EXPECT_EQ(FunctionOf(f.Token), &f) << lower;
+    }
+    EXPECT_EQ(named, names);
+    for (int token = 0; token < 256; ++token) {
+        const bool isRow = FunctionOf(static_cast<unsigned char>(token)) != nullptr;
+        EXPECT_EQ(isRow, token >= FirstFunctionToken && token < FirstFunctionToken + int{FunctionCount}) << token;
+    }
 }
 
 } // namespace

@@ -52,7 +52,7 @@ inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts, bool b
                     plot.Y = ys[c];
                     if (!corner(*ps[c])) return err;
                 }
-                ShadeCell(plot, shade);
+                ShadeCell(plot, shade, SideColours);
                 DrawFacet(plot, plot.P1, plot.P2, plot.P3, plot.ColorR, plot.ColorG, plot.ColorB);
                 DrawFacet(plot, plot.P3, plot.P4, plot.P1, plot.ColorR, plot.ColorG, plot.ColorB);
             }
@@ -70,7 +70,7 @@ inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts, bool b
             if (!corner(plot.P3)) return err;
             plot.X = sub(plot.X, plot.DX);
             if (!corner(plot.P4)) return err;
-            ShadeCell(plot, shade);
+            ShadeCell(plot, shade, SideColours);
             DrawFacet(plot, plot.P1, plot.P2, plot.P3, plot.ColorR, plot.ColorG, plot.ColorB);
             DrawFacet(plot, plot.P3, plot.P4, plot.P1, plot.ColorR, plot.ColorG, plot.ColorB);
             plot.Y = sub(plot.Y, plot.DY);

@@ -43,7 +43,7 @@ TEST(ShadeCell, SideAndLight)
         plot.P3 = c.p3;
         plot.Eye = c.eye;
         plot.LightDir = c.light;
-        ShadeCell(plot, ShadeOf(c.light_, c.gloss, c.disp));
+        ShadeCell(plot, ShadeOf(c.light_, c.gloss, c.disp), SideColours);
         EXPECT_EQ(plot.ColorR, c.r) << c.what;
         EXPECT_EQ(plot.ColorG, c.g) << c.what;
         EXPECT_EQ(plot.ColorB, c.b) << c.what;
@@ -59,7 +59,7 @@ TEST(ShadeCell, GlossSharpensTheHighlight)
     plot.P3 = Exy;
     plot.Eye = Above;
     plot.LightDir = {0.8660254037844386, 0, 0.5};
-    ShadeCell(plot, ShadeOf(60, 60, 50));
+    ShadeCell(plot, ShadeOf(60, 60, 50), SideColours);
     EXPECT_EQ(plot.ColorR, 110);
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "base/float_state.h"
+
 TSurfaceReadout::TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record)
     : plot_(drawn), texts_(texts), record_(std::move(record)), width_(drawn.Image.Width), height_(drawn.Image.Height)
 {
@@ -41,6 +43,7 @@ bool TSurfaceReadout::Plan()
 
 std::optional<TSurfacePoint> TSurfaceReadout::At(int32_t px, int32_t py)
 {
+    const TFloatState state;
     if (px < 0 || py < 0 || px >= width_ || py >= height_) return std::nullopt;
     const size_t pixel = static_cast<size_t>(py) * static_cast<size_t>(width_) + static_cast<size_t>(px);
     if (pixel >= record_.CellOfPixel.size()) return std::nullopt;

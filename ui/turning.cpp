@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/float_fault.h"
+#include "base/float_state.h"
 #include "plot/settings.h"
 
 namespace {
@@ -57,6 +58,7 @@ TAngles TurnedWithin(TAngles start, int dx, int dy, int64_t lowestBeta)
 
 std::optional<TAngles> TurnStart(const std::string& alfa, const std::string& beta)
 {
+    const TFloatState state;
     const std::optional<long double> a = Number(alfa), b = Number(beta);
     if (!a || !b) return std::nullopt;
     const long double withinTurn = std::fmod(*a, 360.0L);
@@ -78,6 +80,7 @@ std::string AngleText(int64_t hundredths)
 
 std::optional<std::string> DistanceAfter(const std::string& distance, int notches)
 {
+    const TFloatState state;
     const std::optional<long double> d = Number(distance);
     if (!d || notches == 0) return std::nullopt;
     const long double d2 = *d * std::pow(0.9L, static_cast<long double>(notches));
