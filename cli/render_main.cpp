@@ -13,6 +13,7 @@
 #include "base/float_state.h"
 #include "document/options.h"
 #include "document/render.h"
+#include "export/picture_file.h"
 #include "plot/render_pass.h"
 #include "raster/draw.h"
 #include "raster/png_file.h"
@@ -40,7 +41,7 @@ void PrintHelp()
                                                             : "'" + Text(defaults, *o.Field) + "'";
         std::printf("  %-22s  %s, default %s\n", names.c_str(), FieldName(*o.Field), value.c_str());
     }
-    std::printf("  %-22s  the PNG file to draw into\n"
+    std::printf("  %-22s  the picture file to draw into: PNG, or SVG or PDF by its extension\n"
                 "  %-22s  print f(X, Y) instead of drawing\n"
                 "  %-22s  this list\n"
                 "  %-22s  the program's version\n",
@@ -100,13 +101,20 @@ int EvalAt(const TFieldTexts& texts, const std::string& xs, const std::string& y
     return 0;
 }
 
-int Render(const TDocument& doc, const std::string& out)
+int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
 {
-    TDraw3D plot{};
-    SetupImage(plot, doc.Width, doc.Height);
     TPassPlatform platform;
     TTerminalProgress progress;
     if (isatty(STDERR_FILENO)) platform.Progress = std::ref(progress);
+    if (format != TPictureFormat::Png) {
+        TPassOutcome outcome;
+        const std::string err = WriteVectorPicture(format, doc, out, outcome, platform);
+        if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError);
+        if (!err.empty()) return Error(err, ExitError);
+        return 0;
+    }
+    TDraw3D plot{};
+    SetupImage(plot, doc.Width, doc.Height);
     TPassOutcome outcome = RenderDocument(plot, doc, platform);
     if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError);
     if (std::string err = WritePng(plot.Image, out); !err.empty()) return Error(err, ExitError);
@@ -168,12 +176,14 @@ int Run(int argc, char** argv)
     }
     if (eval == !out.empty()) return Usage("give either -o FILE.png or --eval X Y");
     if (eval) return EvalAt(doc.Fields, evalX, evalY);
+    const std::optional<TPictureFormat> format = PictureFormatOf(out);
+    if (!format) return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
     if (!y2Given) {
         // The top edge in the picture's proportions, as the panel shows it.
         TDraw3D scratch{};
         SetY2(scratch, doc.Fields, doc.Width, doc.Height, Text(doc.Fields, TField::EditY2));
     }
-    return Render(doc, out);
+    return Render(doc, out, *format);
 }
 
 } // namespace

@@ -58,6 +58,28 @@ cairo_font_face_t* LabelFace()
     return face;
 }
 
+} // namespace
+
+void SetUpAxesContext(cairo_t* cr)
+{
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_line_width(cr, LineWidth);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    // Gray smoothing without hints: the same coverage whatever the user's
+    // font settings say.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    if (cairo_font_face_t* face = LabelFace()) cairo_set_font_face(cr, face);
+}
+
+namespace {
+
 // One layer of coverage (alpha only) as large as the picture.
 class TLayer {
 public:
@@ -65,21 +87,7 @@ public:
         : surface_(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height), cairo_surface_destroy),
           cr_(cairo_create(surface_.get()), cairo_destroy)
     {
-        cairo_t* cr = cr_.get();
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-        cairo_set_line_width(cr, LineWidth);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        // Gray smoothing without hints: the same coverage whatever the user's
-        // font settings say.
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_set_font_options(cr, options);
-        cairo_font_options_destroy(options);
-        if (cairo_font_face_t* face = LabelFace()) cairo_set_font_face(cr, face);
+        SetUpAxesContext(cr_.get());
     }
     cairo_t* Cr() const { return cr_.get(); }
     bool Ok() const { return cairo_status(cr_.get()) == CAIRO_STATUS_SUCCESS; }
@@ -107,19 +115,16 @@ struct TRect {
 
 class TAxesPainter {
 public:
-    TAxesPainter(const TDraw3D& plot, const TAxesBox& box)
-        : plot_(plot), box_(box), far_(plot.Image.Width, plot.Image.Height), near_(plot.Image.Width, plot.Image.Height)
+    TAxesPainter(const TDraw3D& plot, const TAxesBox& box, cairo_t* far, cairo_t* near)
+        : plot_(plot), box_(box), far_(far), near_(near)
     {
     }
-    bool Ok() const { return far_.Ok() && near_.Ok(); }
-    const TLayer& Far() const { return far_; }
-    const TLayer& Near() const { return near_; }
 
     void Edge(const TBoxEdge& edge)
     {
         const std::optional<TPictureSegment> seen = VisiblePart(plot_, edge);
         if (!seen) return;
-        cairo_t* cr = LayerOf(edge).Cr();
+        cairo_t* cr = ContextOf(edge);
         cairo_move_to(cr, seen->A.X, seen->A.Y);
         cairo_line_to(cr, seen->B.X, seen->B.Y);
     }
@@ -129,7 +134,7 @@ public:
     {
         const std::optional<TPictureSegment> seen = VisiblePart(plot_, edge);
         if (!seen) return;
-        cairo_t* cr = LayerOf(edge).Cr();
+        cairo_t* cr = ContextOf(edge);
         const TRange range = edge.Axis == 0 ? box_.X : edge.Axis == 1 ? box_.Y : box_.Z;
         double reach = 0; // how far the numbers stand out beyond the ticks
         const TPicturePoint letterDir =
@@ -152,12 +157,12 @@ public:
 
     void Stroke()
     {
-        cairo_stroke(far_.Cr());
-        cairo_stroke(near_.Cr());
+        cairo_stroke(far_);
+        cairo_stroke(near_);
     }
 
 private:
-    const TLayer& LayerOf(const TBoxEdge& edge) const { return edge.Near ? near_ : far_; }
+    cairo_t* ContextOf(const TBoxEdge& edge) const { return edge.Near ? near_ : far_; }
 
     bool InPicture(TPicturePoint p) const
     {
@@ -204,7 +209,8 @@ private:
 
     const TDraw3D& plot_;
     const TAxesBox& box_;
-    TLayer far_, near_;
+    cairo_t* const far_;
+    cairo_t* const near_;
     std::vector<TRect> written_;
 };
 
@@ -215,15 +221,10 @@ uint8_t Blend(uint8_t under, uint8_t over, unsigned alpha)
 
 } // namespace
 
-void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record)
+void DrawAxesOnto(cairo_t* far, cairo_t* near, const TDraw3D& plot, const TAxesBox& box)
 {
     const TFloatState state;
-    TImage& image = plot.Image;
-    if (image.Width <= 0 || image.Height <= 0
-        || record.CellOfPixel.size() != static_cast<size_t>(image.Width) * image.Height)
-        return;
-    TAxesPainter painter(plot, box);
-    if (!painter.Ok()) return;
+    TAxesPainter painter(plot, box, far, near);
     const TBoxEdges edges = BoxEdges(plot, box);
     for (const TBoxEdge& edge : edges.All) painter.Edge(edge);
     // Where numbers would collide the first axis keeps its own: the heights
@@ -232,12 +233,23 @@ void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record)
     painter.Axis(edges.All[edges.TickX], "x");
     painter.Axis(edges.All[edges.TickY], "y");
     painter.Stroke();
+}
+
+void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record)
+{
+    TImage& image = plot.Image;
+    if (image.Width <= 0 || image.Height <= 0
+        || record.CellOfPixel.size() != static_cast<size_t>(image.Width) * image.Height)
+        return;
+    const TLayer farLayer(image.Width, image.Height), nearLayer(image.Width, image.Height);
+    if (!farLayer.Ok() || !nearLayer.Ok()) return;
+    DrawAxesOnto(farLayer.Cr(), nearLayer.Cr(), plot, box);
 
     // The far layer only where no cell was drawn, the near one everywhere.
     for (int32_t r = 0; r < image.Height; ++r) {
         uint8_t* px = image.ScanLine(r);
-        const uint8_t* far = painter.Far().Row(r);
-        const uint8_t* near = painter.Near().Row(r);
+        const uint8_t* far = farLayer.Row(r);
+        const uint8_t* near = nearLayer.Row(r);
         const uint64_t* cell = record.CellOfPixel.data() + static_cast<size_t>(r) * image.Width;
         for (int32_t c = 0; c < image.Width; ++c, px += 3) {
             const unsigned alpha = cell[c] == 0 ? far[c] : 0;

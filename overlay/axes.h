@@ -12,6 +12,8 @@
 // The same texts give the same pixels wherever they are drawn: the font
 // (DejaVu Sans), its smoothing and hinting are fixed here, not taken from the
 // user's font settings.
+#include <cairo.h>
+
 #include "overlay/axes_box.h"
 #include "plot/render_pass.h"
 
@@ -31,3 +33,10 @@ TAxesBox AxesBoxOf(const TPassRecord& record);
 // Draws the axes of box into plot.Image, the record telling which pixels the
 // surface covers. Draws nothing when the record is not of this image's size.
 void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record);
+
+// The lines and text of the axes as DrawAxes draws them, onto two cairo
+// contexts in their current source: those of the far edges onto `far`, the
+// rest onto `near`. A vector picture draws the far ones under the surface.
+void DrawAxesOnto(cairo_t* far, cairo_t* near, const TDraw3D& plot, const TAxesBox& box);
+// The line width, line ends and font that the axes are drawn with.
+void SetUpAxesContext(cairo_t* cr);

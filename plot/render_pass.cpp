@@ -349,6 +349,26 @@ private:
     std::exception_ptr failure_;
 };
 
+// The first `count` cells of the block, in drawing order, to `drawn`.
+void HandOut(const TGridJob& job, const TBlock& block, size_t count,
+             const std::function<void(const TDrawnCell&)>& drawn)
+{
+    const size_t cells = job.Chunking.Cells;
+    for (size_t n = 0; n < count; ++n) {
+        const TGridRow& row = block.Rows[n / cells];
+        const size_t i = n % cells;
+        TDrawnCell cell;
+        for (int corner = 0; corner < 4; ++corner) {
+            const TCorner c = row.Corner(job.Layout(row), i, corner);
+            cell.Corner[corner] = {c.X, c.Y, c.Z};
+            cell.Pixel[corner] = c.Pixel;
+        }
+        const TCellColor& color = row.Color[job.Chunking.Column(i)];
+        cell.Color = {color.R, color.G, color.B};
+        drawn(cell);
+    }
+}
+
 unsigned ThreadsFor(unsigned wanted, size_t cellsInAll)
 {
     if (wanted) return std::min(wanted, 64u);
@@ -478,6 +498,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         // cell drawn left it, the progress row by row, and the
         // failing cell drawn alone, to meet its failure where that loop would.
         const size_t cellsDrawn = std::min(static_cast<size_t>(current.FailAt), current.Count * cells);
+        if (platform.Drawn) HandOut(job, current, cellsDrawn, platform.Drawn);
         if (cellsDrawn > 0) {
             const size_t last = cellsDrawn - 1;
             LeaveCell(plot, job, current.Rows[last / cells], last % cells);

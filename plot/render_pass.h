@@ -30,6 +30,15 @@ struct TPassRecord {
     double ZMin = 0, ZMax = 0;
 };
 
+// One cell as the pass drew it: its corners P1 .. P4 in space and as pixels,
+// and its colour. The pixels tell which of its triangles P1 P2 P3 and
+// P3 P4 P1 reached the picture: one with a corner outside it is left out.
+struct TDrawnCell {
+    TVertex Corner[4];
+    TPixelPoint Pixel[4];
+    TColor Color;
+};
+
 // What the front end supplies. Unset operations are skipped.
 struct TPassPlatform {
     std::function<void()> ShowViewWindow;
@@ -41,6 +50,9 @@ struct TPassPlatform {
     unsigned Threads = 0;
     // Filled in by the pass when set; its contents are those of this pass only.
     TPassRecord* Record = nullptr;
+    // Called with each cell drawn, in drawing order, on the thread that runs
+    // the pass: what a vector file needs to draw the same picture.
+    std::function<void(const TDrawnCell&)> Drawn;
 };
 
 enum class TPassEnd { Drawn, Error, Cancelled };

@@ -1,67 +1,10 @@
 #include "raster/png_file.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include "raster/replace_file.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string CannotWrite(const std::string& path, const std::string& cause) { return "cannot write " + path + ": " + cause; }
-std::string CannotWrite(const std::string& path, int error)
-{
-    return CannotWrite(path, std::generic_category().message(error));
-}
-
-// The new picture, under a hidden name in the target's folder (a rename
-// across file systems would copy), removed again unless it was put in place.
-class TTempFile {
-public:
-    // Returns 0 or the system's error number.
-    int Create(const fs::path& folder)
-    {
-        static std::atomic<unsigned> serial = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            name_ = folder / (".surface3d-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp");
-            // 0666 as for any new file: the umask decides.
-            Fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (Fd >= 0) return 0;
-            if (errno != EEXIST) return errno;
-        }
-        return EEXIST;
-    }
-    int Close()
-    {
-        const int rc = ::close(Fd);
-        Fd = -1;
-        // Some file systems report a failed write only here.
-        return rc == 0 ? 0 : errno;
-    }
-    // Returns 0 or the system's error number.
-    int MoveTo(const fs::path& target)
-    {
-        if (::rename(name_.c_str(), target.c_str()) != 0) return errno;
-        name_.clear();
-        return 0;
-    }
-    ~TTempFile()
-    {
-        if (Fd >= 0) ::close(Fd);
-        if (!name_.empty()) ::unlink(name_.c_str());
-    }
-
-    int Fd = -1;
-
-private:
-    fs::path name_;
-};
 
 // What stopped the encoder: the system's error number from a write, or else
 // libpng's own text.
@@ -74,15 +17,9 @@ struct TEncoding {
 void WriteBytes(png_structp png, png_bytep data, size_t length)
 {
     auto* encoding = static_cast<TEncoding*>(png_get_io_ptr(png));
-    while (length > 0) {
-        const ssize_t n = ::write(encoding->Fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            encoding->Error = errno;
-            png_error(png, "write failed");
-        }
-        data += n;
-        length -= static_cast<size_t>(n);
+    if (const int error = WriteAll(encoding->Fd, data, length)) {
+        encoding->Error = error;
+        png_error(png, "write failed");
     }
 }
 
@@ -126,30 +63,11 @@ bool Encode(const TImage& image, TEncoding& encoding)
 
 std::string WritePng(const TImage& image, const std::string& path)
 {
-    // Through a symbolic link to the file it names, as writing in place would.
-    std::error_code ec;
-    fs::path target = fs::canonical(path, ec);
-    if (ec) target = path;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-
-    TTempFile temp;
-    if (int error = temp.Create(folder)) return CannotWrite(path, error);
-    // A replaced picture keeps its permissions.
-    struct stat earlier;
-    if (::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)) ::fchmod(temp.Fd, earlier.st_mode & 07777);
-
-    TEncoding encoding{temp.Fd, 0, {}};
-    if (!Encode(image, encoding))
-        return encoding.Error ? CannotWrite(path, encoding.Error) : CannotWrite(path, encoding.PngText);
-    if (::fsync(temp.Fd) != 0) return CannotWrite(path, errno);
-    if (int error = temp.Close()) return CannotWrite(path, error);
-    if (int error = temp.MoveTo(target)) return CannotWrite(path, error);
-    // The rename itself reaches the disk with the folder.
-    if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return "";
+    return ReplaceFile(path, [&](int fd) -> std::optional<TWriteFailure> {
+        TEncoding encoding{fd, 0, {}};
+        if (!Encode(image, encoding)) return TWriteFailure{encoding.Error, encoding.PngText};
+        return std::nullopt;
+    });
 }
 
 std::string ReadPng(const std::string& path, TImage& image)

@@ -4,9 +4,7 @@
 //   if (std::string err = WritePng(plot.Image, "surface.png"); !err.empty())
 //       std::fprintf(stderr, "%s\n", err.c_str()); // "cannot write surface.png: No space left on device"
 //
-// WritePng writes into a new file beside the target, flushes it to the disk
-// and only then renames it over the target: a failure at any point leaves an
-// earlier file at the target as it was and removes the new one. Its message
+// WritePng replaces the target whole or not at all (ReplaceFile). Its message
 // names the path as given and the system's cause; libpng prints nothing.
 #include <string>
 

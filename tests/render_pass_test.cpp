@@ -16,8 +16,11 @@ struct TRecorder {
     std::vector<std::string> errors;
     TPassPlatform Platform()
     {
-        return {[this] { ++shown; }, [this](const std::string& e) { errors.push_back(e); }, [this] { ++repaints; },
-                {}};
+        TPassPlatform platform;
+        platform.ShowViewWindow = [this] { ++shown; };
+        platform.ShowError = [this](const std::string& e) { errors.push_back(e); };
+        platform.Repaint = [this] { ++repaints; };
+        return platform;
     }
 };
 

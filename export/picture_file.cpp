@@ -1,0 +1,40 @@
+#include "export/picture_file.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "document/render.h"
+#include "export/vector_files.h"
+#include "overlay/axes.h"
+#include "raster/draw.h"
+
+std::optional<TPictureFormat> PictureFormatOf(const std::string& path)
+{
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    if (extension.empty() || extension == ".png") return TPictureFormat::Png;
+    if (extension == ".svg") return TPictureFormat::Svg;
+    if (extension == ".pdf") return TPictureFormat::Pdf;
+    return std::nullopt;
+}
+
+std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& path,
+                               TPassOutcome& outcome, const TPassPlatform& platform)
+{
+    TDraw3D plot{};
+    SetupImage(plot, doc.Width, doc.Height);
+    TVectorPicture picture;
+    TPassPlatform own = platform;
+    own.Drawn = picture.Collector();
+    TPassRecord record; // the heights the axes box needs
+    own.Record = &record;
+    // The surface alone: the overlays come as shapes.
+    TDocument surface = doc;
+    surface.Axes = false;
+    outcome = RenderDocument(plot, surface, own);
+    if (outcome.End != TPassEnd::Drawn) return "";
+    const TAxesBox box = AxesBoxOf(record);
+    const TAxesBox* axes = doc.Axes ? &box : nullptr;
+    return format == TPictureFormat::Pdf ? WritePdf(picture, plot, axes, path) : WriteSvg(picture, plot, axes, path);
+}

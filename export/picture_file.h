@@ -1,0 +1,28 @@
+#pragma once
+// Picture files by the extension of their name: none or .png a PNG of the
+// raster picture, .svg and .pdf the same picture as shapes (vector_files.h).
+//
+//   std::optional<TPictureFormat> format = PictureFormatOf("surface.svg");  // Svg
+//   if (!format) /* refuse the name, saying PictureExtensions */;
+//   TPassOutcome outcome;
+//   std::string err = WriteVectorPicture(*format, doc, "surface.svg", outcome);
+#include <optional>
+#include <string>
+
+#include "document/document.h"
+#include "plot/render_pass.h"
+
+enum class TPictureFormat { Png, Svg, Pdf };
+
+// The extensions a picture file may have, for messages.
+inline constexpr const char* PictureExtensions = ".png, .svg or .pdf";
+
+// The format a file name's extension asks for, in any case; nothing for an
+// extension the program cannot write.
+std::optional<TPictureFormat> PictureFormatOf(const std::string& path);
+
+// Draws doc and writes its picture as an SVG or PDF file. A pass that does
+// not draw everything writes nothing and leaves its outcome; returns "" or
+// the write's error.
+std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& path,
+                               TPassOutcome& outcome, const TPassPlatform& platform = {});

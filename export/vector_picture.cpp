@@ -1,0 +1,183 @@
+#include "export/vector_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "base/float_state.h"
+#include "overlay/axes.h"
+
+namespace {
+
+constexpr double OutlineWidth = 1; // pixels
+// Below this (twice the area, in square pixels) a cell is a line to the eye.
+constexpr double MinArea = 1e-3;
+
+// A triangle the raster fills: one with a corner outside the picture is left out whole.
+bool InPicture(const TDraw3D& plot, TPixelPoint a, TPixelPoint b, TPixelPoint c)
+{
+    for (TPixelPoint p : {a, b, c})
+        if (p.PX < 0 || p.PX >= plot.Image.Width || p.PY < 0 || p.PY >= plot.Image.Height) return false;
+    return true;
+}
+
+// Which of a cell's triangles P1 P2 P3 and P3 P4 P1 the raster fills.
+struct TTriangles {
+    bool First, Second;
+};
+TTriangles Filled(const TDraw3D& plot, const TDrawnCell& cell)
+{
+    const TPixelPoint* p = cell.Pixel;
+    return {InPicture(plot, p[0], p[1], p[2]), InPicture(plot, p[2], p[3], p[0])};
+}
+
+TPicturePoint Place(const TDraw3D& plot, const TDrawnCell& cell, int corner)
+{
+    if (const std::optional<TPicturePoint> at = PictureOf(plot, cell.Corner[corner])) return *at;
+    // Too near the eye for an unrounded place: the pixel the raster used.
+    return {cell.Pixel[corner].PX + 0.5, cell.Pixel[corner].PY + 0.5};
+}
+
+// Twice the signed area of a b c.
+double Turn(TPicturePoint a, TPicturePoint b, TPicturePoint c)
+{
+    return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+}
+
+// The polygon p[0 .. n-1] (a triangle or a simple quadrilateral) widened by
+// `by` on every side: each corner moves to where its two sides, moved out,
+// meet. A sharp corner moves far; it is held to Spike times `by`, which
+// leaves that corner's tip a little thinner than the rest of the outline.
+void GrownPolygon(cairo_t* cr, const TPicturePoint* p, int n, double by)
+{
+    constexpr double Spike = 4;
+    double area = 0;
+    for (int i = 0; i < n; ++i) area += p[i].X * p[(i + 1) % n].Y - p[(i + 1) % n].X * p[i].Y;
+    const double outward = area > 0 ? 1 : -1;
+    auto normal = [&](TPicturePoint a, TPicturePoint b) {
+        const double dx = b.X - a.X, dy = b.Y - a.Y, length = std::hypot(dx, dy);
+        if (!(length > 0)) return TPicturePoint{0, 0};
+        return TPicturePoint{outward * dy / length, -outward * dx / length};
+    };
+    for (int i = 0; i < n; ++i) {
+        const TPicturePoint before = normal(p[(i + n - 1) % n], p[i]), after = normal(p[i], p[(i + 1) % n]);
+        TPicturePoint move{before.X + after.X, before.Y + after.Y};
+        const double dot = before.X * after.X + before.Y * after.Y;
+        // Both sides moved out by `by` meet `by` / cos(half the turn) away, along the sum of their normals.
+        double scale = by / (1 + dot);
+        if (!(1 + dot > 0) || std::hypot(move.X, move.Y) * scale > Spike * by)
+            scale = Spike * by / std::max(std::hypot(move.X, move.Y), 1e-300);
+        move = {move.X * scale, move.Y * scale};
+        if (i == 0)
+            cairo_move_to(cr, p[i].X + move.X, p[i].Y + move.Y);
+        else
+            cairo_line_to(cr, p[i].X + move.X, p[i].Y + move.Y);
+    }
+    cairo_close_path(cr);
+}
+
+// Twice the area of a polygon, unsigned.
+double Area(const TPicturePoint* p, int n)
+{
+    double area = 0;
+    for (int i = 0; i < n; ++i) area += p[i].X * p[(i + 1) % n].Y - p[(i + 1) % n].X * p[i].Y;
+    return std::fabs(area);
+}
+
+// The cell's filled part as one path, widened by half an outline. With both
+// triangles in the picture it is the quadrilateral P1 P2 P3 P4 when P2 and P4
+// lie on either side of the diagonal P1 P3; a cell seen folded over that
+// diagonal is its two triangles. Returns false for a cell seen edge-on,
+// whose path is then its outline, to be stroked as the raster draws it: a
+// line of pixels.
+bool CellPath(cairo_t* cr, const TDraw3D& plot, const TDrawnCell& cell, TTriangles filled)
+{
+    const TPicturePoint p[4] = {Place(plot, cell, 0), Place(plot, cell, 1), Place(plot, cell, 2),
+                                Place(plot, cell, 3)};
+    const TPicturePoint first[3] = {p[0], p[1], p[2]}, second[3] = {p[2], p[3], p[0]};
+    const double firstArea = filled.First ? Area(first, 3) : 0, secondArea = filled.Second ? Area(second, 3) : 0;
+    if (firstArea + secondArea < MinArea) {
+        auto outline = [&](const TPicturePoint* t) {
+            cairo_move_to(cr, t[0].X, t[0].Y);
+            cairo_line_to(cr, t[1].X, t[1].Y);
+            cairo_line_to(cr, t[2].X, t[2].Y);
+            cairo_close_path(cr);
+        };
+        if (filled.First) outline(first);
+        if (filled.Second) outline(second);
+        return false;
+    }
+    const double by = OutlineWidth / 2;
+    if (!filled.First || !filled.Second) {
+        GrownPolygon(cr, filled.First ? first : second, 3, by);
+        return true;
+    }
+    const double turnFirst = Turn(p[0], p[1], p[2]), turnSecond = Turn(p[2], p[3], p[0]);
+    if ((turnFirst > 0) == (turnSecond > 0) && turnFirst != 0 && turnSecond != 0) {
+        GrownPolygon(cr, p, 4, by);
+        return true;
+    }
+    // Each grown on its own turn; the fill's winding rule takes a part that
+    // both cover once only if they turn the same way.
+    GrownPolygon(cr, first, 3, by);
+    const TPicturePoint secondTurned[3] = {p[0], p[3], p[2]};
+    GrownPolygon(cr, (turnFirst > 0) == (Turn(p[0], p[3], p[2]) > 0) ? secondTurned : second, 3, by);
+    return true;
+}
+
+using TSurface = std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>;
+
+// A layer of the axes, kept as shapes to be drawn later.
+TSurface Recording() { return {cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr), cairo_surface_destroy}; }
+
+void Replay(cairo_t* cr, cairo_surface_t* layer)
+{
+    cairo_set_source_surface(cr, layer, 0, 0);
+    cairo_paint(cr);
+}
+
+} // namespace
+
+std::function<void(const TDrawnCell&)> TVectorPicture::Collector()
+{
+    cells_.clear();
+    return [this](const TDrawnCell& cell) { cells_.push_back(cell); };
+}
+
+void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes) const
+{
+    const TFloatState state;
+    cairo_set_source_rgb(cr, BackgroundColor.R / 255.0, BackgroundColor.G / 255.0, BackgroundColor.B / 255.0);
+    cairo_rectangle(cr, 0, 0, plot.Image.Width, plot.Image.Height);
+    cairo_fill(cr);
+
+    TSurface far = Recording(), near = Recording();
+    if (axes) {
+        // Both layers in one go: where numbers would collide, the first axis
+        // drawn keeps its own, whichever layer it lies in.
+        std::unique_ptr<cairo_t, void (*)(cairo_t*)> farCr(cairo_create(far.get()), cairo_destroy),
+            nearCr(cairo_create(near.get()), cairo_destroy);
+        for (cairo_t* layer : {farCr.get(), nearCr.get()}) {
+            SetUpAxesContext(layer);
+            cairo_set_source_rgb(layer, AxesColor.R / 255.0, AxesColor.G / 255.0, AxesColor.B / 255.0);
+        }
+        DrawAxesOnto(farCr.get(), nearCr.get(), plot, *axes);
+        Replay(cr, far.get());
+    }
+
+    cairo_save(cr);
+    cairo_set_line_width(cr, OutlineWidth);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (const TDrawnCell& cell : cells_) {
+        const TTriangles filled = Filled(plot, cell);
+        if (!filled.First && !filled.Second) continue;
+        cairo_set_source_rgb(cr, cell.Color.R / 255.0, cell.Color.G / 255.0, cell.Color.B / 255.0);
+        if (CellPath(cr, plot, cell, filled))
+            cairo_fill(cr);
+        else
+            cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+
+    if (axes) Replay(cr, near.get());
+}

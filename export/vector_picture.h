@@ -1,0 +1,36 @@
+#pragma once
+// A picture as shapes for a vector file: every cell the pass drew, as a
+// filled polygon in drawing order and in exactly its raster colour, under and
+// over it the axes' lines and text, as the raster picture layers them.
+//
+//   TVectorPicture picture;
+//   platform.Drawn = picture.Collector();     // before the pass
+//   ... the pass ...
+//   picture.Draw(cr, plot, &axesBox);         // onto any cairo context, 1 unit a pixel
+//
+// Polygons lie where the projection puts the cells' corners, not rounded to
+// pixels, so the file stays sharp at any zoom. Each gets an outline in its own
+// colour, one pixel wide: where two polygons meet, a viewer smooths both
+// edges and would let the background show through the seam; the outline of
+// the polygon drawn first covers it, and the one drawn later covers the
+// outline's other half. It also widens the silhouette by half a pixel, as the
+// raster's fill, which takes in the pixels of a cell's edges, does.
+#include <functional>
+#include <vector>
+
+#include <cairo.h>
+
+#include "overlay/axes_box.h"
+#include "plot/render_pass.h"
+
+class TVectorPicture {
+public:
+    // Keeps each cell the pass hands out.
+    std::function<void(const TDrawnCell&)> Collector();
+    // The background, the far axes edges (with axes), the cells, the rest of
+    // the axes; plot is the plot state the pass drew with.
+    void Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes) const;
+
+private:
+    std::vector<TDrawnCell> cells_;
+};
