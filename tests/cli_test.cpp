@@ -151,6 +151,13 @@ TEST_F(Cli, ErrorsExitCodesAndTexts)
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
         EXPECT_FALSE(fs::exists(Png())) << c.err;
     }
+    // A picture file's name asks for its format; one the program cannot write is refused before drawing.
+    const std::string jpeg = (dir / "picture.jpg").string();
+    TRun refused = Run({"-o", jpeg});
+    EXPECT_EQ(refused.code, 64);
+    EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
+              "surface3d-render: cannot write '" + jpeg + "': a picture's file name ends in .png, .svg or .pdf");
+    EXPECT_FALSE(fs::exists(jpeg));
     EXPECT_EQ(Run({}).code, 64); // neither -o nor --eval
     TRun run = Run({"-o", Png(), "--alfa"});
     EXPECT_EQ(run.code, 64);

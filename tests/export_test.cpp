@@ -1,0 +1,200 @@
+// SVG and PDF files: the cells as polygons in drawing order and in the
+// raster's colours, read back by the usual tools, without seams.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "export/picture_file.h"
+#include "overlay/axes.h"
+#include "raster/png_file.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p)
+{
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The fill colours of an SVG's paths in the file's order, as bytes.
+std::vector<TColor> FillColours(const std::string& svg)
+{
+    static const std::regex fill(R"(fill:rgb\(([0-9.]+)%,([0-9.]+)%,([0-9.]+)%\))");
+    std::vector<TColor> colours;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), fill); it != std::sregex_iterator(); ++it) {
+        auto byte = [&](int i) { return static_cast<uint8_t>(std::lround(std::stod((*it)[i]) * 2.55)); };
+        colours.push_back({byte(1), byte(2), byte(3)});
+    }
+    return colours;
+}
+
+class Export : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("surface3d-export-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Writes texts' picture at 200 x 200 as format and returns the path.
+    std::string Write(const TFieldTexts& texts, TPictureFormat format, bool axes = false)
+    {
+        const std::string path = (dir / (format == TPictureFormat::Pdf ? "p.pdf" : "p.svg")).string();
+        TPassOutcome outcome;
+        EXPECT_EQ(WriteVectorPicture(format, texts, 200, 200, axes, path, outcome), "");
+        EXPECT_EQ(outcome.End, TPassEnd::Drawn);
+        return path;
+    }
+    // The file rasterised at 300 dots an inch by the usual tools; its scale
+    // to the picture's pixels.
+    TImage Rasterised(const std::string& path, double& scale)
+    {
+        const fs::path png = dir / "r.png";
+        std::string command;
+        if (path.ends_with(".pdf")) {
+            scale = 300.0 / 72; // a pixel is a point
+            command = "pdftoppm -r 300 -png -singlefile '" + path + "' '" + (dir / "r").string() + "'";
+        } else {
+            scale = 300.0 / 96; // a pixel is a CSS pixel
+            command = "rsvg-convert -z 3.125 -o '" + png.string() + "' '" + path + "'";
+        }
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        TImage image;
+        EXPECT_EQ(ReadPng(png.string(), image), "");
+        return image;
+    }
+};
+
+// The raster picture and which cell drew each of its pixels.
+struct TRaster {
+    TDraw3D Plot;
+    TPassRecord Record;
+    std::vector<TColor> Cells; // in drawing order, those that reach the picture
+};
+TRaster RasterOf(const TFieldTexts& texts)
+{
+    TRaster r{NewPlot(200, 200), {}, {}};
+    TPassPlatform platform;
+    platform.Record = &r.Record;
+    platform.Drawn = [&](const TDrawnCell& cell) { r.Cells.push_back(cell.Color); };
+    EXPECT_EQ(Plocha(r.Plot, texts, platform).End, TPassEnd::Drawn);
+    return r;
+}
+
+// Pixels of the rasterised file inside the surface (whose picture pixel and
+// its eight neighbours all show a cell) with more than 5 % of the background
+// in them. A seam between polygons lets the background through: it moves a
+// pixel from the colours around it towards the background's in every
+// channel alike. Each channel's share is counted from the brightest of the
+// raster's pixels within two of it (the file's polygons lie up to a pixel
+// from the raster's, unrounded); other colours that show along the edges
+// where one part of the surface covers another move it unevenly.
+int64_t BackgroundPixels(const TImage& file, double scale, const TRaster& raster)
+{
+    const TImage& picture = raster.Plot.Image;
+    const int background[3] = {BackgroundColor.B, BackgroundColor.G, BackgroundColor.R};
+    int64_t count = 0;
+    for (int32_t y = 0; y < file.Height; ++y)
+        for (int32_t x = 0; x < file.Width; ++x) {
+            const int32_t px = static_cast<int32_t>(x / scale), py = static_cast<int32_t>(y / scale);
+            if (px >= picture.Width || py >= picture.Height) continue;
+            int hi[3] = {0, 0, 0};
+            bool inside = true;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int32_t qx = std::clamp(px + dx, 0, picture.Width - 1);
+                    const int32_t qy = std::clamp(py + dy, 0, picture.Height - 1);
+                    if (std::abs(dx) <= 1 && std::abs(dy) <= 1)
+                        inside &= raster.Record.CellOfPixel[static_cast<size_t>(qy) * picture.Width + qx] != 0;
+                    const uint8_t* p = picture.ScanLine(qy) + 3 * qx;
+                    for (int c = 0; c < 3; ++c) hi[c] = std::max<int>(hi[c], p[c]);
+                }
+            if (!inside) continue;
+            const uint8_t* f = file.ScanLine(y) + 3 * x;
+            double share = 1;
+            bool any = false;
+            for (int c = 0; c < 3; ++c)
+                if (background[c] > hi[c]) {
+                    share = std::min(share, static_cast<double>(f[c] - hi[c]) / (background[c] - hi[c]));
+                    any = true;
+                }
+            count += any && share > 0.05;
+        }
+    return count;
+}
+
+TEST(PictureFormat, ByExtension)
+{
+    const struct {
+        const char* name;
+        std::optional<TPictureFormat> format;
+    } cases[] = {
+        {"surface", TPictureFormat::Png},     {"surface.png", TPictureFormat::Png}, {"a/b.PNG", TPictureFormat::Png},
+        {"surface.svg", TPictureFormat::Svg}, {"s.SvG", TPictureFormat::Svg},      {"surface.pdf", TPictureFormat::Pdf},
+        {"pictures.svg/surface", TPictureFormat::Png}, {"surface.jpg", std::nullopt}, {"surface.svg.gz", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PictureFormatOf(c.name), c.format) << c.name;
+}
+
+TEST_F(Export, SvgHoldsEveryCellInDrawingOrderInItsRasterColour)
+{
+    const TFieldTexts texts = Texts({{TField::EditSegmX, "20"}, {TField::EditSegmY, "20"}});
+    const TRaster raster = RasterOf(texts);
+    ASSERT_EQ(raster.Cells.size(), 441u); // every cell lies in the picture, with the walk's extra column and row
+    const std::vector<TColor> fills = FillColours(Slurp(Write(texts, TPictureFormat::Svg)));
+    ASSERT_EQ(fills.size(), 1 + raster.Cells.size()); // the background first
+    EXPECT_EQ(fills[0].R, BackgroundColor.R);
+    for (size_t i = 0; i < raster.Cells.size(); ++i) {
+        EXPECT_EQ(fills[1 + i].R, raster.Cells[i].R) << i;
+        EXPECT_EQ(fills[1 + i].G, raster.Cells[i].G) << i;
+        EXPECT_EQ(fills[1 + i].B, raster.Cells[i].B) << i;
+    }
+}
+
+TEST_F(Export, PdfHoldsEveryCell)
+{
+    // Read back through poppler, which writes it out again as SVG.
+    const TFieldTexts texts = Texts({{TField::EditSegmX, "20"}, {TField::EditSegmY, "20"}});
+    const std::string pdf = Write(texts, TPictureFormat::Pdf);
+    const std::string svg = (dir / "back.svg").string();
+    ASSERT_EQ(std::system(("pdftocairo -svg '" + pdf + "' '" + svg + "'").c_str()), 0);
+    EXPECT_EQ(FillColours(Slurp(svg)).size(), 442u);
+}
+
+TEST_F(Export, NoSeamsAt300Dpi)
+{
+    const struct {
+        const char* name;
+        TFieldTexts texts;
+    } cases[] = {
+        {"plane", Texts({{TField::EditRov, "x/4"}, {TField::EditGloss, "0"}, {TField::EditSegmX, "40"}})},
+        {"default", Texts({{TField::EditSegmX, "60"}, {TField::EditSegmY, "60"}})},
+    };
+    for (const auto& c : cases)
+        for (TPictureFormat format : {TPictureFormat::Svg, TPictureFormat::Pdf}) {
+            const TRaster raster = RasterOf(c.texts);
+            double scale = 1;
+            const TImage file = Rasterised(Write(c.texts, format), scale);
+            EXPECT_EQ(BackgroundPixels(file, scale, raster), 0) << c.name << (format == TPictureFormat::Svg ? " svg" : " pdf");
+        }
+}
+
+TEST_F(Export, AxesAreLinesAndText)
+{
+    const TFieldTexts texts = Texts({{TField::EditSegmX, "20"}, {TField::EditSegmY, "20"}});
+    const std::string svg = Slurp(Write(texts, TPictureFormat::Svg, true));
+    EXPECT_NE(svg.find("<symbol"), std::string::npos);       // the glyphs of the numbers
+    EXPECT_NE(svg.find("stroke:rgb(25.098039%,25.098039%,25.098039%)"), std::string::npos); // AxesColor lines
+}
+
+} // namespace
