@@ -50,8 +50,12 @@ protected:
     std::string Write(const TFieldTexts& texts, TPictureFormat format, bool axes = false)
     {
         const std::string path = (dir / (format == TPictureFormat::Pdf ? "p.pdf" : "p.svg")).string();
+        TDocument doc;
+        doc.Fields = texts;
+        doc.Width = doc.Height = 200;
+        doc.Axes = axes;
         TPassOutcome outcome;
-        EXPECT_EQ(WriteVectorPicture(format, texts, 200, 200, axes, path, outcome), "");
+        EXPECT_EQ(WriteVectorPicture(format, doc, path, outcome), "");
         EXPECT_EQ(outcome.End, TPassEnd::Drawn);
         return path;
     }
