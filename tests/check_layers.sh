@@ -10,15 +10,10 @@ declare -A allowed=(
   [raster]="base geometry raster"
   [plot]="base formula geometry raster plot"
   [overlay]="base formula geometry raster plot overlay"
-<<<<<<< HEAD
   [document]="base formula geometry raster plot overlay document"
-  [cli]="base formula geometry raster plot overlay document cli"
-  [ui]="base formula geometry raster plot overlay document ui"
-=======
-  [export]="base formula geometry raster plot overlay export"
-  [cli]="base formula geometry raster plot overlay export cli"
-  [ui]="base formula geometry raster plot overlay export ui"
->>>>>>> d0acb97 (The pass hands out each cell it draws when asked; SVG and PDF files of the picture, by the output file's extension, drawn by cairo with the axes as lines and text)
+  [export]="base formula geometry raster plot overlay document export"
+  [cli]="base formula geometry raster plot overlay document export cli"
+  [ui]="base formula geometry raster plot overlay document export ui"
 )
 status=0
 for folder in "${!allowed[@]}"; do
