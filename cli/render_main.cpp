@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formula/formula.h"
 #include "base/float_fault.h"
@@ -14,6 +16,7 @@
 #include "document/options.h"
 #include "document/render.h"
 #include "export/picture_file.h"
+#include "document/settings_file.h"
 #include "plot/render_pass.h"
 #include "raster/draw.h"
 #include "raster/png_file.h"
@@ -26,6 +29,7 @@ constexpr const char* Hint = "surface3d-render: try 'surface3d-render --help'";
 void PrintHelp()
 {
     std::printf("Usage: surface3d-render [OPTIONS] -o FILE.png\n"
+                "  or:  surface3d-render [OPTIONS] --write-settings FILE.json\n"
                 "  or:  surface3d-render [OPTIONS] --eval X Y\n\n"
                 "Options:\n"
                 "The options named after a control-panel field take its text and read it as the panel does.\n");
@@ -41,11 +45,16 @@ void PrintHelp()
                                                             : "'" + Text(defaults, *o.Field) + "'";
         std::printf("  %-22s  %s, default %s\n", names.c_str(), FieldName(*o.Field), value.c_str());
     }
-    std::printf("  %-22s  the picture file to draw into: PNG, or SVG or PDF by its extension\n"
+    std::printf("  %-22s  the settings to start from: a settings file, or a PNG that surface3d drew\n"
+                "  %-22s  (the options given beside it override it, in any order)\n"
+                "  %-22s  write the settings in effect into FILE (JSON), with or without -o\n"
+                "  %-22s  the picture file to draw into: PNG (which keeps the settings that drew it),\n"
+                "  %-22s  or SVG or PDF by its extension\n"
                 "  %-22s  print f(X, Y) instead of drawing\n"
                 "  %-22s  this list\n"
                 "  %-22s  the program's version\n",
-                "-o, --output FILE", "    --eval X Y", "-h, --help", "    --version");
+                "    --settings FILE", "", "    --write-settings FILE", "-o, --output FILE", "", "    --eval X Y",
+                "-h, --help", "    --version");
 }
 
 int Usage(const std::string& message)
@@ -117,7 +126,14 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     SetupImage(plot, doc.Width, doc.Height);
     TPassOutcome outcome = RenderDocument(plot, doc, platform);
     if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError);
-    if (std::string err = WritePng(plot.Image, out); !err.empty()) return Error(err, ExitError);
+    // The picture keeps the settings that drew it, so that opening it restores them.
+    std::vector<TPngText> texts;
+    std::string why;
+    if (std::string json = SettingsText(doc, why); why.empty())
+        texts.push_back({SettingsPngKeyword, std::move(json)});
+    else
+        std::fprintf(stderr, "surface3d-render: warning: the picture does not keep its settings: %s\n", why.c_str());
+    if (std::string err = WritePng(plot.Image, out, texts); !err.empty()) return Error(err, ExitError);
     return 0;
 }
 
@@ -125,8 +141,10 @@ int Run(int argc, char** argv)
 {
     TDocument doc;
     bool y2Given = false;
-    std::string out, evalX, evalY;
+    std::string out, evalX, evalY, settingsIn, settingsOut;
     bool eval = false;
+    // The options are applied after the settings file, whatever their order.
+    std::vector<std::pair<const TOption*, std::string>> given;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
         bool hasValue = false;
@@ -160,6 +178,14 @@ int Run(int argc, char** argv)
             if (!next(out)) return Usage("-o takes a file name");
             continue;
         }
+        if (arg == "--settings") {
+            if (!next(settingsIn)) return Usage("--settings takes a file name");
+            continue;
+        }
+        if (arg == "--write-settings") {
+            if (!next(settingsOut)) return Usage("--write-settings takes a file name");
+            continue;
+        }
         const TOption* option = nullptr;
         if (arg.rfind("--", 0) == 0)
             option = FindOption(std::string_view(arg).substr(2));
@@ -171,19 +197,38 @@ int Run(int argc, char** argv)
             if (option->Kind == TOptionKind::Text) return Usage(arg + " takes a text");
             return Usage(option->Read(doc, *option, ""));
         }
-        if (std::string err = option->Read(doc, *option, text); !err.empty()) return Usage(err);
+        // Checked here, so that a wrong command line is told before any file is read.
+        TDocument scratch;
+        if (std::string err = option->Read(scratch, *option, text); !err.empty()) return Usage(err);
+        given.emplace_back(option, text);
+    }
+    if (eval && (!out.empty() || !settingsOut.empty())) return Usage("give either -o FILE.png or --eval X Y");
+    if (!eval && out.empty() && settingsOut.empty()) return Usage("give either -o FILE.png or --eval X Y");
+    if (!settingsIn.empty()) {
+        TSettingsRead read = ReadSettingsFile(settingsIn);
+        if (!read.Error.empty()) return Error(read.Error, ExitError);
+        for (const std::string& warning : read.Warnings)
+            std::fprintf(stderr, "surface3d-render: warning: %s\n", warning.c_str());
+        doc = std::move(read.Doc);
+        // The top edge a file holds is kept as it stands, as if given.
+        for (const std::string& key : read.Keys)
+            y2Given |= FindOption(key)->Field == TField::EditY2;
+    }
+    for (const auto& [option, text] : given) {
+        option->Read(doc, *option, text);
         y2Given |= option->Field == TField::EditY2;
     }
-    if (eval == !out.empty()) return Usage("give either -o FILE.png or --eval X Y");
     if (eval) return EvalAt(doc.Fields, evalX, evalY);
     const std::optional<TPictureFormat> format = PictureFormatOf(out);
-    if (!format) return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
+    if (!out.empty() && !format) return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
     if (!y2Given) {
         // The top edge in the picture's proportions, as the panel shows it.
         TDraw3D scratch{};
         SetY2(scratch, doc.Fields, doc.Width, doc.Height, Text(doc.Fields, TField::EditY2));
     }
-    return Render(doc, out, *format);
+    if (!settingsOut.empty())
+        if (std::string err = WriteSettingsFile(doc, settingsOut); !err.empty()) return Error(err, ExitError);
+    return out.empty() ? 0 : Render(doc, out, *format);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <vector>
+
 #include "raster/replace_file.h"
 
 namespace {
@@ -34,8 +36,18 @@ void FlushNothing(png_structp) {} // fsync follows the whole picture
 }
 void OnPngWarning(png_structp, png_const_charp) {}
 
-bool Encode(const TImage& image, TEncoding& encoding)
+bool Encode(const TImage& image, const std::vector<TPngText>& texts, TEncoding& encoding)
 {
+    // Held before setjmp: a longjmp out of libpng runs no destructor. The
+    // texts go before the pixels, so that a reader finds them without
+    // decoding these.
+    std::vector<png_text> chunks(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        chunks[i].compression = PNG_ITXT_COMPRESSION_NONE;
+        chunks[i].key = const_cast<png_charp>(texts[i].Keyword.c_str());
+        chunks[i].text = const_cast<png_charp>(texts[i].Text.c_str());
+        chunks[i].itxt_length = texts[i].Text.size();
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -50,6 +62,7 @@ bool Encode(const TImage& image, TEncoding& encoding)
     png_set_write_fn(png, &encoding, WriteBytes, FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width), static_cast<png_uint_32>(image.Height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!chunks.empty()) png_set_text(png, info, chunks.data(), static_cast<int>(chunks.size()));
     png_write_info(png, info);
     png_set_bgr(png); // the image keeps blue, green, red
     for (int32_t row = 0; row < image.Height; ++row)
@@ -61,11 +74,11 @@ bool Encode(const TImage& image, TEncoding& encoding)
 
 } // namespace
 
-std::string WritePng(const TImage& image, const std::string& path)
+std::string WritePng(const TImage& image, const std::string& path, const std::vector<TPngText>& texts)
 {
     return ReplaceFile(path, [&](int fd) -> std::optional<TWriteFailure> {
         TEncoding encoding{fd, 0, {}};
-        if (!Encode(image, encoding)) return TWriteFailure{encoding.Error, encoding.PngText};
+        if (!Encode(image, texts, encoding)) return TWriteFailure{encoding.Error, encoding.PngText};
         return std::nullopt;
     });
 }

@@ -6,9 +6,31 @@
 //
 // WritePng replaces the target whole or not at all (ReplaceFile). Its message
 // names the path as given and the system's cause; libpng prints nothing.
+//
+// A picture may carry texts of its own (iTXt chunks, UTF-8, before the
+// pixels); FindPngText reads one back without decoding the pixels:
+//
+//   WritePng(image, "p.png", {{"surface3d", settingsJson}});
+//   std::optional<std::string> text;
+//   std::string err = FindPngText(file, "surface3d", text); // "" and text, or why not
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/image.h"
 
-std::string WritePng(const TImage& image, const std::string& path);
+struct TPngText {
+    std::string Keyword; // 1 to 79 Latin-1 characters
+    std::string Text;    // UTF-8
+};
+
+std::string WritePng(const TImage& image, const std::string& path, const std::vector<TPngText>& texts = {});
 std::string ReadPng(const std::string& path, TImage& image);
+
+// The text under keyword in the PNG that file (or bytes) holds, from the
+// chunks before the pixels; text stays empty when there is none. Returns ""
+// or why the PNG could not be read. A text longer than maxText is an error.
+std::string FindPngText(std::FILE* file, const char* keyword, size_t maxText, std::optional<std::string>& text);
+std::string FindPngText(std::string_view bytes, const char* keyword, size_t maxText, std::optional<std::string>& text);

@@ -11,12 +11,13 @@ seconds="${1:-60}"
 export CC="${CC:-clang}" CXX="${CXX:-clang++}"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DSURFACE3D_FUZZ=ON \
   -DSURFACE3D_BUILD_GUI=OFF -DSURFACE3D_BUILD_TESTS=OFF >/dev/null
-cmake --build build-fuzz --target formula_fuzz pass_fuzz
+cmake --build build-fuzz --target formula_fuzz pass_fuzz settings_fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failed=0
-for target in formula_fuzz pass_fuzz; do
+declare -A dicts=([formula_fuzz]=formula.dict [pass_fuzz]=formula.dict [settings_fuzz]=settings.dict)
+for target in formula_fuzz pass_fuzz settings_fuzz; do
   mkdir -p "$work/$target/artifacts"
   cp -r "fuzz/corpus/$target" "$work/$target/corpus"
   echo "== $target, ${seconds} s"
@@ -24,7 +25,7 @@ for target in formula_fuzz pass_fuzz; do
   # The run ends with 70 when its last child stopped at a timeout.
   rc=0
   (cd "$work/$target" && "$OLDPWD/build-fuzz/fuzz/$target" corpus \
-    -dict="$OLDPWD/fuzz/formula.dict" -max_total_time="$seconds" -timeout=10 -timeout_exitcode=70 \
+    -dict="$OLDPWD/fuzz/${dicts[$target]}" -max_total_time="$seconds" -timeout=10 -timeout_exitcode=70 \
     -fork=1 -ignore_timeouts=1 -ignore_ooms=0 -ignore_crashes=0 -rss_limit_mb=2048 \
     -artifact_prefix=artifacts/ >log 2>&1) || rc=$?
   grep -E '^#[0-9]+: cov:' "$work/$target/log" | tail -n 1 || true

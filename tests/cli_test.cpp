@@ -10,6 +10,7 @@
 
 #include "overlay/axes.h"
 #include "plot/render_pass.h"
+#include "document/settings_file.h"
 #include "raster/png_file.h"
 #include "test_support.h"
 
@@ -170,9 +171,91 @@ TEST_F(Cli, HelpListsEveryOption)
     EXPECT_EQ(run.code, 0);
     for (const char* option : {"--formula", "--alfa", "--beta", "--dist", "--x1", "--y2", "--segments-x",
                                "--bound-y2", "--light-alfa", "--light-beta", "--light", "--shine", "--disp", "--size", "--output",
-                               "--eval", "--version", "--axes"})
+                               "--eval", "--version", "--axes", "--settings", "--write-settings"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_NE(run.out.find("-4*exp(-x^2-y^2)"), std::string::npos);
+}
+
+// A picture keeps the settings that drew it: drawn again from them, by
+// --settings alone, it is the same picture, and the settings read back are
+// those written (the proportional top edge included, as drawn).
+TEST_F(Cli, APictureOpensAsTheSettingsThatDrewIt)
+{
+    const std::string again = (dir / "again.png").string(), json = (dir / "s.json").string();
+    TRun run = Run({"-f", "sin(x)*cos(y)", "--alfa", "135", "--x1", "-3", "--size", "300x200", "--axes", "-o", Png()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    TSettingsRead read = ReadSettingsFile(Png());
+    ASSERT_EQ(read.Error, "");
+    EXPECT_EQ(Text(read.Doc.Fields, TField::EditRov), "sin(x)*cos(y)");
+    EXPECT_EQ(Text(read.Doc.Fields, TField::EditY2), "0.00");
+    EXPECT_EQ(read.Doc.Width, 300);
+    EXPECT_TRUE(read.Doc.Axes);
+
+    run = Run({"--settings", Png(), "-o", again, "--write-settings", json});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    TImage first, second;
+    ASSERT_EQ(ReadPng(Png(), first), "");
+    ASSERT_EQ(ReadPng(again, second), "");
+    EXPECT_EQ(first.Width, 300);
+    EXPECT_EQ(DifferentPixels(first, second), 0);
+    EXPECT_EQ(Slurp(json).substr(0, 10), "{\n  \"forma");
+    EXPECT_EQ(ReadSettingsFile(json).Doc.Fields, read.Doc.Fields);
+}
+
+// The options given beside --settings override the file wherever they stand;
+// the top edge a file holds is kept as written, one left out follows the
+// picture's proportions.
+TEST_F(Cli, OptionsOverrideTheSettingsFile)
+{
+    const std::string json = (dir / "s.json").string(), out = (dir / "out.json").string();
+    std::ofstream(json) << R"({"format": "surface3d settings", "version": "1.0", "alfa": "40", "beta": "50",
+                              "y2": "1.25", "unknown": 1})";
+    TRun run = Run({"--alfa", "60", "--settings", json, "--x1", "-3", "--write-settings", out});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "surface3d-render: warning: " + json + ": unknown key \"unknown\" skipped\n");
+    TSettingsRead read = ReadSettingsFile(out);
+    ASSERT_EQ(read.Error, "");
+    EXPECT_EQ(Text(read.Doc.Fields, TField::EditAlfa), "60");
+    EXPECT_EQ(Text(read.Doc.Fields, TField::EditBeta), "50");
+    EXPECT_EQ(Text(read.Doc.Fields, TField::EditX1), "-3");
+    EXPECT_EQ(Text(read.Doc.Fields, TField::EditY2), "1.25");
+
+    std::ofstream(json) << R"({"format": "surface3d settings", "version": "1.0", "x1": "-3"})";
+    ASSERT_EQ(Run({"--settings", json, "--write-settings", out}).code, 0);
+    EXPECT_EQ(Text(ReadSettingsFile(out).Doc.Fields, TField::EditY2), "2.00");
+}
+
+TEST_F(Cli, SettingsErrors)
+{
+    const std::string json = (dir / "s.json").string(), plain = (dir / "plain.png").string();
+    std::ofstream(json) << R"({"format": "surface3d settings", "version": "1.0", "alfa": 40})";
+    TDraw3D plot = NewPlot(4, 4);
+    ASSERT_EQ(WritePng(plot.Image, plain), "");
+    struct {
+        std::vector<std::string> args;
+        int code;
+        std::string err;
+    } cases[] = {
+        {{"--settings", json, "-o", Png()}, 1,
+         "surface3d-render: cannot open " + json + ": the key \"alfa\" holds number where it takes a text\n"},
+        {{"--settings", plain, "-o", Png()}, 1,
+         "surface3d-render: cannot open " + plain +
+             ": the picture holds no settings (it was not drawn by surface3d)\n"},
+        {{"--settings"}, 64, "surface3d-render: --settings takes a file name\n"
+         "surface3d-render: try 'surface3d-render --help'\n"},
+        {{"--write-settings", (dir / "missing" / "s.json").string()}, 1,
+         "surface3d-render: cannot write " + (dir / "missing" / "s.json").string() + ": No such file or directory\n"},
+        {{"--write-settings", json, "--eval", "1", "2"}, 64,
+         "surface3d-render: give either -o FILE.png or --eval X Y\n"
+         "surface3d-render: try 'surface3d-render --help'\n"},
+    };
+    for (const auto& c : cases) {
+        TRun run = Run(c.args);
+        EXPECT_EQ(run.code, c.code) << c.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_FALSE(fs::exists(Png()));
+    }
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "ui/control_panel.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QWindow>
 
+#include "document/options.h"
 #include "raster/draw.h"
 #include "ui/error_report.h"
 
@@ -119,6 +123,10 @@ TControl_Panel::TControl_Panel(QWidget* parent)
     connect(&wheelSettle_, &QTimer::timeout, this, [this] { Guarded(this, [&] { FollowingEnded(); }); });
 
     SetDraw3D();
+    settingsActions_ = new TSettingsActions([this] { return Document(); },
+                                            [this](const TSettingsRead& read) { Open(read); }, this);
+    settingsActions_->AddTo(this);
+    settingsActions_->AddTo(draw3D_.get());
     // EditY2's design text is out of proportion with the other defaults;
     // running the rule once the view window has its size keeps the first
     // picture from being stretched.
@@ -144,6 +152,26 @@ TDocument TControl_Panel::Document() const
     doc.Height = draw3D_->Plot().Image.Height;
     doc.Axes = draw3D_->Axes();
     return doc;
+}
+
+void TControl_Panel::Open(const TSettingsRead& read)
+{
+    const TDocument& doc = read.Doc;
+    for (int i = 0; i < FieldCount; ++i)
+        fields_[static_cast<size_t>(i)]->setText(QString::fromStdString(doc.Fields[static_cast<size_t>(i)]));
+    if (doc.Width != draw3D_->Plot().Image.Width || doc.Height != draw3D_->Plot().Image.Height) {
+        draw3D_->resize(doc.Width, doc.Height);
+        SetupImage(draw3D_->Plot(), doc.Width, doc.Height);
+    }
+    {
+        // One picture for the whole document, not one more for the axes.
+        const QSignalBlocker quiet(draw3D_->AxesAction());
+        draw3D_->AxesAction()->setChecked(doc.Axes);
+    }
+    if (std::none_of(read.Keys.begin(), read.Keys.end(),
+                     [](const std::string& key) { return FindOption(key)->Field == TField::EditY2; }))
+        SetY2();
+    Plocha();
 }
 
 TFieldTexts TControl_Panel::FieldTexts() const
@@ -262,7 +290,7 @@ void TControl_Panel::Show(TPassResult& result)
 {
     PassTimes.Add(result.Record.Columns * result.Record.Rows, result.Seconds);
     TSurfaceReadout readout(result.Plot, result.Doc.Fields, std::move(result.Record));
-    draw3D_->ShowDrawn(std::move(result.Plot), std::move(readout));
+    draw3D_->ShowDrawn(std::move(result.Plot), std::move(readout), result.Doc);
 }
 
 void TControl_Panel::Report(const TPassOutcome& outcome, const std::exception_ptr& fault)

@@ -16,6 +16,7 @@
 #include "plot/render_pass.h"
 #include "ui/level_of_detail.h"
 #include "ui/live_passes.h"
+#include "ui/settings_actions.h"
 #include "ui/turning.h"
 #include "ui/view_window.h"
 
@@ -35,6 +36,12 @@ public:
     TFieldTexts FieldTexts() const;
     // What Start draws: the fields, and the options of the view window at its picture's size.
     TDocument Document() const;
+    // Puts an opened document into the fields and the view window (its
+    // picture at the document's size) and draws it as Start does. A file
+    // without the top edge gets it by the proportion rule, as on the command line.
+    void Open(const TSettingsRead& read);
+    // Open, Save Settings As and the Recent list of both windows.
+    TSettingsActions* SettingsActions() const { return settingsActions_; }
 
     // Event handlers.
     void Plocha();    // Start
@@ -134,4 +141,5 @@ private:
     };
     std::optional<TFailure> liveFailure_; // the last pass for the mouse failed
     bool sized_ = false;
+    TSettingsActions* settingsActions_ = nullptr;
 };

@@ -24,5 +24,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(SURFACE3D_VERSION);
     TControl_Panel panel;
     panel.show();
+    // surface3d FILE: a settings file or a picture it drew, opened as Open does.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) panel.SettingsActions()->OpenFile(arguments.last());
     return QApplication::exec();
 }

@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "document/settings_file.h"
 #include "raster/png_file.h"
 #include "ui/error_report.h"
 
@@ -56,10 +57,11 @@ QImage TDraw3DWindow::Picture() const
     return QImage(image.Bits.data(), image.Width, image.Height, image.BytesPerLine, QImage::Format_BGR888);
 }
 
-void TDraw3DWindow::ShowDrawn(TDraw3D&& drawn, TSurfaceReadout readout)
+void TDraw3DWindow::ShowDrawn(TDraw3D&& drawn, TSurfaceReadout readout, std::optional<TDocument> doc)
 {
     plot_ = std::move(drawn);
     readout_ = std::move(readout);
+    drawn_ = std::move(doc);
     update();
     // A picture that arrives under a resting mouse gets its own readout.
     if (!dragFrom_ && QToolTip::isVisible() && underMouse()) ShowReadout(mapFromGlobal(QCursor::pos()));
@@ -103,8 +105,13 @@ void TDraw3DWindow::SavePictureAs()
 
 QString TDraw3DWindow::SavePicture(const QString& path)
 {
-    // The same writer and the same message as the command line's.
-    const QString err = QString::fromStdString(WritePng(plot_.Image, QFile::encodeName(path).toStdString()));
+    // The same writer, the same settings text and the same message as the command line's.
+    std::vector<TPngText> texts;
+    std::string why;
+    if (drawn_)
+        if (std::string json = SettingsText(*drawn_, why); why.empty())
+            texts.push_back({SettingsPngKeyword, std::move(json)});
+    const QString err = QString::fromStdString(WritePng(plot_.Image, QFile::encodeName(path).toStdString(), texts));
     if (!err.isEmpty()) ShowErrorBox(this, err);
     return err;
 }

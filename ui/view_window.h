@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "base/plot_state.h"
+#include "document/document.h"
 #include "ui/surface_readout.h"
 
 class QAction;
@@ -26,9 +27,9 @@ public:
     // The plot state's pixels as an image, without a copy: valid until the
     // plot state changes.
     QImage Picture() const;
-    // Takes over the plot state that a pass has drawn into, and what the pass
-    // recorded about its cells, and repaints.
-    void ShowDrawn(TDraw3D&& drawn, TSurfaceReadout readout = {});
+    // Takes over the plot state that a pass has drawn into, what the pass
+    // recorded about its cells and the document it drew, and repaints.
+    void ShowDrawn(TDraw3D&& drawn, TSurfaceReadout readout = {}, std::optional<TDocument> doc = std::nullopt);
     // The tooltip's text at a pixel of the client area; empty over the background.
     QString ReadoutAt(QPoint pixel);
 
@@ -43,7 +44,8 @@ public:
     // Asks for a file name and saves the picture there (SavePicture).
     void SavePictureAs();
     // Writes the picture as PNG, replacing the file only once the new one is
-    // complete; an error goes to the error box. Returns its text or "".
+    // complete; an error goes to the error box. Returns its text or "". The
+    // file keeps the settings that drew the picture (none before the first).
     QString SavePicture(const QString& path);
     void CopyPicture() const;
 
@@ -76,6 +78,7 @@ private:
     TDraw3D plot_{};
     QAction* axes_;
     TSurfaceReadout readout_;
+    std::optional<TDocument> drawn_; // what drew the picture shown
     QString caption_;
     QString note_;
     std::optional<QPoint> dragFrom_;

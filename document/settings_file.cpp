@@ -1,0 +1,235 @@
+#include "document/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "document/options.h"
+#include "raster/png_file.h"
+#include "raster/replace_file.h"
+
+namespace {
+
+using TJson = nlohmann::ordered_json;
+
+// How a kind of option's text stands in the file: one codec per kind, so a
+// new kind of option is one row here and its rows in the option table.
+struct TKindCodec {
+    TOptionKind Kind;
+    const char* Wants; // what the key takes, for the message about a wrong type
+    TJson (*ToJson)(const std::string& text);
+    std::optional<std::string> (*FromJson)(const TJson& value);
+};
+
+std::optional<std::string> StringText(const TJson& value)
+{
+    if (!value.is_string()) return std::nullopt;
+    return value.get<std::string>();
+}
+
+const std::array Codecs{
+    // Texts exactly as typed: a malformed number stays malformed.
+    TKindCodec{TOptionKind::Text, "a text", [](const std::string& text) { return TJson(text); }, StringText},
+    TKindCodec{TOptionKind::Flag, "true or false", [](const std::string& text) { return TJson(text == "true"); },
+               [](const TJson& value) -> std::optional<std::string> {
+                   if (!value.is_boolean()) return std::nullopt;
+                   return value.get<bool>() ? "true" : "false";
+               }},
+    // "WxH", as on the command line.
+    TKindCodec{TOptionKind::Size, "a text such as \"500x500\"", [](const std::string& text) { return TJson(text); },
+               StringText},
+};
+
+const TKindCodec& CodecOf(TOptionKind kind)
+{
+    for (const TKindCodec& c : Codecs)
+        if (c.Kind == kind) return c;
+    std::abort(); // every kind has its codec
+}
+
+// A key as it stands in the file, quoted and escaped, so that a message
+// stays one printable line whatever the key holds.
+std::string Quoted(const std::string& key) { return TJson(key).dump(-1, ' ', true, TJson::error_handler_t::replace); }
+
+std::string VersionText() { return std::to_string(SettingsMajor) + "." + std::to_string(SettingsMinor); }
+
+// JSON nests no deeper than this in a file of ours; deeper is refused as hostile.
+constexpr int MaxDepth = 16;
+
+TSettingsRead Failed(const std::string& source, const std::string& cause)
+{
+    TSettingsRead read;
+    read.Error = "cannot open " + source + ": " + cause;
+    return read;
+}
+
+// nlohmann's text without its prefix and without the bytes it last read
+// (which may be anything): "line 3, column 7: syntax error ...".
+std::string ParseCause(const std::string& what)
+{
+    std::string cause = what;
+    if (size_t at = cause.find("parse error at "); at != std::string::npos) cause = cause.substr(at + 15);
+    if (size_t at = cause.find("; last read"); at != std::string::npos) cause.erase(at);
+    return "not a settings file: " + cause;
+}
+
+// "1.0" -> {1, 0}; nullopt for anything else.
+std::optional<std::pair<int, int>> ParseVersion(const std::string& text)
+{
+    int major = 0, minor = 0, consumed = 0;
+    if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+    if (std::sscanf(text.c_str(), "%4d.%4d%n", &major, &minor, &consumed) != 2 ||
+        consumed != static_cast<int>(text.size()))
+        return std::nullopt;
+    return std::make_pair(major, minor);
+}
+
+} // namespace
+
+std::string SettingsText(const TDocument& doc, std::string& err)
+{
+    TJson json;
+    json["format"] = SettingsFormat;
+    json["version"] = VersionText();
+    for (const TOption& o : Options())
+        json[o.Name] = CodecOf(o.Kind).ToJson(o.Write(doc, o));
+    try {
+        return json.dump(2) + "\n";
+    } catch (const TJson::type_error&) {
+        for (const TOption& o : Options())
+            if (o.Kind != TOptionKind::Flag) try {
+                    (void)TJson(o.Write(doc, o)).dump();
+                } catch (const TJson::type_error&) {
+                    err = "the text of --" + std::string(o.Name) + " is not valid UTF-8";
+                    return "";
+                }
+        err = "the settings are not valid UTF-8";
+        return "";
+    }
+}
+
+TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
+{
+    // Duplicate keys at the top and nesting deeper than a file of ours has
+    // are caught while parsing; nlohmann would keep the last duplicate.
+    std::set<std::string> seen;
+    std::string duplicate;
+    bool tooDeep = false;
+    const TJson::parser_callback_t watch = [&](int depth, TJson::parse_event_t event, TJson& parsed) {
+        if (event == TJson::parse_event_t::key && depth == 1 && !seen.insert(parsed.get<std::string>()).second &&
+            duplicate.empty())
+            duplicate = parsed.get<std::string>();
+        if ((event == TJson::parse_event_t::object_start || event == TJson::parse_event_t::array_start) &&
+            depth >= MaxDepth) {
+            tooDeep = true;
+            return false;
+        }
+        return true;
+    };
+    TJson json;
+    try {
+        json = TJson::parse(text.begin(), text.end(), watch);
+    } catch (const TJson::exception& e) {
+        return Failed(source, ParseCause(e.what()));
+    }
+    if (tooDeep) return Failed(source, "not a settings file: nested deeper than " + std::to_string(MaxDepth));
+    if (!json.is_object()) return Failed(source, "not a settings file: not a JSON object");
+    if (!duplicate.empty()) return Failed(source, "the key " + Quoted(duplicate) + " stands twice");
+    const auto format = json.find("format");
+    if (format == json.end() || *format != SettingsFormat)
+        return Failed(source, std::string("not a settings file: \"format\" is not \"") + SettingsFormat + "\"");
+    const auto versionKey = json.find("version");
+    const std::optional<std::pair<int, int>> version =
+        versionKey != json.end() && versionKey->is_string() ? ParseVersion(versionKey->get<std::string>())
+                                                            : std::nullopt;
+    if (!version) return Failed(source, "\"version\" is not a text such as \"" + VersionText() + "\"");
+    if (version->first > SettingsMajor)
+        return Failed(source, "written by a newer surface3d (settings version " + versionKey->get<std::string>() +
+                                  "; this one reads " + std::to_string(SettingsMajor) + ".x)");
+    if (version->first < SettingsMajor)
+        return Failed(source, "settings version " + versionKey->get<std::string>() + " is not known");
+
+    TSettingsRead read;
+    for (const auto& [key, value] : json.items()) {
+        if (key == "format" || key == "version") continue;
+        const TOption* option = FindOption(std::string_view(key));
+        if (!option) {
+            read.Warnings.push_back(source + ": unknown key " + Quoted(key) + " skipped");
+            continue;
+        }
+        const TKindCodec& codec = CodecOf(option->Kind);
+        const std::optional<std::string> optionText = codec.FromJson(value);
+        if (!optionText)
+            return Failed(source, "the key " + Quoted(key) + " holds " + std::string(value.type_name()) +
+                                      " where it takes " + codec.Wants);
+        if (std::string err = option->Read(read.Doc, *option, *optionText); !err.empty())
+            return Failed(source, "the key " + Quoted(key) + ": " + err);
+        read.Keys.push_back(option->Name);
+    }
+    return read;
+}
+
+TSettingsRead ReadSettingsPng(std::string_view bytes, const std::string& source)
+{
+    std::optional<std::string> text;
+    if (std::string err = FindPngText(bytes, SettingsPngKeyword, MaxSettingsBytes, text); !err.empty())
+        return Failed(source, err);
+    if (!text) return Failed(source, "the picture holds no settings (it was not drawn by surface3d)");
+    return ReadSettingsText(*text, source);
+}
+
+TSettingsRead ReadSettingsFile(const std::string& path)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) return Failed(path, std::strerror(errno));
+    struct stat info;
+    if (::fstat(::fileno(file.get()), &info) != 0) return Failed(path, std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return Failed(path, std::strerror(EISDIR));
+
+    static constexpr unsigned char PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char head[8];
+    const size_t headLength = std::fread(head, 1, sizeof head, file.get());
+    if (headLength == sizeof head && std::memcmp(head, PngSignature, sizeof head) == 0) {
+        // A picture may be large: only its chunks before the pixels are read.
+        std::rewind(file.get());
+        std::optional<std::string> text;
+        if (std::string err = FindPngText(file.get(), SettingsPngKeyword, MaxSettingsBytes, text); !err.empty())
+            return Failed(path, err);
+        if (!text) return Failed(path, "the picture holds no settings (it was not drawn by surface3d)");
+        return ReadSettingsText(*text, path);
+    }
+    const std::string tooLarge = "larger than " + std::to_string(MaxSettingsBytes >> 20) + " MB, too large for settings";
+    if (S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) > MaxSettingsBytes) return Failed(path, tooLarge);
+    // A pipe tells no size: it is read up to the limit and no further.
+    std::string text(reinterpret_cast<const char*>(head), headLength);
+    char block[4096];
+    while (text.size() <= MaxSettingsBytes) {
+        const size_t n = std::fread(block, 1, sizeof block, file.get());
+        text.append(block, n);
+        if (n < sizeof block) break;
+    }
+    if (std::ferror(file.get())) return Failed(path, std::strerror(errno));
+    if (text.size() > MaxSettingsBytes) return Failed(path, tooLarge);
+    return ReadSettingsText(text, path);
+}
+
+std::string WriteSettingsFile(const TDocument& doc, const std::string& path)
+{
+    std::string err;
+    const std::string text = SettingsText(doc, err);
+    if (!err.empty()) return "cannot write " + path + ": " + err;
+    return ReplaceFile(path, [&](int fd) -> std::optional<TWriteFailure> {
+        if (const int error = WriteAll(fd, text.data(), text.size())) return TWriteFailure{error, {}};
+        return std::nullopt;
+    });
+}

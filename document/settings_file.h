@@ -1,0 +1,49 @@
+#pragma once
+// Settings files: a document as JSON, one key per row of the option table
+// (its name), each value the row's text (a JSON string) or, for a flag, a
+// JSON boolean. The same text rides in every PNG the program writes, so a
+// picture opens as the settings that drew it.
+//
+//   std::string err;
+//   std::string json = SettingsText(doc, err);          // table order, "" and err when it cannot
+//   TSettingsRead read = ReadSettingsFile("hill.json");  // or "hill.png"
+//   if (read.Error.empty()) doc = read.Doc;              // read.Warnings: keys skipped
+//   err = WriteSettingsFile(doc, "hill.json");           // through the atomic write
+//
+// Reading is forgiving where that is safe: a key it does not know is a
+// warning and skipped, a missing key keeps its default. It is strict where it
+// is not: a value of the wrong type, a duplicate key, malformed JSON (invalid
+// UTF-8 included) or a newer major version is an error that names the key or
+// the cause and the file, and the document read is then not to be used.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/document.h"
+
+// The file's format name and version: a reader takes any minor version of
+// its own major one (later minors only add keys).
+inline constexpr const char* SettingsFormat = "surface3d settings";
+inline constexpr int SettingsMajor = 1, SettingsMinor = 0;
+// The keyword of the PNG text that holds the settings.
+inline constexpr const char* SettingsPngKeyword = "surface3d";
+// A settings file is a few hundred bytes; a larger file is refused unread.
+inline constexpr size_t MaxSettingsBytes = 1 << 20;
+
+struct TSettingsRead {
+    TDocument Doc;                  // the defaults, with what the file gives
+    std::vector<std::string> Keys;  // the option names the file gives, in its order
+    std::vector<std::string> Warnings;
+    std::string Error;              // "" when the file was read
+};
+
+// The document as JSON, with a newline at its end; "" with err set when a
+// text is not valid UTF-8 (JSON holds nothing else).
+std::string SettingsText(const TDocument& doc, std::string& err);
+// The JSON text of a file, or of a PNG that keeps it; source names it in messages.
+TSettingsRead ReadSettingsText(std::string_view text, const std::string& source);
+// A settings file, or a PNG that keeps its settings: told apart by the PNG's signature.
+TSettingsRead ReadSettingsFile(const std::string& path);
+// A PNG in memory (as fuzzing feeds it).
+TSettingsRead ReadSettingsPng(std::string_view bytes, const std::string& source);
+std::string WriteSettingsFile(const TDocument& doc, const std::string& path);
