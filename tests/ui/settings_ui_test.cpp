@@ -1,0 +1,200 @@
+// Open, Save Settings As, the Recent list and drops: the fields, the options
+// and the picture go through a file and come back the same, a picture of the
+// command line opens as the same picture, and a file that cannot be opened
+// leaves everything as it was.
+#include <QAction>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include "document/settings_file.h"
+#include "raster/png_file.h"
+#include "ui/settings_actions.h"
+#include "ui_test_support.h"
+
+class SettingsUiTest : public QObject {
+    Q_OBJECT
+
+    static void Start(TControl_Panel& panel) { QTest::mouseClick(panel.Start_Button, Qt::LeftButton); }
+
+    static void Unusual(TControl_Panel& panel)
+    {
+        SetText(panel, TField::EditRov, "sin(x)*cos(y)");
+        SetText(panel, TField::EditAlfa, "135");
+        SetText(panel, TField::EditSegmX, "30");
+        SetText(panel, TField::EditDisp, " 30");
+        SetText(panel, TField::EditY2, "1.75");
+        panel.Draw3D()->AxesAction()->setChecked(true); // draws
+    }
+
+    static TImage Shown(const TControl_Panel& panel) { return panel.Draw3D()->Plot().Image; }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QSettings(QStringLiteral("surface3d"), QStringLiteral("surface3d")).clear(); }
+
+    void settingsGoThroughAFileAndBack()
+    {
+        TCapturedBoxes boxes;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("s.json");
+        TControl_Panel first;
+        Unusual(first);
+        QCOMPARE(first.SettingsActions()->SaveSettings(path), QString());
+
+        TControl_Panel second;
+        QVERIFY(second.SettingsActions()->OpenFile(path));
+        QVERIFY(boxes.Boxes.empty());
+        QCOMPARE(second.FieldTexts(), first.FieldTexts());
+        QVERIFY(second.Draw3D()->Axes());
+        QVERIFY(SamePixels(Shown(second), Shown(first)));
+        QCOMPARE(TSettingsActions::RecentFiles(), QStringList({path}));
+    }
+
+    // Saved and opened again, the picture comes back the same, with the
+    // settings that drew it, even after the fields changed.
+    void aSavedPictureOpensAsItWasDrawn()
+    {
+        TCapturedBoxes boxes;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.png");
+        TControl_Panel first;
+        Unusual(first);
+        const TFieldTexts drawn = first.FieldTexts();
+        SetText(first, TField::EditAlfa, "10"); // not drawn
+        QCOMPARE(first.Draw3D()->SavePicture(path), QString());
+
+        TControl_Panel second;
+        QVERIFY(second.SettingsActions()->OpenFile(path));
+        QCOMPARE(second.FieldTexts(), drawn);
+        QVERIFY(SamePixels(Shown(second), Shown(first)));
+        TImage file;
+        QCOMPARE(ReadPng(path.toStdString(), file), std::string());
+        QCOMPARE(AsRgb(QImage(path)), AsRgb(second.Draw3D()->Picture()));
+    }
+
+    // A picture of the command line, dropped on either window, opens as the
+    // same picture at its size; the proportional top edge it drew with stays.
+    void aDroppedPictureOfTheCommandLine_data()
+    {
+        QTest::addColumn<bool>("onPanel");
+        QTest::newRow("on the view window") << false;
+        QTest::newRow("on the panel") << true;
+    }
+    void aDroppedPictureOfTheCommandLine()
+    {
+        QFETCH(bool, onPanel);
+        TCapturedBoxes boxes;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("cli.png");
+        QCOMPARE(QProcess::execute(SURFACE3D_RENDER, {"-f", "2*exp(-x^2-y^2)", "--alfa", "225", "--x1", "-3",
+                                                      "--size", "320x240", "--axes", "-o", path}),
+                 0);
+        TControl_Panel panel;
+        QWidget* target = onPanel ? static_cast<QWidget*>(&panel) : panel.Draw3D();
+        QVERIFY(target->acceptDrops());
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QVERIFY(boxes.Boxes.empty());
+        QCOMPARE(panel.EditRov->text(), QStringLiteral("2*exp(-x^2-y^2)"));
+        QCOMPARE(panel.EditY2->text(), QStringLiteral("0.50"));
+        QCOMPARE(panel.Draw3D()->width(), 320);
+        TImage cli;
+        QCOMPARE(ReadPng(path.toStdString(), cli), std::string());
+        QCOMPARE(AsRgb(panel.Draw3D()->Picture()), AsRgb(QImage(path)));
+    }
+
+    void whatCannotBeOpenedChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: no file
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no file") << QByteArray() << "No such file or directory";
+        QTest::newRow("not JSON") << QByteArray("settings") << "not a settings file: line 1, column 1: syntax error "
+                                                                 "while parsing value - invalid literal";
+        QTest::newRow("a future version") << QByteArray(R"({"format": "surface3d settings", "version": "3.1"})")
+                                          << "written by a newer surface3d (settings version 3.1; this one reads 1.x)";
+    }
+    void whatCannotBeOpenedChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("f");
+        if (!bytes.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        TControl_Panel panel;
+        Start(panel);
+        SetText(panel, TField::EditAlfa, "99");
+        const TImage before = Shown(panel);
+        TCapturedBoxes boxes;
+        QVERIFY(!panel.SettingsActions()->OpenFile(path));
+        QCOMPARE(boxes.Boxes.size(), size_t(1));
+        QCOMPARE(boxes.Boxes[0].Text, "cannot open " + path + ": " + cause);
+        QCOMPARE(panel.EditAlfa->text(), QStringLiteral("99"));
+        QVERIFY(SamePixels(Shown(panel), before));
+        QVERIFY(TSettingsActions::RecentFiles().isEmpty());
+    }
+
+    void aPlainPictureIsNotSettings()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("plain.png");
+        QImage(8, 8, QImage::Format_RGB888).save(path);
+        TControl_Panel panel;
+        TCapturedBoxes boxes;
+        QVERIFY(!panel.SettingsActions()->OpenFile(path));
+        QCOMPARE(boxes.Boxes.at(0).Text,
+                 "cannot open " + path + ": the picture holds no settings (it was not drawn by surface3d)");
+    }
+
+    void theRecentListKeepsTheLastEight()
+    {
+        TCapturedBoxes boxes;
+        QTemporaryDir dir;
+        TControl_Panel panel;
+        QStringList saved;
+        for (int i = 0; i < 10; ++i) {
+            saved.prepend(dir.filePath(QString("s%1.json").arg(i)));
+            QCOMPARE(panel.SettingsActions()->SaveSettings(saved.first()), QString());
+        }
+        QVERIFY(panel.SettingsActions()->OpenFile(saved[3]));
+        QStringList expected = saved.mid(0, 8);
+        expected.move(3, 0);
+        QCOMPARE(TSettingsActions::RecentFiles(), expected);
+        QMenu* menu = panel.SettingsActions()->RecentMenu();
+        QCOMPARE(menu->actions().size(), 8);
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("s6.json"));
+        SetText(panel, TField::EditAlfa, "1");
+        menu->actions()[1]->trigger(); // s9.json, the defaults
+        QCOMPARE(panel.EditAlfa->text(), QStringLiteral("20"));
+    }
+
+    void shortcutsInBothWindows()
+    {
+        TControl_Panel panel;
+        for (QWidget* window : {static_cast<QWidget*>(&panel), static_cast<QWidget*>(panel.Draw3D())}) {
+            QVERIFY(window->actions().contains(panel.SettingsActions()->OpenAction()));
+            QVERIFY(window->actions().contains(panel.SettingsActions()->SaveAction()));
+        }
+        QCOMPARE(panel.SettingsActions()->OpenAction()->shortcut(), QKeySequence(QKeySequence::Open));
+    }
+};
+
+QTEST_MAIN(SettingsUiTest)
+#include "settings_ui_test.moc"
