@@ -102,45 +102,54 @@ inline bool FarFromTie(uint64_t below)
 // Two doubles whose exponents differ by at most 10 add up to at most 64
 // significant bits, which extended precision holds exactly. Otherwise the
 // exact rest of the double sum (Knuth's two-sum) is compared with half a unit.
-inline double Sum(double a, double b)
+// Whether s, the double sum a + b, is the extended sum rounded.
+inline bool SumKept(double a, double b, double s)
 {
-    const double s = a + b;
     const uint64_t ea = Exponent(a);
     const uint64_t eb = Exponent(b);
     const uint64_t es = Exponent(s);
     if (es == 0x7FF) // beyond the range however it is rounded, or an infinite operand
-        return ExtendedSum(a, b);
+        return false;
     if (ea - eb + 10 <= 20)
-        return s;
+        return true;
     const double bv = s - a;
     const double rest = std::fabs((a - (s - bv)) + (b - bv));
     if (rest == 0) // every sum of denormal size is exact
-        return s;
+        return true;
     if (es > 52 && !IsPowerOfTwo(s)) {
         const double unit = std::bit_cast<double>((es - 52) << 52);
-        if (rest < unit * (0.5 - 0x1p-11) || rest == unit * 0.5)
-            return s;
+        return rest < unit * (0.5 - 0x1p-11) || rest == unit * 0.5;
     }
-    return ExtendedSum(a, b);
+    return false;
+}
+
+inline double Sum(double a, double b)
+{
+    const double s = a + b;
+    return SumKept(a, b, s) ? s : ExtendedSum(a, b);
 }
 
 // The 106-bit product of the significands lies in [2^104, 2^106); its low
 // 64 bits hold every bit below p's last place, of which there are 53 when
 // the product reached 2^105, else 52.
-inline double Product(double a, double b)
+// Whether p, the double product a b, is the extended product rounded.
+inline bool ProductKept(double a, double b, double p)
 {
-    const double p = a * b;
     if (IsNormal(Exponent(a)) & IsNormal(Exponent(b)) & IsNormal(Exponent(p))) {
         const Wide full = static_cast<Wide>(Significand(a)) * Significand(b);
         const uint64_t low = static_cast<uint64_t>(full);
         const uint64_t carry = static_cast<uint64_t>(full >> 105);
         // A power of two is safe only as an exact product: then at most 42 bits are set.
         if (IsPowerOfTwo(p) ? low == 0 : FarFromTie(low << (12 - carry)))
-            return p;
+            return true;
     }
-    if (p == 0 && (a == 0 || b == 0))
-        return p;
-    return ExtendedProduct(a, b);
+    return p == 0 && (a == 0 || b == 0);
+}
+
+inline double Product(double a, double b)
+{
+    const double p = a * b;
+    return ProductKept(a, b, p) ? p : ExtendedProduct(a, b);
 }
 
 // The remainder R of the significands, a·2^k - q·b, is at most half of b's

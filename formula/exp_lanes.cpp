@@ -111,12 +111,18 @@ SURFACE3D_LANES V<N> Unit(V<N> a)
     return FromBits((Bits(a) & AllBits<N>(0x7FF0000000000000)) - AllBits<N>(int64_t{52} << 52));
 }
 
-// Steps 1 to 5 on 4 N lanes: the settled ones are written to out.
+// Steps 1 to 5 on 4 N lanes.
 template <int N>
-SURFACE3D_LANES void Exps(const double* in, double* out, bool* settled)
+struct TExpSteps {
+    V<N> Settled;   // all ones where the double is settled
+    V<N> High, Low; // V = High + Low, the double-double of 2^f
+    V<N> Power;     // i, the power of two V is scaled by
+};
+
+template <int N>
+SURFACE3D_LANES TExpSteps<N> ExpSteps(V<N> x)
 {
     const TConstants& k = Constants;
-    const V<N> x = Load<N>(in);
     V<N> ok = And(LessEq(All<N>(0x1p-20), Abs(x)), LessEq(Abs(x), All<N>(700)));
 
     // 1. t = p1 + tl, the unit's 64-bit product.
@@ -167,9 +173,17 @@ SURFACE3D_LANES void Exps(const double* in, double* out, bool* settled)
     // 5. Settled unless V lies within 2^-62 of a half-way point, or Vh = 1.
     ok = And(ok, Less(Abs(vLow) + All<N>(0x1p-62), Unit(vHigh) * All<N>(0.5)));
     ok = AndNot(Equal(vHigh, All<N>(1)), ok);
-    const V<N> scale = FromBits(ShiftLeft<52>(RoundedInt(i, -1022, 1023) + AllBits<N>(1023)));
-    StoreWhere(ok, vHigh * scale, out);
-    StoreBits<N>(Mask(ok), settled);
+    return {ok, vHigh, vLow, i};
+}
+
+// The settled lanes of 4 N arguments are written to out.
+template <int N>
+SURFACE3D_LANES void Exps(const double* in, double* out, bool* settled)
+{
+    const TExpSteps<N> e = ExpSteps(Load<N>(in));
+    const V<N> scale = FromBits(ShiftLeft<52>(RoundedInt(e.Power, -1022, 1023) + AllBits<N>(1023)));
+    StoreWhere(e.Settled, e.High * scale, out);
+    StoreBits<N>(Mask(e.Settled), settled);
 }
 
 } // namespace
@@ -190,8 +204,19 @@ SURFACE3D_VECTOR_CODE void SettledExps(const double* x, size_t count, double* ou
     }
 }
 
+SURFACE3D_VECTOR_CODE void ExpApproximations(const double* x, double* high, double* low, double* power, bool* settled)
+{
+    const TExpSteps<1> e = ExpSteps(Load<1>(x));
+    _mm256_storeu_pd(high, e.High.G[0]);
+    _mm256_storeu_pd(low, e.Low.G[0]);
+    _mm256_storeu_pd(power, e.Power.G[0]);
+    StoreBits<1>(Mask(e.Settled), settled);
+}
+
 #else
 
 void SettledExps(const double*, size_t count, double*, bool* settled) { std::fill(settled, settled + count, false); }
+
+void ExpApproximations(const double*, double*, double*, double*, bool* settled) { std::fill(settled, settled + 4, false); }
 
 #endif

@@ -13,3 +13,8 @@
 #include "base/vector_code.h"
 
 SURFACE3D_VECTOR_CODE void SettledExps(const double* x, size_t count, double* out, bool* settled);
+
+// What SettledExps decides by, for four arguments: V = high + low, its
+// approximation of the unit's 1 + f2xm1(f), which it holds within 2^-62;
+// 2^power, which scales it; and whether the double high 2^power is settled.
+SURFACE3D_VECTOR_CODE void ExpApproximations(const double* x, double* high, double* low, double* power, bool* settled);

@@ -41,12 +41,12 @@
 // U: two products and two sums round each term within (1 + u)^3, the chain's
 //    within (1 + e)^3 and then the stored result by u:
 //    dU = sum |Proj_i| dQ_i + (3u + 3e) sum |Proj_i q_i| + u |U|
-//       <= |Proj|1 (|t| |a|1 (1.0005 rho + 4.002u) + 6.004u (|t| |a|1 + |E|1)) = |Proj|1 K.
+//       <= |Proj|1 (|t| |a|1 (1.0005 rho + 4.002u) + 6.004u (|t| |a|1 + |E|1)) = |Proj|1 k.
 // M: a product and a sum, rounded (u) against the chain's unstored extended
 //    value (e): dM = |Scale| dU + (u + e)(|Scale U| + |M|).
 // Results that underflow lose up to 2^-1074 each instead of a relative u;
-// |d| > 2^-900 and |t| > 2^-900 keep that out of T, and floorX_
-// (2^-1000 (|ScaleX| + 1)) covers it in Q, U and M.
+// |d| > 2^-900 and |t| > 2^-900 keep that out of T, and floor_
+// (2^-1000 (|ScaleX| + 1), the row's alike) covers it in Q, U and M.
 //
 // Faults: the chain divides by d (nonzero when rho is small), stores t, q, u,
 // v (no overflow while |t| + |t| |a|1 + |E|1 stays below 2^990, which bounds
@@ -87,7 +87,7 @@ TProjectionFilter::TProjectionFilter(const TDraw3D& plot)
     usable_ = eyeNorm_ < 0x1p980 && s_ != 0 && inverseOffset_ < 0x1p900;
 }
 
-bool TProjectionFilter::Pixel(double x, double y, double z, TPixelPoint& out) const
+bool TProjectionFilter::Mapped(double x, double y, double z, TPair& m, TPair& bound) const
 {
     if (!usable_) return false;
     const double ax = x - e_.X, ay = y - e_.Y, az = z - e_.Z;
@@ -101,8 +101,16 @@ bool TProjectionFilter::Pixel(double x, double y, double z, TPixelPoint& out) co
     const double qx = ax * t + e_.X, qy = ay * t + e_.Y, qz = az * t + e_.Z;
     const double k = ta * (1.0005 * rho + 4.002 * u) + 6.004 * u * (ta + eyeNorm_);
     const TPair uv = (xuv_ * qx + yuv_ * qy) + zuv_ * qz;
-    const TPair su = scale_ * uv, m = su + offset_; // the row's scale is negated: OffsetY - ScaleY V
-    const TPair bound = 1.01 * (lineScale_ * k + 1.001 * u * (Abs(su) + Abs(m)) + floor_);
+    const TPair su = scale_ * uv; // the row's scale is negated: OffsetY - ScaleY V
+    m = su + offset_;
+    bound = 1.01 * (lineScale_ * k + 1.001 * u * (Abs(su) + Abs(m)) + floor_);
+    return true;
+}
+
+bool TProjectionFilter::Pixel(double x, double y, double z, TPixelPoint& out) const
+{
+    TPair m, bound;
+    if (!Mapped(x, y, z, m, bound)) return false;
     // Adding and taking away 1.5 2^52 rounds to the nearest integer below
     // 2^51; m - rounded is then exact. The pixel is settled when m lies
     // farther than the bound from the nearest half, and well inside int32.

@@ -23,6 +23,10 @@ class TProjectionFilter {
 public:
     explicit TProjectionFilter(const TDraw3D& plot);
     bool Pixel(double x, double y, double z, TPixelPoint& out) const;
+    // The column and the row before their rounding (m), each with the bound
+    // on its distance from the chain's unrounded value; false where the
+    // filter does not answer for any pixel of the point.
+    bool Mapped(double x, double y, double z, TPair& m, TPair& bound) const;
     // Pixel of each point, settled[i] for its answer; four or eight at a time when
     // Vectors is set, with the same operations and so the same answers.
     void Pixels(const double* x, const double* y, const double* z, size_t count, TPixelPoint* out,

@@ -10,7 +10,6 @@
 #include "base/extended_math.h"
 #include "geometry/vector.h"
 #include "base/float_fault.h"
-#include "plot/render_pass.h"
 
 namespace {
 
@@ -61,6 +60,18 @@ void ShadeCell(TDraw3D& plot, const TShade& shade, const TSideColours& sides)
 // answers (it requires the relative errors below 2^-20), covered by the
 // factor 1.01 on every bound. |x|1 is the sum of the absolute components.
 //
+// | step                | double path              | ShadeCell                        | constant                  |
+// |---------------------|--------------------------|----------------------------------|---------------------------|
+// | normal n_i          | 4u S_i (2 edges, product, difference) | 3u + 4e S_i (edges stored, the rest in extended, stored) | dn_i = 8u S_i + 2^-1070 |
+// | eye vector t_i      | u                        | e + u                            | 2.001u |t_i|              |
+// | eye dot t . n       | 3u per term, dn_i        | 3e per term, u stored            | EyeDotW = 14.2u, Underflow |
+// | light dot n . L     | 3u per term, dn_i        | 3e per term, u stored            | LightDotW = 12.2u, Underflow |
+// | normal length       | 2.52u, sum dn_i          | 1.01u                            | LengthW = 8.1u, LengthSelf = 3.6u |
+// | cosine with light   | 4u (two reciprocals, two products) | 2e + u (two quotients, stored) | CosineRoundings = 6.002u, plus the dots' and length's |
+// | log2 c              | 2^-49 + u (3 + |l|)      | -                                | LogAbsolute = 2^-49, LogRelative = 2.1u |
+// | power |c|^G I       | Exp2 4u, G, I, y 3u      | 6e |G ln c| + 5e                 | PowerPerY = 2.1u, PowerRoundings = 6.01u |
+// | channel P base + D  | 2u                       | 2e + u                           | ChannelProduct = 1.001u, ChannelSum = 2.001u |
+//
 // Edges and normal: an edge rounds once (ShadeCell: to extended, then to
 // double), a product twice, the difference of two products once more; so a
 // normal component n_i is off by at most (4u + 3u + 4e) S_i < 8u S_i, with
@@ -77,7 +88,14 @@ void ShadeCell(TDraw3D& plot, const TShade& shade, const TSideColours& sides)
 // Normal length: ShadeCell's square root of an extended sum, stored, is
 // within 1.01u of the length of its normal, the double one within 2.52u of
 // the double normal's, and the two normals differ by sum dn_i at most:
-// dlen = 1.01 (sum dn_i + 3.53u len).
+// dlen = 1.01 (sum dn_i + 3.53u len). The squares of the double normal
+// underflow when its components are small: one below 2^-1022 loses up to
+// 2^-1075 instead of a relative u/2. While the sum of the squares is at
+// least 2^-1022 that loss is below u/2 of the sum, as counted; below it,
+// the double length is below 2^-511 (off by up to 2^-536, beyond dlen), and
+// ShadeCell's is as short, both far below the 1E-25 that ShadeCell takes
+// for a normal: the filter can only answer that the cell is too short, and
+// so it is for both.
 // One sum W = S_x + S_y + S_z bounds them all: |n|1 <= W, sum dn_i <= 8u W +
 // 3 2^-1070 and sum |w_i| dn_i <= |w|1 sum dn_i. Hence eye bound <= |t|1
 // (14.2u W + 2^-1068), light bound <= |L|1 (12.2u W + 2^-1068), dlen <= 8.1u W
@@ -99,12 +117,16 @@ void ShadeCell(TDraw3D& plot, const TShade& shade, const TSideColours& sides)
 // is 6e|G ln c| + 4e relative, then multiplies by I (e). The cosine's own
 // error r enters as |G| r. So, with |G ln c| <= 0.7|y|,
 // dP = 1.01 |P| (|g| (r + 2^-49 + 2.1u) + 2.1u|y| + 6.01u).
-// Channel v = P base + Disp, base <= 255: base dP, the product's rounding (u,
-// ShadeCell's e) and the sum's (u, ShadeCell's e then u stored):
+// Channel v = P base + Disp, 0 <= base <= 255 (a byte of the side's
+// colour): base dP, the product's rounding (u, ShadeCell's e) and the sum's
+// (u, ShadeCell's e then u stored):
 // dv = 1.01 (255 (dP + 1.001u |P|) + 2.001u (255 |P| + |Disp|)) for all three.
-// Truncation is constant on [v - dv, v + dv] when it gives the same integer
-// at both ends; the clamp is settled when v - dv >= 255 (a v of exactly 255
-// truncates to 255 as well).
+// Truncation: ShadeCell's channel w is a double within dv of v. Rounding is
+// monotone and leaves a double as it is, so lo = fl(v - dv) <= w <= fl(v +
+// dv) = hi, whether or not dv reaches half a unit of v (below it, lo or hi
+// may be v itself); truncation is monotone too, so when lo and hi truncate
+// to the same integer, so does w. The clamp is settled when lo >= 255, as
+// then w >= 255 (a w of exactly 255 truncates to 255 as well).
 //
 // Faults: ShadeCell stores edges, normal, eye vector, lengths and dot
 // products (no overflow while all stay below 2^500 and their products below
@@ -117,6 +139,28 @@ void ShadeCell(TDraw3D& plot, const TShade& shade, const TSideColours& sides)
 namespace {
 
 constexpr double u = 0x1p-53;
+
+// The bounds' constants, as the table above names them.
+constexpr double Slack = 1.01;
+constexpr double LengthW = 8.1 * u, LengthSelf = 3.6 * u;
+constexpr double EyeDotW = 14.2 * u, LightDotW = 12.2 * u;
+constexpr double Underflow = 0x1p-1068;
+constexpr double CosineRoundings = 6.002 * u;
+constexpr double LogAbsolute = 0x1p-49, LogRelative = 2.1 * u;
+constexpr double PowerPerY = 2.1 * u, PowerRoundings = 6.01 * u;
+constexpr double ChannelProduct = 1.001 * u, ChannelSum = 2.001 * u;
+constexpr double LargestBase = 255;
+// Where the second-order terms stay below what Slack covers.
+constexpr double LargestRelative = 0x1p-20;
+// The ranges in which nothing of ShadeCell faults (above).
+constexpr double LargestEdges = 0x1p500;
+constexpr double ShortestEye = 1.8e-24, LongestEye = 0x1p100; // |t|1, so that 1E-25 < |t| < 2^100
+constexpr double ShortNormal = 0.9999e-25, LongNormal = 1.0001e-25, LongestNormal = 0x1p100;
+constexpr double LeastDot = 0x1p-800;
+constexpr double LeastCosine = 0x1p-1000;
+constexpr double LargestY = 900; // Exp2's range
+constexpr double LeastPower = 0x1p-900, LargestPower = 0x1p900;
+constexpr double LeastChannel = -2147483646.0;
 
 double Abs(double x) { return std::fabs(x); }
 
@@ -141,6 +185,13 @@ struct TPowerTables {
 };
 const TPowerTables Tables;
 
+// The series of Log2 and Exp2, shared by the scalar and the lane code.
+constexpr double LogSeries[5] = {1.4426950408889634, -0.7213475204444817, 0.48089834696298783,
+                                 -0.36067376022224085, 0.28853900817779266};
+constexpr double ExpSeries[5] = {0.6931471805599453, 0.2402265069591007, 0.05550410866482158,
+                                 0.009618129107628477, 0.0013333558146428443};
+constexpr double RoundingShift = 0x1.8p52; // adding and taking it away rounds to an integer below 2^51
+
 // log2 c for a positive normal c, within 2^-49 + u (3 + |result|).
 // c = 2^k m, m in [1, 2) in the slice of centre c_j, so |m - c_j| <= 2^-8 and
 // m - c_j is exact (both on the grid of 2^-52). r = (m - c_j) / c_j, formed
@@ -157,13 +208,12 @@ double Log2(double c)
     const unsigned j = static_cast<unsigned>(bits >> 45) & 127u;
     const double m = std::bit_cast<double>((bits & 0xFFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
     const double r = (m - Tables.Centre[j]) * Tables.InverseCentre[j];
-    constexpr double c1 = 1.4426950408889634, c2 = -0.7213475204444817, c3 = 0.48089834696298783,
-                     c4 = -0.36067376022224085, c5 = 0.28853900817779266;
-    const double p = r * (c1 + r * (c2 + r * (c3 + r * (c4 + r * c5))));
+    const double* s = LogSeries;
+    const double p = r * (s[0] + r * (s[1] + r * (s[2] + r * (s[3] + r * s[4]))));
     return k + (Tables.Log2Centre[j] + p);
 }
 
-// 2^y for |y| < 900, within 4u relative while the result is normal.
+// 2^y for |y| < LargestY, within 4u relative while the result is normal.
 // N = y 64 rounded to an integer, f = y - N/64 exactly (y 64 and y 64 - N are
 // exact; a subnormal f loses less than 2^-1074), |f| <= 1/128;
 // 2^y = 2^(N >> 6) 2^((N & 63)/64) 2^f. 2^f = e^z, z = f ln 2, |z| < 2^-7.5,
@@ -173,12 +223,10 @@ double Log2(double c)
 // is exact.
 double Exp2(double y)
 {
-    // Adding and taking away 1.5 2^52 rounds y 64 (below 2^16) to an integer.
-    const double n = (y * 64 + 0x1.8p52) - 0x1.8p52;
+    const double n = (y * 64 + RoundingShift) - RoundingShift;
     const double f = (y * 64 - n) * (1.0 / 64);
-    constexpr double b1 = 0.6931471805599453, b2 = 0.2402265069591007, b3 = 0.05550410866482158,
-                     b4 = 0.009618129107628477, b5 = 0.0013333558146428443;
-    const double e = 1 + f * (b1 + f * (b2 + f * (b3 + f * (b4 + f * b5))));
+    const double* s = ExpSeries;
+    const double e = 1 + f * (s[0] + f * (s[1] + f * (s[2] + f * (s[3] + f * s[4]))));
     const int64_t i = static_cast<int64_t>(n);
     const double scale = std::bit_cast<double>(static_cast<uint64_t>((i >> 6) + 1023) << 52);
     return Tables.Exp2[i & 63] * e * scale;
@@ -186,93 +234,150 @@ double Exp2(double y)
 
 } // namespace
 
-TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
-    : eye_(plot.Eye), light_(plot.LightDir), lightNorm_(Norm1(plot.LightDir)),
-      gloss_(static_cast<double>(shade.GlossPower)), intensity_(static_cast<double>(shade.Intensity)),
-      disp_(shade.Disp)
+TSideStep SideStep(const TVector3& eye, const TVector3& p1, const TVector3& p2, const TVector3& p3)
 {
+    const TVector3 a{p3.X - p2.X, p3.Y - p2.Y, p3.Z - p2.Z};
+    const TVector3 b{p1.X - p2.X, p1.Y - p2.Y, p1.Z - p2.Z};
+    const TVector3 t{eye.X - p2.X, eye.Y - p2.Y, eye.Z - p2.Z};
+    const TVector3 aa{Abs(a.X), Abs(a.Y), Abs(a.Z)}, ab{Abs(b.X), Abs(b.Y), Abs(b.Z)};
+    TSideStep s;
+    s.EyeNorm = Norm1(t);
+    // |t| >= |t|1 / sqrt 3 > 1E-24 and |t| <= |t|1 < 2^100: the eye vector's
+    // length is one ShadeCell divides by without fault.
+    s.InRange = aa.X + aa.Y + aa.Z + ab.X + ab.Y + ab.Z < LargestEdges && s.EyeNorm > ShortestEye
+                && s.EyeNorm < LongestEye;
+    s.Normal = {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
+    const TVector3& n = s.Normal;
+    s.W = (aa.Y * ab.Z + aa.Z * ab.Y) + (aa.Z * ab.X + aa.X * ab.Z) + (aa.X * ab.Y + aa.Y * ab.X);
+    s.Length = std::sqrt(n.X * n.X + n.Y * n.Y + n.Z * n.Z);
+    s.LengthBound = LengthW * s.W + LengthSelf * s.Length + Underflow;
+    s.EyeDot = (t.X * n.X + t.Y * n.Y) + t.Z * n.Z;
+    s.EyeBound = s.EyeNorm * (EyeDotW * s.W + Underflow);
+    return s;
+}
+
+TLightStep LightStep(const TSideStep& side, const TLighting& lighting)
+{
+    const TVector3 &n = side.Normal, &L = lighting.Light;
+    TLightStep s;
+    s.Dot = (n.X * L.X + n.Y * L.Y) + n.Z * L.Z;
+    s.DotBound = lighting.LightNorm * (LightDotW * side.W + Underflow);
+    const double inverseDot = 1 / Abs(s.Dot), inverseLength = 1 / side.Length;
+    s.Cosine = Abs(s.Dot) * inverseLength * lighting.InverseLightLength;
+    s.CosineError = s.DotBound * inverseDot + side.LengthBound * inverseLength + CosineRoundings;
+    return s;
+}
+
+TPowerStep PowerStep(const TLightStep& light, const TLighting& lighting)
+{
+    TPowerStep s;
+    s.Y = lighting.Gloss * Log2(light.Cosine);
+    if (!(Abs(s.Y) < LargestY)) { // beyond Exp2: unsettled
+        s.Power = 0;
+        s.PowerBound = INFINITY;
+        return s;
+    }
+    s.Power = Exp2(s.Y) * lighting.Intensity;
+    s.PowerBound = Slack * Abs(s.Power)
+                   * (Abs(lighting.Gloss) * (light.CosineError + LogAbsolute + LogRelative) + PowerPerY * Abs(s.Y)
+                      + PowerRoundings);
+    return s;
+}
+
+double ChannelValue(const TPowerStep& power, double base, const TLighting& lighting)
+{
+    return power.Power * base + lighting.Disp;
+}
+
+double ChannelBound(const TPowerStep& power, const TLighting& lighting)
+{
+    const double magnitude = Abs(power.Power);
+    return Slack
+           * (LargestBase * (power.PowerBound + ChannelProduct * magnitude)
+              + ChannelSum * (LargestBase * magnitude + Abs(lighting.Disp)));
+}
+
+TLighting LightingOf(const TDraw3D& plot, const TShade& shade)
+{
+    TLighting l;
+    l.Light = plot.LightDir;
+    l.LightNorm = Norm1(plot.LightDir);
+    l.Gloss = static_cast<double>(shade.GlossPower);
+    l.Intensity = static_cast<double>(shade.Intensity);
+    l.Disp = shade.Disp;
     try {
-        lightLength_ = VecLength(plot, plot.LightDir);
+        l.InverseLightLength = 1 / VecLength(plot, plot.LightDir);
+    } catch (const FloatFault&) {
+    }
+    return l;
+}
+
+TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade) : eye_(plot.Eye), lighting_(LightingOf(plot, shade))
+{
+    double lightLength = 0;
+    try {
+        lightLength = VecLength(plot, plot.LightDir);
     } catch (const FloatFault&) {
         return;
     }
-    inverseLightLength_ = 1 / lightLength_;
     unlitFaults_ = !(shade.Disp > -2147483649.0 && shade.Disp < 2147483648.0);
     if (!unlitFaults_) unlit_ = LowByte(shade.Disp);
-    usable_ = lightLength_ >= 1E-24 && lightLength_ < 0x1p100 && lightNorm_ < 0x1p100 && Abs(disp_) < 0x1p1000
-              && Abs(gloss_) < 0x1p100 && Abs(intensity_) < 0x1p400
-              && (Abs(intensity_) > 0x1p-900 || shade.Intensity == 0);
+    const TLighting& l = lighting_;
+    usable_ = lightLength >= 1E-24 && lightLength < 0x1p100 && l.LightNorm < 0x1p100 && Abs(l.Disp) < 0x1p1000
+              && Abs(l.Gloss) < 0x1p100 && Abs(l.Intensity) < 0x1p400
+              && (Abs(l.Intensity) > LeastPower || shade.Intensity == 0);
 }
 
+// The decisions, step by step; a step's bound beside it in SideStep,
+// LightStep, PowerStep and ChannelBound.
 bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3& p3, const TSideColours& sides,
                           uint8_t rgb[3]) const
 {
     if (!usable_) return false;
-    const TVector3 a{p3.X - p2.X, p3.Y - p2.Y, p3.Z - p2.Z};
-    const TVector3 b{p1.X - p2.X, p1.Y - p2.Y, p1.Z - p2.Z};
-    const TVector3 t{eye_.X - p2.X, eye_.Y - p2.Y, eye_.Z - p2.Z};
-    const TVector3 aa{Abs(a.X), Abs(a.Y), Abs(a.Z)}, ab{Abs(b.X), Abs(b.Y), Abs(b.Z)};
-    const double t1 = Norm1(t);
-    // |t| >= |t|1 / sqrt 3 > 1E-24 and |t| <= |t|1 < 2^100: the eye vector's
-    // length is one ShadeCell divides by without fault.
-    if (!(aa.X + aa.Y + aa.Z + ab.X + ab.Y + ab.Z < 0x1p500 && t1 > 1.8e-24 && t1 < 0x1p100)) return false;
-    const TVector3 n{a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
-    const double w = (aa.Y * ab.Z + aa.Z * ab.Y) + (aa.Z * ab.X + aa.X * ab.Z) + (aa.X * ab.Y + aa.Y * ab.X);
-    const double length = std::sqrt(n.X * n.X + n.Y * n.Y + n.Z * n.Z);
-    const double dLength = 8.1 * u * w + 3.6 * u * length + 0x1p-1068;
-    if (length + dLength < 0.9999e-25) {
-        // Too short for ShadeCell's cosines: both are 0, the back unlit.
-        if (unlitFaults_) return false;
+    const auto unlit = [&] {
         rgb[0] = rgb[1] = rgb[2] = unlit_;
-        return true;
-    }
-    // Long enough (above 1E-25), and short enough that no cosine underflows.
-    if (!(length - dLength > 1.0001e-25 && length < 0x1p100)) return false;
+        return !unlitFaults_;
+    };
 
-    const double eyeDot = (t.X * n.X + t.Y * n.Y) + t.Z * n.Z;
-    const double eyeBound = t1 * (14.2 * u * w + 0x1p-1068);
-    if (!(Abs(eyeDot) > eyeBound && Abs(eyeDot) > 0x1p-800)) return false;
-    const bool front = eyeDot > 0;
+    // The side: the normal, long enough for ShadeCell's cosines (or too
+    // short for them: both are then 0, the back unlit), and the sign of its
+    // cosine with the eye.
+    const TSideStep side = SideStep(eye_, p1, p2, p3);
+    if (!side.InRange) return false;
+    if (side.Length + side.LengthBound < ShortNormal) return unlit();
+    // Short enough that no cosine underflows.
+    if (!(side.Length - side.LengthBound > LongNormal && side.Length < LongestNormal)) return false;
+    if (!(Abs(side.EyeDot) > side.EyeBound && Abs(side.EyeDot) > LeastDot)) return false;
+    const bool front = side.EyeDot > 0;
 
-    const TVector3& L = light_;
-    const double lightDot = (n.X * L.X + n.Y * L.Y) + n.Z * L.Z;
-    const double lightBound = lightNorm_ * (12.2 * u * w + 0x1p-1068);
-    if (!(Abs(lightDot) > lightBound && Abs(lightDot) > 0x1p-800)) return false;
-    if (front != (lightDot > 0)) {
-        if (unlitFaults_) return false;
-        rgb[0] = rgb[1] = rgb[2] = unlit_;
-        return true;
-    }
+    // The light: lit when it falls on the side the eye sees.
+    const TLightStep light = LightStep(side, lighting_);
+    if (!(Abs(light.Dot) > light.DotBound && Abs(light.Dot) > LeastDot)) return false;
+    if (front != (light.Dot > 0)) return unlit();
+    if (!(light.CosineError < LargestRelative && light.Cosine >= LeastCosine)) return false;
 
-    const double inverseDot = 1 / Abs(lightDot), inverseLength = 1 / length;
-    const double c = Abs(lightDot) * inverseLength * inverseLightLength_;
-    const double r = lightBound * inverseDot + dLength * inverseLength + 6.002 * u;
-    if (!(r < 0x1p-20)) return false;
-    if (!(c >= 0x1p-1000)) return false;
-    const double y = gloss_ * Log2(c);
-    if (!(Abs(y) < 900)) return false;
-    const double power = Exp2(y) * intensity_;
-    const double magnitude = Abs(power);
-    const double powerBound =
-        1.01 * magnitude * (Abs(gloss_) * (r + 0x1p-49 + 2.1 * u) + 2.1 * u * Abs(y) + 6.01 * u);
-    if (!((magnitude > 0x1p-900 || intensity_ == 0) && magnitude < 0x1p900
-          && powerBound <= 0x1p-20 * magnitude))
+    // The power shared by the three channels.
+    const TPowerStep power = PowerStep(light, lighting_);
+    const double magnitude = Abs(power.Power);
+    if (!((magnitude > LeastPower || lighting_.Intensity == 0) && magnitude < LargestPower
+          && power.PowerBound <= LargestRelative * magnitude))
         return false;
-    const double dv = 1.01 * (255 * (powerBound + 1.001 * u * magnitude) + 2.001 * u * (255 * magnitude + Abs(disp_)));
-    const TColor& base = front ? sides.Front : sides.Back;
-    // A channel's byte, or false when its truncation is not settled.
-    const auto channel = [&](double baseChannel, uint8_t& out) {
-        const double v = power * baseChannel + disp_;
+
+    // Each channel's byte, or false when its truncation is not settled.
+    const double dv = ChannelBound(power, lighting_);
+    const auto channel = [&](uint8_t base, uint8_t& out) {
+        const double v = ChannelValue(power, base, lighting_);
         const double lo = v - dv, hi = v + dv;
-        if (lo >= 255) {
+        if (lo >= LargestBase) {
             out = 255;
             return true;
         }
-        if (!(lo > -2147483646.0 && hi < 256)) return false;
+        if (!(lo > LeastChannel && hi < LargestBase + 1)) return false;
         const int32_t below = static_cast<int32_t>(lo), above = static_cast<int32_t>(hi);
         out = static_cast<uint8_t>(static_cast<uint32_t>(below) & 0xFFu);
         return below == above;
     };
+    const TColor& base = front ? sides.Front : sides.Back;
     return channel(base.R, rgb[0]) && channel(base.G, rgb[1]) && channel(base.B, rgb[2]);
 }
 
@@ -324,7 +429,7 @@ void TShadeFilter::Colours(TShadeCells& cells) const
     }
 #endif
     for (; i < cells.Count; ++i) {
-        uint8_t rgb[3];
+        uint8_t rgb[3] = {}; // 0 where the cell is not settled
         cells.Settled[i] = Colour({cells.X1[i], cells.Y1[i], cells.Z1[i]}, {cells.X2[i], cells.Y2[i], cells.Z2[i]},
                                   {cells.X3[i], cells.Y3[i], cells.Z3[i]}, cells.Sides(i), rgb);
         cells.Rgb[i] = rgb[0] | rgb[1] << 8 | static_cast<uint32_t>(rgb[2]) << 16;
@@ -332,7 +437,7 @@ void TShadeFilter::Colours(TShadeCells& cells) const
 }
 
 #if defined(__x86_64__)
-// Colour on 4 N cells at once: every operation of Colour, in the same order
+// Colour on 4 N cells at once: every operation of its steps, in the same order
 // and on the same operands, so that each lane's numbers are Colour's bit for
 // bit (the core is built without contracting a product and a sum into one
 // rounding). Where Colour returns early, a lane only loses its claim to be
@@ -355,9 +460,9 @@ template <int N> SURFACE3D_LANES V<N> Log2(V<N> c)
     const V<N> k = field - All<N>(0x1p52) - All<N>(1023);
     const V<N> m = FromBits((bits & AllBits<N>(0xFFFFFFFFFFFFF)) | AllBits<N>(0x3FF0000000000000));
     const V<N> r = (m - Gather(Tables.Centre, j)) * Gather(Tables.InverseCentre, j);
-    constexpr double c1 = 1.4426950408889634, c2 = -0.7213475204444817, c3 = 0.48089834696298783,
-                     c4 = -0.36067376022224085, c5 = 0.28853900817779266;
-    const V<N> p = r * (All<N>(c1) + r * (All<N>(c2) + r * (All<N>(c3) + r * (All<N>(c4) + r * All<N>(c5)))));
+    const double* s = LogSeries;
+    const V<N> p =
+        r * (All<N>(s[0]) + r * (All<N>(s[1]) + r * (All<N>(s[2]) + r * (All<N>(s[3]) + r * All<N>(s[4])))));
     return k + (Gather(Tables.Log2Centre, j) + p);
 }
 
@@ -366,20 +471,20 @@ template <int N> SURFACE3D_LANES V<N> Log2(V<N> c)
 // (N >> 6) + 1023 is (N + 1023 64) >> 6 without a sign, for |y| < 900.
 template <int N> SURFACE3D_LANES V<N> Exp2(V<N> y)
 {
-    const V<N> shifted = y * All<N>(64) + All<N>(0x1.8p52);
-    const V<N> n = shifted - All<N>(0x1.8p52);
+    const V<N> shifted = y * All<N>(64) + All<N>(RoundingShift);
+    const V<N> n = shifted - All<N>(RoundingShift);
     const V<N> f = (y * All<N>(64) - n) * All<N>(1.0 / 64);
-    constexpr double b1 = 0.6931471805599453, b2 = 0.2402265069591007, b3 = 0.05550410866482158,
-                     b4 = 0.009618129107628477, b5 = 0.0013333558146428443;
-    const V<N> e =
-        All<N>(1) + f * (All<N>(b1) + f * (All<N>(b2) + f * (All<N>(b3) + f * (All<N>(b4) + f * All<N>(b5)))));
-    const I<N> i = Bits(shifted) - Bits(All<N>(0x1.8p52));
+    const double* s = ExpSeries;
+    const V<N> e = All<N>(1)
+                   + f * (All<N>(s[0]) + f * (All<N>(s[1]) + f * (All<N>(s[2]) + f * (All<N>(s[3]) + f * All<N>(s[4])))));
+    const I<N> i = Bits(shifted) - Bits(All<N>(RoundingShift));
     const I<N> scale = ShiftLeft<52>(ShiftRight<6>(i + AllBits<N>(1023 * 64)));
     return Gather(Tables.Exp2, i & AllBits<N>(63)) * e * FromBits(scale);
 }
 
 } // namespace
 
+// SideStep, LightStep, PowerStep and the channels on 4 N cells.
 template <int N>
 SURFACE3D_VECTOR_CODE void TShadeFilter::LaneColours(TShadeCells& cells, size_t first) const
 {
@@ -389,6 +494,8 @@ SURFACE3D_VECTOR_CODE void TShadeFilter::LaneColours(TShadeCells& cells, size_t 
         return;
     }
     using W = V<N>;
+    const TLighting& l = lighting_;
+    // The side.
     const W p1x = Load<N>(cells.X1 + first), p1y = Load<N>(cells.Y1 + first), p1z = Load<N>(cells.Z1 + first);
     const W p2x = Load<N>(cells.X2 + first), p2y = Load<N>(cells.Y2 + first), p2z = Load<N>(cells.Z2 + first);
     const W p3x = Load<N>(cells.X3 + first), p3y = Load<N>(cells.Y3 + first), p3z = Load<N>(cells.Z3 + first);
@@ -397,51 +504,60 @@ SURFACE3D_VECTOR_CODE void TShadeFilter::LaneColours(TShadeCells& cells, size_t 
     const W tx = All<N>(eye_.X) - p2x, ty = All<N>(eye_.Y) - p2y, tz = All<N>(eye_.Z) - p2z;
     const W aax = Abs(ax), aay = Abs(ay), aaz = Abs(az), abx = Abs(bx), aby = Abs(by), abz = Abs(bz);
     const W t1 = Abs(tx) + Abs(ty) + Abs(tz);
-    const W inRange = And(And(Less(aax + aay + aaz + abx + aby + abz, All<N>(0x1p500)), Greater(t1, All<N>(1.8e-24))),
-                          Less(t1, All<N>(0x1p100)));
+    const W inRange = And(And(Less(aax + aay + aaz + abx + aby + abz, All<N>(LargestEdges)),
+                              Greater(t1, All<N>(ShortestEye))),
+                          Less(t1, All<N>(LongestEye)));
     const W nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
     const W w = (aay * abz + aaz * aby) + (aaz * abx + aax * abz) + (aax * aby + aay * abx);
     const W length = Sqrt(nx * nx + ny * ny + nz * nz);
-    const W dLength = All<N>(8.1 * u) * w + All<N>(3.6 * u) * length + All<N>(0x1p-1068);
-    const W tooShort = Less(length + dLength, All<N>(0.9999e-25));
-    const W longEnough = And(Greater(length - dLength, All<N>(1.0001e-25)), Less(length, All<N>(0x1p100)));
+    const W dLength = All<N>(LengthW) * w + All<N>(LengthSelf) * length + All<N>(Underflow);
+    const W tooShort = Less(length + dLength, All<N>(ShortNormal));
+    const W longEnough = And(Greater(length - dLength, All<N>(LongNormal)), Less(length, All<N>(LongestNormal)));
 
     const W eyeDot = (tx * nx + ty * ny) + tz * nz;
-    const W eyeBound = t1 * (All<N>(14.2 * u) * w + All<N>(0x1p-1068));
-    const W eyeSettled = And(Greater(Abs(eyeDot), eyeBound), Greater(Abs(eyeDot), All<N>(0x1p-800)));
+    const W eyeBound = t1 * (All<N>(EyeDotW) * w + All<N>(Underflow));
+    const W eyeSettled = And(Greater(Abs(eyeDot), eyeBound), Greater(Abs(eyeDot), All<N>(LeastDot)));
     const W front = Greater(eyeDot, All<N>(0));
 
-    const W lightDot = (nx * All<N>(light_.X) + ny * All<N>(light_.Y)) + nz * All<N>(light_.Z);
-    const W lightBound = All<N>(lightNorm_) * (All<N>(12.2 * u) * w + All<N>(0x1p-1068));
-    const W lightSettled = And(Greater(Abs(lightDot), lightBound), Greater(Abs(lightDot), All<N>(0x1p-800)));
+    // The light.
+    const W lightDot = (nx * All<N>(l.Light.X) + ny * All<N>(l.Light.Y)) + nz * All<N>(l.Light.Z);
+    const W lightBound = All<N>(l.LightNorm) * (All<N>(LightDotW) * w + All<N>(Underflow));
+    const W lightSettled = And(Greater(Abs(lightDot), lightBound), Greater(Abs(lightDot), All<N>(LeastDot)));
     const W unlitSide = Xor(front, Greater(lightDot, All<N>(0)));
     const W sided = And(And(longEnough, eyeSettled), lightSettled);
 
     const W inverseDot = All<N>(1) / Abs(lightDot), inverseLength = All<N>(1) / length;
-    const W c = Abs(lightDot) * inverseLength * All<N>(inverseLightLength_);
-    const W r = lightBound * inverseDot + dLength * inverseLength + All<N>(6.002 * u);
-    const W y = All<N>(gloss_) * Log2(c);
-    const W power = Exp2(y) * All<N>(intensity_);
+    const W c = Abs(lightDot) * inverseLength * All<N>(l.InverseLightLength);
+    const W r = lightBound * inverseDot + dLength * inverseLength + All<N>(CosineRoundings);
+
+    // The power.
+    const W y = All<N>(l.Gloss) * Log2(c);
+    const W power = Exp2(y) * All<N>(l.Intensity);
     const W magnitude = Abs(power);
-    const W powerBound = All<N>(1.01) * magnitude
-                         * (All<N>(Abs(gloss_)) * (r + All<N>(0x1p-49) + All<N>(2.1 * u)) + All<N>(2.1 * u) * Abs(y) + All<N>(6.01 * u));
-    W lit = And(And(Less(r, All<N>(0x1p-20)), GreaterEq(c, All<N>(0x1p-1000))), Less(Abs(y), All<N>(900)));
-    const W intense = intensity_ == 0 ? FromBits(AllBits<N>(-1)) : Greater(magnitude, All<N>(0x1p-900));
-    lit = And(lit, And(intense, Less(magnitude, All<N>(0x1p900))));
-    lit = And(lit, LessEq(powerBound, All<N>(0x1p-20) * magnitude));
-    const W dv = All<N>(1.01)
-                 * (All<N>(255) * (powerBound + All<N>(1.001 * u) * magnitude)
-                    + All<N>(2.001 * u) * (All<N>(255) * magnitude + All<N>(Abs(disp_))));
+    const W powerBound = All<N>(Slack) * magnitude
+                         * (All<N>(Abs(l.Gloss)) * (r + All<N>(LogAbsolute) + All<N>(LogRelative))
+                            + All<N>(PowerPerY) * Abs(y) + All<N>(PowerRoundings));
+    W lit = And(And(Less(r, All<N>(LargestRelative)), GreaterEq(c, All<N>(LeastCosine))),
+                Less(Abs(y), All<N>(LargestY)));
+    const W intense = l.Intensity == 0 ? FromBits(AllBits<N>(-1)) : Greater(magnitude, All<N>(LeastPower));
+    lit = And(lit, And(intense, Less(magnitude, All<N>(LargestPower))));
+    lit = And(lit, LessEq(powerBound, All<N>(LargestRelative) * magnitude));
+
+    // The channels.
+    const W dv = All<N>(Slack)
+                 * (All<N>(LargestBase) * (powerBound + All<N>(ChannelProduct) * magnitude)
+                    + All<N>(ChannelSum) * (All<N>(LargestBase) * magnitude + All<N>(Abs(l.Disp))));
     // Each channel's byte, 255 where the value reaches it, the unlit grey on
     // the unlit side and on a cell too short to have one; packed red, green, blue.
     const I32<N> unlitLanes = Narrow(Or(tooShort, unlitSide));
     I32<N> rgb = All32<N>(0);
     for (int ch = 0; ch < 3; ++ch) {
         const W base = Choose(front, Load<N>(cells.Front[ch] + first), Load<N>(cells.Back[ch] + first));
-        const W v = power * base + All<N>(disp_);
+        const W v = power * base + All<N>(l.Disp);
         const W lo = v - dv, hi = v + dv;
-        const W full = GreaterEq(lo, All<N>(255));
-        lit = And(lit, Or(full, And(And(Greater(lo, All<N>(-2147483646.0)), Less(hi, All<N>(256))), SameTruncation(lo, hi))));
+        const W full = GreaterEq(lo, All<N>(LargestBase));
+        lit = And(lit, Or(full, And(And(Greater(lo, All<N>(LeastChannel)), Less(hi, All<N>(LargestBase + 1))),
+                                    SameTruncation(lo, hi))));
         I32<N> byte = Choose32(Narrow(full), All32<N>(255), Truncated(lo) & All32<N>(0xFF));
         byte = Choose32(unlitLanes, All32<N>(unlit_), byte);
         rgb = rgb | (ch == 0 ? byte : ch == 1 ? ShiftLeft32<8>(byte) : ShiftLeft32<16>(byte));

@@ -5,6 +5,7 @@
 
 #include "base/plot_state.h"
 #include "base/vector_code.h"
+#include "plot/shade_steps.h"
 
 // The colours of a cell's two sides before the light, red, green, blue.
 struct TColor {
@@ -80,9 +81,8 @@ private:
     SURFACE3D_VECTOR_CODE void LaneColours(TShadeCells& cells, size_t first) const;
 
     bool usable_ = false;
-    TVector3 eye_{}, light_{};
-    double lightNorm_ = 0, lightLength_ = 0, inverseLightLength_ = 0;
-    double gloss_ = 0, intensity_ = 0, disp_ = 0;
+    TVector3 eye_{};
+    TLighting lighting_;
     uint8_t unlit_ = 0;
     bool unlitFaults_ = false;
 };

@@ -84,11 +84,12 @@ bool PlanRows(double Bound1, double Bound2, double DY, int64_t cells, std::vecto
         if (static_cast<int64_t>(starts.size()) == MaxWalkLines) return false;
         starts.push_back(y);
         // Y drifts within a row by (y+DY)-DY per cell; once a cell leaves it
-        // where it found it, the rest of the row does too.
+        // where it found it, bit for bit as RowPositions tests it, the rest
+        // of the row does too.
         double last = y;
         for (int64_t k = 0; k < cells; ++k) {
             double moved = Minus(Plus(last, DY), DY);
-            if (moved == last) break;
+            if (SamePosition(moved, last)) break;
             last = moved;
         }
         double next = Plus(last, DY);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/extended_math.h"
@@ -118,8 +119,23 @@ private:
 };
 
 // Evaluates the points in blocks, calling again after a block that stopped early.
+// x op y (op one of + - *) in extended precision, rounded to a double: the
+// operation itself, not the evaluator's way to it.
+TPointValue RawValue(char op, double x, double y)
+{
+    const long double a = x;
+    try {
+        return {Store(op == '+' ? a + y : op == '-' ? a - y : a * y), 0, 0};
+    } catch (const FloatFault& f) {
+        return {0, 0, static_cast<uint8_t>(1 + static_cast<int>(f.Kind()))};
+    }
+}
+
+// With raw set (+, - or *), the program is x raw y, and each point is also
+// compared with RawValue.
 void ExpectSameAsPoints(const TDraw3D& plot, const TPostfix& program, const std::vector<double>& xs,
-                        const std::vector<double>& ys, bool vectors, const std::string& label, size_t& compared)
+                        const std::vector<double>& ys, bool vectors, const std::string& label, size_t& compared,
+                        char raw = 0)
 {
     TBlockProgram block(plot, program);
     block.Vectors = block.Vectors && vectors;
@@ -136,6 +152,13 @@ void ExpectSameAsPoints(const TDraw3D& plot, const TPostfix& program, const std:
             ASSERT_EQ(ends[i].Fault, expected.Fault) << label << " at " << xs[start + i] << ", " << ys[start + i];
             ASSERT_EQ(std::bit_cast<uint64_t>(z[i]), std::bit_cast<uint64_t>(expected.Z))
                 << label << " at " << xs[start + i] << ", " << ys[start + i] << ": " << z[i] << " for " << expected.Z;
+            if (raw) {
+                const TPointValue exact = RawValue(raw, xs[start + i], ys[start + i]);
+                ASSERT_EQ(ends[i].Fault, exact.Fault) << label << " at " << xs[start + i] << ", " << ys[start + i];
+                ASSERT_EQ(std::bit_cast<uint64_t>(z[i]), std::bit_cast<uint64_t>(exact.Z))
+                    << label << " at " << xs[start + i] << ", " << ys[start + i] << ": " << z[i] << " for "
+                    << exact.Z << " of the raw extended operation";
+            }
             ++compared;
         }
         start += done;
@@ -181,7 +204,8 @@ TEST(EvaluateBlock, SameAsPointByPointOnRandomFormulas)
 }
 
 // Products and sums whose exact results lie next to a halfway point between
-// two doubles, and the ends of the range, where the vectors must not be kept.
+// two doubles, and the ends of the range, where the vectors must not be kept;
+// the single operations also against the raw extended operation.
 TEST(EvaluateBlock, SameAsPointByPointNextToHalfwayAndRangeEnds)
 {
     const char* const formulas[] = {"x*y", "x+y", "x-y", "x^3-3*x*y^2", "sqr(x)+y", "x^2*y", "x^(-2)", "x*y*y*x"};
@@ -207,14 +231,16 @@ TEST(EvaluateBlock, SameAsPointByPointNextToHalfwayAndRangeEnds)
         std::string err;
         const TPostfix program = CompilePostfix(plot, formula, err);
         ASSERT_EQ(err, "");
+        const char raw = std::string_view(formula).size() == 3 ? formula[1] : 0; // x*y, x+y, x-y
         for (bool vectors : {true, false})
-            ExpectSameAsPoints(plot, program, xs, ys, vectors, formula, compared);
+            ExpectSameAsPoints(plot, program, xs, ys, vectors, formula, compared, raw);
     }
 }
 
 // Sums and products built to land within a few 2^-12 units of a halfway
 // point between two doubles, on either side and on it, at random scales:
-// there the vectors must leave the lane to the point evaluator. The count of
+// there the vectors must leave the lane to the point evaluator, and both
+// give the raw extended operation's double. The count of
 // points follows SURFACE3D_RANDOM_CASES for long offline runs.
 TEST(EvaluateBlock, SameAsPointByPointNextToHalfwayAtRandom)
 {
@@ -250,7 +276,7 @@ TEST(EvaluateBlock, SameAsPointByPointNextToHalfwayAtRandom)
                     ys.push_back(signed_(unit * (steps + 0.5 + std::ldexp(static_cast<double>(near(random)), -13))));
                 }
             }
-            ExpectSameAsPoints(plot, program, xs, ys, true, formula, compared);
+            ExpectSameAsPoints(plot, program, xs, ys, true, formula, compared, formula[1]);
             if (HasFatalFailure()) return;
         }
     }
