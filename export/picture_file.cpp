@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/float_state.h"
 #include "document/render.h"
 #include "export/vector_files.h"
 #include "overlay/axes.h"
@@ -22,6 +23,7 @@ std::optional<TPictureFormat> PictureFormatOf(const std::string& path)
 std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& path,
                                TPassOutcome& outcome, const TPassPlatform& platform)
 {
+    const TFloatState state; // the shapes' coordinates are computed here
     TDraw3D plot{};
     SetupImage(plot, doc.Width, doc.Height);
     TVectorPicture picture;

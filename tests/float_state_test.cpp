@@ -180,6 +180,15 @@ std::string Slurp(const std::filesystem::path& p)
     return ss.str();
 }
 
+// A PDF file tells when it was made; that aside, two files of one picture
+// are the same bytes.
+std::string WithoutDate(std::string file)
+{
+    const size_t date = file.find("/CreationDate (");
+    if (date != std::string::npos) file.erase(date, file.find(')', date) + 1 - date);
+    return file;
+}
+
 TEST(FloatState, RendererUnderAPreloadedLibrary)
 {
     namespace fs = std::filesystem;
@@ -197,7 +206,16 @@ TEST(FloatState, RendererUnderAPreloadedLibrary)
     const std::string draw = "-f 'sin(x)*cos(y)+sqrt(abs(x*y))' --segments-x 220 --segments-y 220 --shine 70 --axes -o ";
     run("", draw + (dir / "normal.png").string(), "normal.txt");
     run(preload, draw + (dir / "hostile.png").string(), "hostile.txt");
-    EXPECT_EQ(Slurp(dir / "hostile.png"), Slurp(dir / "normal.png"));
+    EXPECT_TRUE(Slurp(dir / "hostile.png") == Slurp(dir / "normal.png"));
+    const std::string shapes = "-f 'sin(x)*cos(y)+sqrt(abs(x*y))' --segments-x 60 --segments-y 60 --shine 70 --axes -o ";
+    for (const std::string extension : {".svg", ".pdf"}) {
+        run("", shapes + (dir / ("normal" + extension)).string(), "normal.txt");
+        run(preload, shapes + (dir / ("hostile" + extension)).string(), "hostile.txt");
+        const std::string normal = WithoutDate(Slurp(dir / ("normal" + extension)));
+        const std::string hostile = WithoutDate(Slurp(dir / ("hostile" + extension)));
+        EXPECT_FALSE(normal.empty());
+        EXPECT_TRUE(hostile == normal) << extension;
+    }
     const std::string eval = "-f 'x+y+exp(-708.5)' --eval 3e-323 1e-323";
     EXPECT_EQ(run(preload, eval, "hostile-eval.txt"), run("", eval, "normal-eval.txt"));
     fs::remove_all(dir);
