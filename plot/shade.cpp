@@ -1,6 +1,5 @@
 #include "plot/shade.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -395,11 +394,7 @@ void TShadeCells::SetSides(size_t i, const TSideColours& sides)
 
 void TShadeCells::SetAllSides(const TSideColours& sides)
 {
-    SetSides(0, sides);
-    for (int c = 0; c < 3; ++c) {
-        std::fill_n(Front[c] + 1, Capacity - 1, Front[c][0]);
-        std::fill_n(Back[c] + 1, Capacity - 1, Back[c][0]);
-    }
+    for (size_t i = 0; i < Capacity; ++i) SetSides(i, sides);
 }
 
 TSideColours TShadeCells::Sides(size_t i) const
