@@ -6,17 +6,22 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "formula/formula.h"
+#include "formula/hint.h"
 #include "base/float_fault.h"
 #include "base/float_state.h"
+#include "document/hints.h"
 #include "document/options.h"
 #include "document/render.h"
 #include "export/picture_file.h"
 #include "document/settings_file.h"
+#include "framing/fit.h"
+#include "framing/outside.h"
 #include "plot/render_pass.h"
 #include "raster/draw.h"
 #include "raster/png_file.h"
@@ -26,35 +31,69 @@ namespace {
 constexpr int ExitError = 1, ExitFault = 2, ExitUsage = 64;
 constexpr const char* Hint = "surface3d-render: try 'surface3d-render --help'";
 
+// Prints "  NAMES  TEXT" with TEXT wrapped into lines of at most 79
+// characters under its own column, as help2man reads it.
+void PrintEntry(const std::string& names, const std::string& text)
+{
+    constexpr size_t Column = 26, Width = 79;
+    std::string out = "  " + names;
+    // The text starts in its column, on a line of its own when the names reach into it.
+    out += out.size() + 2 <= Column ? std::string(Column - out.size(), ' ') : "\n" + std::string(Column, ' ');
+    size_t used = Column;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = text.find(' ', i);
+        if (end == std::string::npos) end = text.size();
+        const size_t length = end - i;
+        if (used > Column && used + 1 + length > Width) {
+            out += "\n" + std::string(Column, ' ');
+            used = Column;
+        } else if (used > Column) {
+            out += ' ';
+            ++used;
+        }
+        out += text.substr(i, length);
+        used += length;
+        i = end + 1;
+    }
+    std::printf("%s\n", out.c_str());
+}
+
 void PrintHelp()
 {
     std::printf("Usage: surface3d-render [OPTIONS] -o FILE.png\n"
                 "  or:  surface3d-render [OPTIONS] --write-settings FILE.json\n"
                 "  or:  surface3d-render [OPTIONS] --eval X Y\n\n"
+                "Draws z = f(x, y) as a lit, flat-shaded surface in central perspective into a picture file:\n"
+                "exactly what the Start button of surface3d draws for the same field texts.\n\n"
                 "Options:\n"
                 "The options named after a control-panel field take its text and read it as the panel does.\n");
     const TFieldTexts defaults = DefaultFieldTexts();
     for (const TOption& o : Options()) {
         std::string names = (o.Short ? std::string("-") + o.Short + ", " : std::string("    ")) + "--" + o.Name;
         if (o.Value) names += std::string(" ") + o.Value;
-        if (!o.Field) {
-            std::printf("  %-22s  %s\n", names.c_str(), o.Help);
-            continue;
+        std::string text = o.Help;
+        if (o.Field) {
+            const std::string value = o.Field == TField::EditY2 ? "computed" : "'" + Text(defaults, *o.Field) + "'";
+            text += std::string("; panel: ") + o.Label + "; default " + value;
+        } else if (o.Label) {
+            text += std::string("; ") + o.Label;
         }
-        const std::string value = o.Field == TField::EditY2 ? "the proportional top edge ('2.50' with the others)"
-                                                            : "'" + Text(defaults, *o.Field) + "'";
-        std::printf("  %-22s  %s, default %s\n", names.c_str(), FieldName(*o.Field), value.c_str());
+        PrintEntry(names, text);
     }
-    std::printf("  %-22s  the settings to start from: a settings file, or a PNG that surface3d drew\n"
-                "  %-22s  (the options given beside it override it, in any order)\n"
-                "  %-22s  write the settings in effect into FILE (JSON), with or without -o\n"
-                "  %-22s  the picture file to draw into: PNG (which keeps the settings that drew it),\n"
-                "  %-22s  or SVG or PDF by its extension\n"
-                "  %-22s  print f(X, Y) instead of drawing\n"
-                "  %-22s  this list\n"
-                "  %-22s  the program's version\n",
-                "    --settings FILE", "", "    --write-settings FILE", "-o, --output FILE", "", "    --eval X Y",
-                "-h, --help", "    --version");
+    PrintEntry("    --fit", "before drawing, set --x1, --x2 and --y1 (--y2 follows) so that everything drawn fits the "
+                            "picture with a small margin, at the angles given; when the eye is inside or too near "
+                            "the box around the surface, first move it out along its direction (--dist); the "
+                            "window's key F");
+    PrintEntry("    --settings FILE", "the settings to start from: a settings file, or a PNG that surface3d drew (the "
+                                      "options given beside it override it, in any order)");
+    PrintEntry("    --write-settings FILE", "write the settings in effect into FILE (JSON), with or without -o");
+    PrintEntry("-o, --output FILE", "the picture file to draw into: PNG (which keeps the settings that drew it), or "
+                                    "SVG or PDF by its extension");
+    PrintEntry("    --eval X Y", "print f(X, Y) instead of drawing");
+    PrintEntry("-h, --help", "this list");
+    PrintEntry("    --version", "the program's version");
+    std::printf("\nA picture that shows nothing, or only a sliver, of its surface is written all the same, with a\n"
+                "warning. An error prints the program's own text, then hints in English where there are any.\n");
 }
 
 int Usage(const std::string& message)
@@ -63,9 +102,10 @@ int Usage(const std::string& message)
     return ExitUsage;
 }
 
-int Error(const std::string& text, int code)
+int Error(const std::string& text, int code, const std::vector<std::string>& hints = {})
 {
     std::fprintf(stderr, "surface3d-render: %s\n", text.c_str());
+    for (const std::string& hint : hints) std::fprintf(stderr, "surface3d-render: hint: %s\n", hint.c_str());
     return code;
 }
 
@@ -93,6 +133,12 @@ private:
     int last_ = -1;
 };
 
+std::vector<std::string> Hinted(const std::string& hint)
+{
+    if (hint.empty()) return {};
+    return {hint};
+}
+
 int EvalAt(const TFieldTexts& texts, const std::string& xs, const std::string& ys)
 {
     const TFloatState state; // the point's coordinates are rounded here
@@ -101,11 +147,11 @@ int EvalAt(const TFieldTexts& texts, const std::string& xs, const std::string& y
     TDraw3D plot{};
     std::string err;
     TPostfix program = CompilePostfix(plot, Text(texts, TField::EditRov), err);
-    if (!err.empty()) return Error(err, ExitError);
+    if (!err.empty()) return Error(err, ExitError, Hinted(FormulaHint(Text(texts, TField::EditRov), err)));
     plot.X = Store(x);
     plot.Y = Store(y);
     double z = EvaluatePostfix(plot, program, err);
-    if (!err.empty()) return Error(err, ExitError);
+    if (!err.empty()) return Error(err, ExitError, Hinted(FormulaHint(Text(texts, TField::EditRov), err)));
     std::printf("%.17g\n", z);
     return 0;
 }
@@ -124,8 +170,15 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     }
     TDraw3D plot{};
     SetupImage(plot, doc.Width, doc.Height);
-    TPassOutcome outcome = RenderDocument(plot, doc, platform);
-    if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError);
+    TPassRecord record;
+    platform.Record = &record;
+    TPassOutcome outcome;
+    try {
+        outcome = RenderDocument(plot, doc, platform);
+    } catch (const FloatFault& fault) {
+        return Error(std::string(fault.what()) + ".", ExitFault, FaultHints(doc, fault, plot));
+    }
+    if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError, PassHints(doc, outcome, plot));
     // The picture keeps the settings that drew it, so that opening it restores them.
     std::vector<TPngText> texts;
     std::string why;
@@ -134,6 +187,7 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     else
         std::fprintf(stderr, "surface3d-render: warning: the picture does not keep its settings: %s\n", why.c_str());
     if (std::string err = WritePng(plot.Image, out, texts); !err.empty()) return Error(err, ExitError);
+    if (SurfaceOutside(plot, record)) std::fprintf(stderr, "surface3d-render: warning: %s\n", OutsideWarning);
     return 0;
 }
 
@@ -142,7 +196,7 @@ int Run(int argc, char** argv)
     TDocument doc;
     bool y2Given = false;
     std::string out, evalX, evalY, settingsIn, settingsOut;
-    bool eval = false;
+    bool eval = false, fit = false;
     // The options are applied after the settings file, whatever their order.
     std::vector<std::pair<const TOption*, std::string>> given;
     for (int i = 1; i < argc; ++i) {
@@ -172,6 +226,10 @@ int Run(int argc, char** argv)
             evalX = argv[++i];
             evalY = argv[++i];
             eval = true;
+            continue;
+        }
+        if (arg == "--fit" && !hasValue) {
+            fit = true;
             continue;
         }
         if (arg == "-o" || arg == "--output") {
@@ -221,6 +279,13 @@ int Run(int argc, char** argv)
     if (eval) return EvalAt(doc.Fields, evalX, evalY);
     const std::optional<TPictureFormat> format = PictureFormatOf(out);
     if (!out.empty() && !format) return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
+    if (fit) {
+        // What cannot be framed is drawn as given, so that the pass says why.
+        if (const std::optional<TFraming> framing = FitWindow(doc)) {
+            ApplyFraming(doc, *framing);
+            y2Given = true;
+        }
+    }
     if (!y2Given) {
         // The top edge in the picture's proportions, as the panel shows it.
         TDraw3D scratch{};

@@ -39,34 +39,59 @@ std::string WriteSize(const TDocument& doc, const TOption&)
     return std::to_string(doc.Width) + "x" + std::to_string(doc.Height);
 }
 
-constexpr TOption FieldRow(const char* name, char shortName, TField field)
+constexpr TOption FieldRow(const char* name, char shortName, TField field, const char* label, const char* help)
 {
-    return {name, shortName, TOptionKind::Text, "TEXT", nullptr, field, ReadField, WriteField};
+    return {name, shortName, TOptionKind::Text, "TEXT", help, label, field, ReadField, WriteField};
 }
 
 const std::array Table{
-    FieldRow("formula", 'f', TField::EditRov),
-    FieldRow("alfa", 0, TField::EditAlfa),
-    FieldRow("beta", 0, TField::EditBeta),
-    FieldRow("dist", 0, TField::EditD),
-    FieldRow("x1", 0, TField::EditX1),
-    FieldRow("x2", 0, TField::EditX2),
-    FieldRow("y1", 0, TField::EditY1),
-    FieldRow("y2", 0, TField::EditY2),
-    FieldRow("segments-x", 0, TField::EditSegmX),
-    FieldRow("segments-y", 0, TField::EditSegmY),
-    FieldRow("bound-x1", 0, TField::EditBoundX1),
-    FieldRow("bound-x2", 0, TField::EditBoundX2),
-    FieldRow("bound-y1", 0, TField::EditBoundY1),
-    FieldRow("bound-y2", 0, TField::EditBoundY2),
-    FieldRow("light-alfa", 0, TField::EditAlfaLight),
-    FieldRow("light-beta", 0, TField::EditBetaLight),
-    FieldRow("light", 0, TField::EditLight),
-    FieldRow("shine", 0, TField::EditGloss),
-    FieldRow("disp", 0, TField::EditDisp),
-    TOption{"size", 0, TOptionKind::Size, "WxH", "picture size in pixels, default 500x500", std::nullopt, ReadSize,
-            WriteSize},
-    TOption{"axes", 0, TOptionKind::Flag, nullptr, "draw the axes box with its scales over the surface", std::nullopt,
+    FieldRow("formula", 'f', TField::EditRov, "f(x,y)=",
+             "the formula z = f(x, y): x, y, numbers with a decimal point, + - * / ^, parentheses, pi and the "
+             "functions sin cos tan arctan arcsin arccos exp ln sqrt sqr abs fa, written without spaces"),
+    FieldRow("alfa", 0, TField::EditAlfa, "Perspective: Horizont. angle",
+             "horizontal angle of the eye in degrees, turned from the x axis towards the y axis; 0 < alfa < 360 "
+             "(0 itself divides by zero)"),
+    FieldRow("beta", 0, TField::EditBeta, "Perspective: Vertical angle",
+             "vertical angle of the eye above the ground in degrees; 1 to 89 looks down on the surface (0 divides "
+             "by zero)"),
+    FieldRow("dist", 0, TField::EditD, "Perspective: Center Dist.",
+             "distance of the eye from the origin, in the units of x, y and z; the picture plane passes through the "
+             "origin, so a nearer eye gives a stronger perspective, not a larger picture"),
+    FieldRow("x1", 0, TField::EditX1, "Scale: x = (left)",
+             "left edge of the window on the picture plane, in the units of x, y and z; the window fills the picture"),
+    FieldRow("x2", 0, TField::EditX2, "Scale: x = (right)", "right edge of the window on the picture plane"),
+    FieldRow("y1", 0, TField::EditY1, "Scale: y = (bottom)", "bottom edge of the window on the picture plane"),
+    FieldRow("y2", 0, TField::EditY2, "Scale: y = (top)",
+             "top edge of the window on the picture plane; the panel computes it from the other three edges in the "
+             "picture's proportions, to two decimals"),
+    FieldRow("segments-x", 0, TField::EditSegmX, "No. of Segments. (x)",
+             "number of grid cells along x, 1 or more; more draws a finer surface and takes longer"),
+    FieldRow("segments-y", 0, TField::EditSegmY, "No. of Segments. (y)",
+             "number of grid cells along y, 1 or more"),
+    FieldRow("bound-x1", 0, TField::EditBoundX1, "Function Limits: x = (from)", "lower x of the domain drawn"),
+    FieldRow("bound-x2", 0, TField::EditBoundX2, "Function Limits: x = (to)",
+             "upper x of the domain; the walk may draw one more column just past it"),
+    FieldRow("bound-y1", 0, TField::EditBoundY1, "Function Limits: y = (from)", "lower y of the domain drawn"),
+    FieldRow("bound-y2", 0, TField::EditBoundY2, "Function Limits: y = (to)",
+             "upper y of the domain; the walk may draw one more row just past it"),
+    FieldRow("light-alfa", 0, TField::EditAlfaLight, "Light: Horizont. angle",
+             "horizontal angle of the light in degrees, measured as that of the eye"),
+    FieldRow("light-beta", 0, TField::EditBetaLight, "Light: Vertical angle",
+             "vertical angle of the light in degrees, -89 to 89; below 0 the light comes from underneath"),
+    FieldRow("light", 0, TField::EditLight, "Light",
+             "brightness of lit cells: a cell facing the light squarely gets (Light + 10) / 50 times its colour, "
+             "so 50 gives 1.2 times; 0 to about 150"),
+    FieldRow("shine", 0, TField::EditGloss, "Shine",
+             "how fast the light falls off as a cell turns away from it: the cosine of the angle is raised to the "
+             "power (Shine + 10) / 40, so 50 gives 1.5; 0 to about 200"),
+    FieldRow("disp", 0, TField::EditDisp, "Disp",
+             "diffuse light added to every colour channel, 0 to 255: unlit cells are grey at this level and lit "
+             "cells get it on top"),
+    TOption{"size", 0, TOptionKind::Size, "WxH", "picture size in pixels, default 500x500", nullptr, std::nullopt,
+            ReadSize, WriteSize},
+    TOption{"axes", 0, TOptionKind::Flag, nullptr,
+            "draw the box around the surface with its scales (ticks at round steps and their numbers) over it",
+            "the view window's context menu: Axes", std::nullopt,
             [](TDocument& doc, const TOption& self, const std::string& text) { return ReadFlag(doc.Axes, self, text); },
             [](const TDocument& doc, const TOption&) { return std::string(doc.Axes ? "true" : "false"); }},
 };

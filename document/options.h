@@ -27,7 +27,9 @@ struct TOption {
     char Short;              // the one-letter form (-f), or 0
     TOptionKind Kind;
     const char* Value;       // what its value looks like in --help: "TEXT", "WxH"; null for a flag
-    const char* Help;        // what it does, one line
+    const char* Help;        // what it does, with its units and sensible values
+    const char* Label;       // where the windows show it: the panel's label of its field, or a menu
+                             // item; null when they do not
     std::optional<TField> Field; // the control-panel field it fills, if any
     std::string (*Read)(TDocument& doc, const TOption& self, const std::string& text);
     std::string (*Write)(const TDocument& doc, const TOption& self);

@@ -12,8 +12,9 @@ declare -A allowed=(
   [overlay]="base formula geometry raster plot overlay"
   [document]="base formula geometry raster plot overlay document"
   [export]="base formula geometry raster plot overlay document export"
-  [cli]="base formula geometry raster plot overlay document export cli"
-  [ui]="base formula geometry raster plot overlay document export ui"
+  [framing]="base formula geometry raster plot overlay document framing"
+  [cli]="base formula geometry raster plot overlay document export framing cli"
+  [ui]="base formula geometry raster plot overlay document export framing ui"
 )
 status=0
 for folder in "${!allowed[@]}"; do

@@ -165,13 +165,37 @@ TEST_F(Cli, ErrorsExitCodesAndTexts)
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "surface3d-render: --alfa takes a text");
 }
 
+TEST_F(Cli, HintsFollowTheText)
+{
+    TRun run = Run({"-f", "sin(x) * cos(y)", "-o", Png()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "surface3d-render: Chybny vyraz\n"
+                       "surface3d-render: hint: the space at position 7 is not allowed: write sin(x)*cos(y)\n");
+    run = Run({"-f", "log(x)", "--eval", "1", "2"});
+    EXPECT_EQ(run.err, "surface3d-render: Chybny vyraz\nsurface3d-render: hint: 'log' at position 1 is not a known "
+                       "word: write ln for the natural logarithm\n");
+}
+
+TEST_F(Cli, FitFramesWhatWouldLieOutside)
+{
+    // 100 + x lies far above the default window: a picture with a warning.
+    TRun run = Run({"-f", "100+x", "-o", Png()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "surface3d-render: warning: the surface lies outside the picture; --fit frames it\n");
+    EXPECT_TRUE(fs::exists(Png()));
+    run = Run({"-f", "100+x", "--fit", "-o", Png()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Run({"--fit=1", "-o", Png()}).code, 64);
+}
+
 TEST_F(Cli, HelpListsEveryOption)
 {
     TRun run = Run({"--help"});
     EXPECT_EQ(run.code, 0);
     for (const char* option : {"--formula", "--alfa", "--beta", "--dist", "--x1", "--y2", "--segments-x",
                                "--bound-y2", "--light-alfa", "--light-beta", "--light", "--shine", "--disp", "--size", "--output",
-                               "--eval", "--version", "--axes", "--settings", "--write-settings"})
+                               "--eval", "--version", "--axes", "--settings", "--write-settings", "--fit"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_NE(run.out.find("-4*exp(-x^2-y^2)"), std::string::npos);
 }

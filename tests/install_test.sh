@@ -12,7 +12,7 @@ fail() { echo "install_test: $*"; exit 1; }
 
 files=(bin/surface3d-render share/man/man1/surface3d-render.1
        share/icons/hicolor/256x256/apps/surface3d.png share/icons/hicolor/48x48/apps/surface3d.png)
-[ "$gui" = ON ] && files+=(bin/surface3d share/applications/surface3d.desktop)
+[ "$gui" = ON ] && files+=(bin/surface3d share/applications/surface3d.desktop share/man/man1/surface3d.1)
 for f in "${files[@]}"; do [ -f "$prefix/$f" ] || fail "missing $f"; done
 
 # PNG width and height, big-endian at bytes 16 and 20.
@@ -38,6 +38,7 @@ cd "$stage"
 if [ "$gui" = ON ]; then
   [ "$(QT_QPA_PLATFORM=offscreen "$prefix/bin/surface3d" --version)" = "surface3d $version" ] ||
     fail "surface3d --version"
+  env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/surface3d" --help | grep -q '^Usage: surface3d' || fail "surface3d --help"
   desktop-file-validate "$prefix/share/applications/surface3d.desktop"
   exec_line="$(grep -E '^Exec=' "$prefix/share/applications/surface3d.desktop")"
   [ -x "$prefix/bin/${exec_line#Exec=}" ] || fail "$exec_line names no installed program"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formula/formula.h"
+#include "framing/outside.h"
 #include "base/float_fault.h"
 #include "plot/render_pass.h"
 #include "raster/png_file.h"
@@ -74,9 +75,23 @@ std::string Slurp(const fs::path& p)
 // "" when err is one of the texts the renderer may end with, for exit code
 // `code` and the hostile text `typed` (quoted back in the malformed-number
 // text); else what is wrong with it.
-std::string CheckErrorText(int code, const std::string& err, const std::string& typed)
+// The message's first line, when every line after it is a hint; else "".
+std::string TextLine(const std::string& err)
+{
+    const size_t end = err.find('\n');
+    if (end == std::string::npos) return "";
+    for (size_t at = end + 1; at < err.size();) {
+        const size_t next = err.find('\n', at);
+        if (next == std::string::npos || err.compare(at, 24, "surface3d-render: hint: ") != 0) return "";
+        at = next + 1;
+    }
+    return err.substr(0, end + 1);
+}
+
+std::string CheckErrorText(int code, const std::string& whole, const std::string& typed)
 {
     const std::string prefix = "surface3d-render: ";
+    const std::string err = TextLine(whole);
     if (err.rfind(prefix, 0) != 0 || err.back() != '\n') return "not a renderer message";
     const std::string text = err.substr(prefix.size(), err.size() - prefix.size() - 1);
     std::vector<std::string> known;
@@ -135,7 +150,10 @@ protected:
         SCOPED_TRACE(label);
         switch (run.code) {
         case 0: {
-            EXPECT_EQ(run.err, "");
+            // Nothing, or the one warning of a picture that misses its surface.
+            if (!run.err.empty()) {
+                EXPECT_EQ(run.err, std::string("surface3d-render: warning: ") + OutsideWarning + "\n");
+            }
             TImage image;
             ASSERT_EQ(ReadPng(Png(), image), "");
             EXPECT_EQ(image.Width, 100);
@@ -242,7 +260,7 @@ TEST_F(Robustness, EdgeSettings)
         ExpectProgramOutcome(run, "", label);
         EXPECT_EQ(run.code, c.code) << label;
         if (c.code != 0) {
-            EXPECT_EQ(run.err, "surface3d-render: " + c.text + "\n") << label;
+            EXPECT_EQ(TextLine(run.err), "surface3d-render: " + c.text + "\n") << label;
         }
     }
 }
@@ -254,7 +272,7 @@ TEST_F(Robustness, HugeIntegerPowerEnds)
     for (const char* formula : {"0.9999999^2147483647", "(1+x/1000000000)^(-2000000000)"}) {
         const TRun run = Run({"--size", "100x100", "-f", formula});
         EXPECT_EQ(run.code, 1) << formula;
-        EXPECT_EQ(run.err, std::string("surface3d-render: ") + ErrPowerTooLong + "\n") << formula;
+        EXPECT_EQ(TextLine(run.err), std::string("surface3d-render: ") + ErrPowerTooLong + "\n") << formula;
     }
 }
 

@@ -11,7 +11,15 @@
 #include <QSignalBlocker>
 #include <QWindow>
 
+#include <cmath>
+
+#include "document/hints.h"
 #include "document/options.h"
+#include "framing/fit.h"
+#include "framing/outside.h"
+#include "framing/surface_box.h"
+#include "framing/zoom.h"
+#include "overlay/axes.h"
 #include "raster/draw.h"
 #include "ui/error_report.h"
 
@@ -23,6 +31,8 @@ constexpr int OuterHeight = 271;
 constexpr int MinimumTextHeight = 8;
 // The wheel is at rest this long after its last notch.
 constexpr int WheelRestMs = 300;
+// The full pass after the mouse lets go shows a sign once it runs this long.
+constexpr int FullPassSignMs = 200;
 
 QFont Sized(QFont font, int pixelHeight)
 {
@@ -140,6 +150,17 @@ QLineEdit* TControl_Panel::Edit(TField field, int left, int top, int width, int 
     auto* edit = new QLineEdit(QString::fromStdString(Text(DefaultFieldTexts(), field)), this);
     edit->setObjectName(FieldName(field));
     edit->setGeometry(left, top, width, height);
+    // What the field means, in the words of the command line's help.
+    for (const TOption& o : Options())
+        if (o.Field == field)
+            edit->setToolTip(QStringLiteral("<p>%1 (<tt>--%2</tt>)</p>")
+                                 .arg(QString::fromUtf8(o.Help).toHtmlEscaped(), QString::fromUtf8(o.Name)));
+    // Enter draws as Start does, the window's top edge first brought into
+    // proportion as leaving the field would.
+    connect(edit, &QLineEdit::returnPressed, this, [this, edit] {
+        if (edit == EditX1 || edit == EditX2 || edit == EditY1 || edit == EditBoundX1) SetY2();
+        Plocha();
+    });
     fields_[static_cast<int>(field)] = edit;
     return edit;
 }
@@ -148,8 +169,9 @@ TDocument TControl_Panel::Document() const
 {
     TDocument doc;
     doc.Fields = FieldTexts();
-    doc.Width = draw3D_->Plot().Image.Width;
-    doc.Height = draw3D_->Plot().Image.Height;
+    // The next picture takes the client area's size.
+    doc.Width = draw3D_->width();
+    doc.Height = draw3D_->height();
     doc.Axes = draw3D_->Axes();
     return doc;
 }
@@ -199,9 +221,18 @@ void TControl_Panel::SetDraw3D()
         connect(view, &TDraw3DWindow::dragged, this, &TControl_Panel::Dragged);
         connect(view, &TDraw3DWindow::dragEnded, this, &TControl_Panel::DragEnded);
         connect(view, &TDraw3DWindow::wheelTurned, this, &TControl_Panel::WheelTurned);
+        connect(view, &TDraw3DWindow::zoomed, this, &TControl_Panel::Zoomed);
+        connect(view, &TDraw3DWindow::panStarted, this, &TControl_Panel::PanStarted);
+        connect(view, &TDraw3DWindow::panned, this, &TControl_Panel::Panned);
+        connect(view, &TDraw3DWindow::panEnded, this, &TControl_Panel::PanEnded);
+        connect(view, &TDraw3DWindow::fitRequested, this, &TControl_Panel::Fit);
+        // The view window's keys (Ctrl+S, Ctrl+C, F) work from the panel too;
+        // a field keeps the keys it types or copies with.
+        addActions(view->actions());
         connect(view, &TDraw3DWindow::doubleClicked, this, &TControl_Panel::Plocha);
         // The picture follows the item at once, drawn as Start draws it.
         connect(view, &TDraw3DWindow::axesToggled, this, &TControl_Panel::Plocha);
+        connect(view, &TDraw3DWindow::resizeSettled, this, &TControl_Panel::Resized);
     });
 }
 
@@ -214,10 +245,46 @@ void TControl_Panel::Plocha()
         fullOwed_ = false;
         liveFailure_.reset();
         draw3D_->SetNote({});
-        TPassResult result = RunModalPass(draw3D_->Plot(), Document(), ShowViewSoon(),
+        TPassResult result = RunModalPass(draw3D_->PassPlot(), Document(), ShowViewSoon(),
                                           draw3D_.get(), ProgressDelay);
         Settle(result);
     });
+}
+
+void TControl_Panel::Resized()
+{
+    Guarded(this, [&] {
+        const TImage& image = draw3D_->Plot().Image;
+        if (draw3D_->width() < 1 || draw3D_->height() < 1) return; // minimised: nothing to draw into
+        if (image.Width == draw3D_->width() && image.Height == draw3D_->height()) return;
+        // The top edge keeps the window on the picture plane in the client
+        // area's proportions, and the picture is drawn again at the new size.
+        SetY2();
+        if (!pictureShown_) return;
+        live_.Request();
+        ShowFullPassSoon();
+    });
+}
+
+void TControl_Panel::Fit()
+{
+    Guarded(this, [&] {
+        // Settings that cannot be framed are drawn as they are, so that Start's
+        // report says what is wrong with them.
+        TDocument doc = Document();
+        if (const std::optional<TFraming> fit = FitWindow(doc)) {
+            ApplyFraming(doc, *fit);
+            EditD->setText(QString::fromStdString(Text(doc.Fields, TField::EditD)));
+            SetWindowFields(doc.Fields);
+        }
+    });
+    Plocha();
+}
+
+void TControl_Panel::SetWindowFields(const TFieldTexts& texts)
+{
+    for (TField edge : {TField::EditX1, TField::EditX2, TField::EditY1, TField::EditY2})
+        Field(edge)->setText(QString::fromStdString(Text(texts, edge)));
 }
 
 void TControl_Panel::Exit()
@@ -275,7 +342,7 @@ std::unique_ptr<TPassJob> TControl_Panel::StartLivePass()
     const TFieldTexts texts = doc.Fields;
     if (Following()) doc.Fields = CoarseTexts(texts, PassTimes.SecondsPerCell());
     fullOwed_ = doc.Fields != texts;
-    return std::make_unique<TPassJob>(draw3D_->Plot(), std::move(doc), ShowViewSoon());
+    return std::make_unique<TPassJob>(draw3D_->PassPlot(), std::move(doc), ShowViewSoon());
 }
 
 void TControl_Panel::Settle(TPassResult& result)
@@ -283,21 +350,48 @@ void TControl_Panel::Settle(TPassResult& result)
     if (!result.Fault && result.Outcome.End == TPassEnd::Drawn)
         Show(result);
     else
-        Report(result.Outcome, result.Fault);
+        Report(result.Outcome, result.Fault, HintsOf(result));
 }
 
 void TControl_Panel::Show(TPassResult& result)
 {
     PassTimes.Add(result.Record.Columns * result.Record.Rows, result.Seconds);
+    pictureShown_ = true;
+    drawnBox_ = AxesBoxOf(result.Record);
+    draw3D_->SetOutside(SurfaceOutside(result.Plot, result.Record));
     TSurfaceReadout readout(result.Plot, result.Doc.Fields, std::move(result.Record));
     draw3D_->ShowDrawn(std::move(result.Plot), std::move(readout), result.Doc);
 }
 
-void TControl_Panel::Report(const TPassOutcome& outcome, const std::exception_ptr& fault)
+QString TControl_Panel::HintsOf(const TPassResult& result)
 {
-    if (fault) std::rethrow_exception(fault);
+    std::vector<std::string> hints;
+    if (result.Fault) {
+        try {
+            std::rethrow_exception(result.Fault);
+        } catch (const FloatFault& fault) {
+            hints = FaultHints(result.Doc, fault, result.Plot);
+        } catch (...) {
+        }
+    } else {
+        hints = PassHints(result.Doc, result.Outcome, result.Plot);
+    }
+    QStringList lines;
+    for (const std::string& hint : hints) lines << QString::fromStdString(hint);
+    return lines.join('\n');
+}
+
+void TControl_Panel::Report(const TPassOutcome& outcome, const std::exception_ptr& fault, const QString& hint)
+{
+    if (fault) {
+        try {
+            std::rethrow_exception(fault);
+        } catch (const FloatFault& floatFault) {
+            return ReportFault(this, floatFault, hint);
+        }
+    }
     if (outcome.End != TPassEnd::Error) return; // a cancelled pass ends quietly
-    ShowErrorBox(this, QString::fromStdString(outcome.Err));
+    ShowErrorBox(this, QString::fromStdString(outcome.Err), hint);
     if (!outcome.BadField) return;
     QLineEdit* field = Field(*outcome.BadField);
     if (!field->isEnabled()) return;
@@ -347,12 +441,59 @@ void TControl_Panel::DragEnded()
 void TControl_Panel::WheelTurned(int notches)
 {
     Guarded(this, [&] {
-        const std::optional<std::string> distance = DistanceAfter(EditD->text().toStdString(), notches);
+        std::optional<std::string> distance = DistanceAfter(EditD->text().toStdString(), notches);
         if (!distance) return;
+        // Nearer, the eye stops short of the box around the surface drawn last.
+        if (notches > 0 && drawnBox_) {
+            distance = EyeStoppedAt(*drawnBox_, FieldTexts(), *distance);
+            if (!distance) return;
+        }
         FollowingStarts();
         wheelSettle_.start();
         EditD->setText(QString::fromStdString(*distance));
         live_.Request();
+    });
+}
+
+void TControl_Panel::Zoomed(int notches, QPointF at)
+{
+    Guarded(this, [&] {
+        TDocument doc = Document();
+        if (!::Zoomed(doc, at.x(), at.y(), std::pow(ZoomPerNotch, notches))) return;
+        FollowingStarts();
+        wheelSettle_.start();
+        SetWindowFields(doc.Fields);
+        live_.Request();
+    });
+}
+
+void TControl_Panel::PanStarted()
+{
+    Guarded(this, [&] {
+        FollowingStarts();
+        dragging_ = true;
+        panFrom_ = Document();
+    });
+}
+
+void TControl_Panel::Panned(QPoint offset)
+{
+    Guarded(this, [&] {
+        if (!panFrom_) return;
+        TDocument doc = *panFrom_;
+        if (!::Panned(doc, offset.x(), offset.y())) return;
+        if (doc.Fields == FieldTexts()) return;
+        SetWindowFields(doc.Fields);
+        live_.Request();
+    });
+}
+
+void TControl_Panel::PanEnded()
+{
+    Guarded(this, [&] {
+        dragging_ = false;
+        panFrom_.reset();
+        FollowingEnded();
     });
 }
 
@@ -378,6 +519,16 @@ void TControl_Panel::FollowingEnded()
     liveFailure_.reset();
     draw3D_->SetNote({});
     live_.Request();
+    ShowFullPassSoon();
+}
+
+void TControl_Panel::ShowFullPassSoon()
+{
+    // A quiet sign in the title while the full grid draws, once it takes
+    // long enough to be noticed; the pass's end replaces it.
+    QTimer::singleShot(FullPassSignMs, this, [this] {
+        if (live_.Busy() && !Following() && draw3D_->Note().isEmpty()) draw3D_->SetNote(tr("drawing the full grid…"));
+    });
 }
 
 void TControl_Panel::LivePassEnded(TPassResult& result)
@@ -389,7 +540,7 @@ void TControl_Panel::LivePassEnded(TPassResult& result)
         draw3D_->SetNote({});
         liveFailure_.reset();
     } else if (result.Fault || result.Outcome.End == TPassEnd::Error) {
-        liveFailure_ = TFailure{result.Outcome, result.Fault};
+        liveFailure_ = TFailure{result.Outcome, result.Fault, HintsOf(result)};
         draw3D_->SetNote(result.Fault ? FaultText(result.Fault) : QString::fromStdString(result.Outcome.Err));
     }
     if (!Following() && !live_.Busy()) ReportLiveFailure();
@@ -401,5 +552,5 @@ void TControl_Panel::ReportLiveFailure()
     const TFailure failure = std::move(*liveFailure_);
     liveFailure_.reset();
     draw3D_->SetNote({});
-    Report(failure.Outcome, failure.Fault);
+    Report(failure.Outcome, failure.Fault, failure.Hint);
 }

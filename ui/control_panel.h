@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "document/document.h"
+#include "overlay/axes_box.h"
 #include "plot/render_pass.h"
 #include "ui/level_of_detail.h"
 #include "ui/live_passes.h"
@@ -48,6 +49,8 @@ public:
     void Exit();
     void SetY2();     // the focus leaves EditX1, EditX2, EditY1 or EditBoundX1
     void SetDraw3D(); // creation of the panel
+    void Resized();   // the view window's size has settled
+    void Fit();       // "Fit to window": the window fields, then Start
 
     // How long a pass runs before the progress dialog shows.
     std::chrono::milliseconds ProgressDelay{500};
@@ -112,19 +115,28 @@ private:
     // Shows what a pass left: the new picture, or its error as after Start.
     void Settle(TPassResult& result);
     void Show(TPassResult& result);
-    void Report(const TPassOutcome& outcome, const std::exception_ptr& fault);
+    // The error box for a failed pass, its hints below the text.
+    void Report(const TPassOutcome& outcome, const std::exception_ptr& fault, const QString& hint);
+    static QString HintsOf(const TPassResult& result);
 
     // The mouse over the view window.
     void DragStarted(bool light);
     void Dragged(QPoint offset);
     void DragEnded();
     void WheelTurned(int notches);
+    void Zoomed(int notches, QPointF at);
+    void PanStarted();
+    void Panned(QPoint offset);
+    void PanEnded();
+    // Writes the window fields of texts into the panel.
+    void SetWindowFields(const TFieldTexts& texts);
     // The mouse starts or stops turning the view (a drag, or the wheel until
     // it rests).
     bool Following() const { return dragging_ || wheelSettle_.isActive(); }
     void FollowingStarts();
     void FollowingEnded();
     void LivePassEnded(TPassResult& result);
+    void ShowFullPassSoon();
     void ReportLiveFailure();
 
     std::array<QLineEdit*, FieldCount> fields_{};
@@ -135,11 +147,15 @@ private:
     QTimer wheelSettle_;        // runs from each notch until the wheel rests
     bool fullOwed_ = false;     // a coarse pass ran since the last one on the fields' own grid
     std::optional<TAngles> turnFrom_;
+    std::optional<TDocument> panFrom_;      // the document as the middle button went down
+    std::optional<TAxesBox> drawnBox_;      // around the surface last drawn, for Ctrl + wheel
     struct TFailure {
         TPassOutcome Outcome;
         std::exception_ptr Fault;
+        QString Hint;
     };
     std::optional<TFailure> liveFailure_; // the last pass for the mouse failed
     bool sized_ = false;
     TSettingsActions* settingsActions_ = nullptr;
+    bool pictureShown_ = false; // a pass has drawn into the view window
 };

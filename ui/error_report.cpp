@@ -16,17 +16,21 @@ void SetShowBox(TShowBox show) { Show() = show ? std::move(show) : TShowBox(Show
 
 QString BoxTitle(TBoxKind kind) { return kind == TBoxKind::Error ? QStringLiteral("Error") : QString(AppTitle); }
 
-void ShowModalBox(QWidget* parent, TBoxKind kind, const QString& text)
+void ShowModalBox(QWidget* parent, TBoxKind kind, const QString& text, const QString& hint)
 {
     QMessageBox box(QMessageBox::Critical, BoxTitle(kind), text, QMessageBox::Ok, parent);
+    if (!hint.isEmpty()) box.setInformativeText(hint);
     box.exec();
 }
 
-void ShowErrorBox(QWidget* parent, const QString& text) { Show()(parent, TBoxKind::Error, text); }
-
-void ReportFault(QWidget* parent, const std::exception& fault)
+void ShowErrorBox(QWidget* parent, const QString& text, const QString& hint)
 {
-    Show()(parent, TBoxKind::Fault, QString::fromUtf8(fault.what()) + '.');
+    Show()(parent, TBoxKind::Error, text, hint);
+}
+
+void ReportFault(QWidget* parent, const std::exception& fault, const QString& hint)
+{
+    Show()(parent, TBoxKind::Fault, QString::fromUtf8(fault.what()) + '.', hint);
 }
 
 QString FaultText(const std::exception_ptr& fault)

@@ -17,16 +17,16 @@ enum class TBoxKind {
 };
 
 // Shows a modal box with the error icon and one OK button and returns when it
-// is closed. Replaceable, so that a caller that must not block (a test) can
-// collect the boxes instead.
-using TShowBox = std::function<void(QWidget* parent, TBoxKind kind, const QString& text)>;
+// is closed: the text as its message, the hint (if any) below it. Replaceable,
+// so that a caller that must not block (a test) can collect the boxes instead.
+using TShowBox = std::function<void(QWidget* parent, TBoxKind kind, const QString& text, const QString& hint)>;
 void SetShowBox(TShowBox show);
-void ShowModalBox(QWidget* parent, TBoxKind kind, const QString& text); // what SetShowBox replaces
+void ShowModalBox(QWidget* parent, TBoxKind kind, const QString& text, const QString& hint); // what SetShowBox replaces
 QString BoxTitle(TBoxKind kind);
 
-void ShowErrorBox(QWidget* parent, const QString& text);
+void ShowErrorBox(QWidget* parent, const QString& text, const QString& hint = {});
 // The runtime's text followed by a full stop: "Floating point overflow."
-void ReportFault(QWidget* parent, const std::exception& fault);
+void ReportFault(QWidget* parent, const std::exception& fault, const QString& hint = {});
 QString FaultText(const std::exception_ptr& fault);
 
 // Runs a handler; an exception it raises goes to the general error report

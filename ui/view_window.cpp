@@ -9,17 +9,24 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include "document/settings_file.h"
+#include "framing/outside.h"
+#include "raster/draw.h"
 #include "raster/png_file.h"
 #include "ui/error_report.h"
 
 namespace {
 
 constexpr int EighthsPerNotch = 120;
+// A window being dragged larger reports sizes many times a second; the
+// picture is drawn again once it has kept one this long.
+constexpr int ResizeRestMs = 250;
 
 } // namespace
 
@@ -43,11 +50,18 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     axes_ = new QAction(tr("Axes"), this);
     axes_->setCheckable(true);
     connect(axes_, &QAction::toggled, this, &TDraw3DWindow::axesToggled);
+    fit_ = new QAction(tr("Fit to window"), this);
+    fit_->setShortcut(Qt::Key_F);
+    connect(fit_, &QAction::triggered, this, &TDraw3DWindow::fitRequested);
     addAction(save);
     addAction(copy);
     addAction(axes_);
+    addAction(fit_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setMouseTracking(true); // the readout follows the mouse with no button pressed
+    resizeRest_.setSingleShot(true);
+    resizeRest_.setInterval(ResizeRestMs);
+    connect(&resizeRest_, &QTimer::timeout, this, &TDraw3DWindow::resizeSettled);
 }
 
 QImage TDraw3DWindow::Picture() const
@@ -55,6 +69,13 @@ QImage TDraw3DWindow::Picture() const
     const TImage& image = plot_.Image;
     if (image.Width <= 0 || image.Height <= 0) return {};
     return QImage(image.Bits.data(), image.Width, image.Height, image.BytesPerLine, QImage::Format_BGR888);
+}
+
+TDraw3D TDraw3DWindow::PassPlot() const
+{
+    TDraw3D plot = plot_;
+    if (plot.Image.Width != width() || plot.Image.Height != height()) SetupImage(plot, width(), height());
+    return plot;
 }
 
 void TDraw3DWindow::ShowDrawn(TDraw3D&& drawn, TSurfaceReadout readout, std::optional<TDocument> doc)
@@ -82,6 +103,13 @@ void TDraw3DWindow::ShowReadout(QPoint pixel)
     QToolTip::showText(mapToGlobal(pixel), text, this, QRect(pixel, QSize(1, 1)));
 }
 
+void TDraw3DWindow::SetOutside(bool outside)
+{
+    if (outside == outside_) return;
+    outside_ = outside;
+    update();
+}
+
 void TDraw3DWindow::SetCaption(const QString& caption)
 {
     caption_ = caption;
@@ -96,10 +124,15 @@ void TDraw3DWindow::SetNote(const QString& note)
 
 void TDraw3DWindow::SavePictureAs()
 {
-    QString path = QFileDialog::getSaveFileName(this, tr("Save Picture As"), QStringLiteral("surface.png"),
+    // The Pictures folder first, then wherever the last picture went.
+    QString folder = saveFolder_;
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    QString path = QFileDialog::getSaveFileName(this, tr("Save Picture As"), QDir(folder).filePath("surface.png"),
                                                 tr("PNG image (*.png)"));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+    saveFolder_ = QFileInfo(path).absolutePath();
     SavePicture(path);
 }
 
@@ -126,6 +159,13 @@ void TDraw3DWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, Picture());
+    if (!outside_) return;
+    // Over the picture, on screen only: Save and Copy keep what was drawn.
+    const QString note = QString::fromUtf8(OutsideNote);
+    const QRect band(0, 0, width(), fontMetrics().height() * 2);
+    painter.fillRect(band, QColor(255, 255, 255, 210));
+    painter.setPen(QColor(64, 64, 64));
+    painter.drawText(band, Qt::AlignCenter | Qt::TextWordWrap, note);
 }
 
 void TDraw3DWindow::closeEvent(QCloseEvent* event)
@@ -136,7 +176,13 @@ void TDraw3DWindow::closeEvent(QCloseEvent* event)
 
 void TDraw3DWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    if (event->button() == Qt::MiddleButton && !dragFrom_) {
+        panFrom_ = event->position().toPoint();
+        QToolTip::hideText();
+        emit panStarted();
+        return;
+    }
+    if (event->button() != Qt::LeftButton || panFrom_) return QWidget::mousePressEvent(event);
     dragFrom_ = event->position().toPoint();
     QToolTip::hideText();
     emit dragStarted(event->modifiers().testFlag(Qt::ShiftModifier));
@@ -144,6 +190,10 @@ void TDraw3DWindow::mousePressEvent(QMouseEvent* event)
 
 void TDraw3DWindow::mouseMoveEvent(QMouseEvent* event)
 {
+    if (panFrom_) {
+        emit panned(event->position().toPoint() - *panFrom_);
+        return;
+    }
     if (!dragFrom_) {
         if (event->buttons() == Qt::NoButton) ShowReadout(event->position().toPoint());
         return QWidget::mouseMoveEvent(event);
@@ -153,6 +203,11 @@ void TDraw3DWindow::mouseMoveEvent(QMouseEvent* event)
 
 void TDraw3DWindow::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton && panFrom_) {
+        panFrom_.reset();
+        emit panEnded();
+        return;
+    }
     if (event->button() != Qt::LeftButton || !dragFrom_) return QWidget::mouseReleaseEvent(event);
     dragFrom_.reset();
     emit dragEnded();
@@ -166,11 +221,26 @@ void TDraw3DWindow::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TDraw3DWindow::wheelEvent(QWheelEvent* event)
 {
+    // The wheel alone zooms about the cursor; with Ctrl it moves the eye.
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    if (ctrl != wheelCtrl_) wheelEighths_ = 0;
+    wheelCtrl_ = ctrl;
     wheelEighths_ += event->angleDelta().y();
     const int notches = wheelEighths_ / EighthsPerNotch;
     wheelEighths_ -= notches * EighthsPerNotch;
-    if (notches != 0) emit wheelTurned(notches);
+    if (notches != 0) {
+        if (ctrl)
+            emit wheelTurned(notches);
+        else
+            emit zoomed(notches, event->position());
+    }
     event->accept();
+}
+
+void TDraw3DWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    resizeRest_.start();
 }
 
 void TDraw3DWindow::leaveEvent(QEvent* event)

@@ -1,13 +1,16 @@
 #pragma once
 // The view window: shows the picture of the plot state it holds, unscaled
 // from the top left corner of its client area, and reports what the mouse
-// does over it. The plot state lives here for the whole run. With no button
+// does over it. The next picture takes the client area's size: a resize is
+// reported once the window has kept its new size for a moment. The plot state lives here for the whole run. With no button
 // pressed, a tooltip beside the cursor reads the surface under it.
 #include <optional>
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "base/plot_state.h"
@@ -27,6 +30,9 @@ public:
     // The plot state's pixels as an image, without a copy: valid until the
     // plot state changes.
     QImage Picture() const;
+    // The plot state a pass starts from: this one, its image sized to the
+    // client area (a pass draws into a copy of it).
+    TDraw3D PassPlot() const;
     // Takes over the plot state that a pass has drawn into, what the pass
     // recorded about its cells and the document it drew, and repaints.
     void ShowDrawn(TDraw3D&& drawn, TSurfaceReadout readout = {}, std::optional<TDocument> doc = std::nullopt);
@@ -37,9 +43,16 @@ public:
     QAction* AxesAction() const { return axes_; }
     bool Axes() const { return axes_->isChecked(); }
 
+    // The context menu's "Fit to window" (key F).
+    QAction* FitAction() const { return fit_; }
+    // A note over the picture, not in it: the surface is out of sight.
+    void SetOutside(bool outside);
+    bool Outside() const { return outside_; }
+
     void SetCaption(const QString& caption);
     // A short text after the caption (what went wrong while turning).
     void SetNote(const QString& note);
+    const QString& Note() const { return note_; }
 
     // Asks for a file name and saves the picture there (SavePicture).
     void SavePictureAs();
@@ -57,10 +70,20 @@ signals:
     // right, y downwards.
     void dragged(QPoint offset);
     void dragEnded();
-    // Whole notches of the wheel; positive when turned away from the user.
+    // Whole notches of the wheel with Ctrl held; positive when turned away
+    // from the user.
     void wheelTurned(int notches);
+    // Whole notches of the wheel alone, with the cursor at `at`.
+    void zoomed(int notches, QPointF at);
+    // The middle button pans: where it went down, then the offset from there.
+    void panStarted();
+    void panned(QPoint offset);
+    void panEnded();
+    void fitRequested();
     void doubleClicked();
     void axesToggled(bool on);
+    // The client area has kept a new size for ResizeRestMs.
+    void resizeSettled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -71,16 +94,23 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ShowReadout(QPoint pixel);
 
     TDraw3D plot_{};
     QAction* axes_;
+    QAction* fit_;
+    bool outside_ = false;
+    std::optional<QPoint> panFrom_;
     TSurfaceReadout readout_;
     std::optional<TDocument> drawn_; // what drew the picture shown
     QString caption_;
     QString note_;
     std::optional<QPoint> dragFrom_;
     int wheelEighths_ = 0; // eighths of a degree not yet a whole notch
+    bool wheelCtrl_ = false; // the eighths above came with Ctrl
+    QTimer resizeRest_;    // runs from each change of size until the size rests
+    QString saveFolder_;   // where the last picture was saved
 };

@@ -30,6 +30,36 @@ class BadInputTest : public QObject {
     }
 
 private slots:
+    // The box keeps the program's text as its message; the hint goes below it.
+    void errorBoxesCarryTheirHint_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("space") << int(TField::EditRov) << "sin(x) * cos(y)" << "Chybny vyraz"
+                               << "the space at position 7 is not allowed: write sin(x)*cos(y)";
+        QTest::newRow("field") << int(TField::EditD) << "abc" << "Chybné číslo: 'abc'"
+                               << "it stands in the field 'Perspective: Center Dist.' (--dist); write a decimal "
+                                  "number, as in -3.5 or 1.5";
+        QTest::newRow("fault") << int(TField::EditRov) << "exp(1000*x)" << "Floating point overflow."
+                               << "it arose at x = 0.7200000000000006, y = -2";
+        QTest::newRow("point") << int(TField::EditRov) << "1/x" << "Dělení nulou"
+                               << "it arose at x = 6.938893903907228e-16, y = -2";
+    }
+    void errorBoxesCarryTheirHint()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        TCapturedBoxes boxes;
+        TControl_Panel panel;
+        panel.Field(static_cast<TField>(field))->setText(text);
+        QTest::mouseClick(panel.Start_Button, Qt::LeftButton);
+        QCOMPARE(boxes.Boxes.size(), size_t{1});
+        QTEST(boxes.Boxes[0].Text, "message");
+        QTEST(boxes.Boxes[0].Hint, "hint");
+    }
+
     void hostileTextInEveryField_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -148,7 +148,7 @@ private slots:
         Slow(panel);
         TDraw3DWindow* view = panel.Draw3D();
         QWheelEvent event(QPointF(From), view->mapToGlobal(QPointF(From)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &event);
         const TImage coarse = CorePicture(WithSegments(panel.FieldTexts(), "1", "1"));
         QTRY_VERIFY(SamePixels(view->Plot().Image, coarse));

@@ -1,5 +1,7 @@
-// Turning the surface with the mouse: a drag changes the view angles, the
-// wheel the centre distance, and each runs the pass Start would run.
+// Turning the surface with the mouse: a drag changes the view angles, Ctrl +
+// wheel the centre distance, the wheel alone zooms about the cursor, the
+// middle button pans, F fits; each runs the pass Start would run.
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -25,11 +27,12 @@ class MouseTest : public QObject {
         if (release) QTest::mouseRelease(view, Qt::LeftButton, {}, From + to);
     }
 
-    static void Wheel(TControl_Panel& panel, int notches)
+    static void Wheel(TControl_Panel& panel, int notches, Qt::KeyboardModifiers modifiers = Qt::ControlModifier,
+                      QPoint at = From)
     {
         TDraw3DWindow* view = panel.Draw3D();
-        QWheelEvent event(QPointF(From), view->mapToGlobal(QPointF(From)), QPoint(), QPoint(0, 120 * notches),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(at), view->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &event);
     }
 
@@ -218,6 +221,113 @@ private slots:
         QTRY_VERIFY(!panel.Turning());
         QCOMPARE(panel.EditD->text(), QStringLiteral("4.13"));
         QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, CorePicture(panel.FieldTexts())));
+    }
+
+    void ctrlWheelStopsShortOfTheBox()
+    {
+        // The bowl over -2 ... 2 reaches 8 high; the eye at 20 comes no
+        // nearer than the box allows, however far the wheel turns.
+        TCapturedBoxes boxes;
+        TControl_Panel panel;
+        panel.EditRov->setText("x^2+y^2");
+        panel.EditD->setText("20");
+        panel.Start_Button->click();
+        for (int i = 0; i < 30; ++i) Wheel(panel, 1);
+        QTRY_VERIFY(!panel.Turning());
+        const double d = panel.EditD->text().toDouble();
+        // The box's nearest corner lies 6.22 out along the view, its diagonal is 9.8.
+        QVERIFY2(d > 6.22 && d < 6.8, qPrintable(panel.EditD->text()));
+        Wheel(panel, 1);
+        QTRY_VERIFY(!panel.Turning());
+        QCOMPARE(panel.EditD->text().toDouble(), d); // it stays there
+        Wheel(panel, -1);
+        QTRY_VERIFY(!panel.Turning());
+        QVERIFY(panel.EditD->text().toDouble() > d); // and goes back out
+        QVERIFY(boxes.Boxes.empty());
+    }
+
+    void wheelZoomsAboutTheCursor_data()
+    {
+        QTest::addColumn<int>("notches");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("x1");
+        QTest::addColumn<QString>("x2");
+        QTest::addColumn<QString>("y1");
+        QTest::addColumn<QString>("y2");
+        QTest::newRow("in at the middle") << 1 << QPoint(250, 250) << "-2.85" << "2.35" << "-3.35" << "1.85";
+        QTest::newRow("out at the middle") << -1 << QPoint(250, 250) << "-4.3125" << "3.8125" << "-4.8125"
+                                           << "3.31";
+        QTest::newRow("in at the top left") << 1 << QPoint(0, 0) << "-3.5" << "1.7" << "-2.7" << "2.50";
+    }
+    void wheelZoomsAboutTheCursor()
+    {
+        QFETCH(int, notches);
+        QFETCH(QPoint, at);
+        TCapturedBoxes boxes;
+        TControl_Panel panel;
+        Wheel(panel, notches, Qt::NoModifier, at);
+        QTRY_VERIFY(!panel.Turning());
+        QTEST(panel.EditX1->text(), "x1");
+        QTEST(panel.EditX2->text(), "x2");
+        QTEST(panel.EditY1->text(), "y1");
+        QTEST(panel.EditY2->text(), "y2");
+        QCOMPARE(panel.EditD->text(), QStringLiteral("7"));
+        QVERIFY(boxes.Boxes.empty());
+        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, CorePicture(panel.FieldTexts())));
+    }
+
+    void middleDragPans()
+    {
+        TCapturedBoxes boxes;
+        TControl_Panel panel;
+        TDraw3DWindow* view = panel.Draw3D();
+        QTest::mousePress(view, Qt::MiddleButton, {}, From);
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(view, From + QPoint(50, -100) * i / 4);
+        QTest::mouseRelease(view, Qt::MiddleButton, {}, From + QPoint(50, -100));
+        QTRY_VERIFY(!panel.Turning());
+        QCOMPARE(panel.EditX1->text(), QStringLiteral("-4.15"));
+        QCOMPARE(panel.EditX2->text(), QStringLiteral("2.35"));
+        QCOMPARE(panel.EditY1->text(), QStringLiteral("-5.3"));
+        QCOMPARE(panel.EditY2->text(), QStringLiteral("1.20"));
+        QCOMPARE(panel.EditAlfa->text(), QStringLiteral("20")); // no turn
+        QVERIFY(boxes.Boxes.empty());
+        QVERIFY(SamePixels(view->Plot().Image, CorePicture(panel.FieldTexts())));
+    }
+
+    void fKeyFitsAndDraws()
+    {
+        TCapturedBoxes boxes;
+        TControl_Panel panel;
+        panel.show();
+        panel.EditRov->setText("x^2+y^2");
+        for (QLineEdit* bound : {panel.EditBoundX1, panel.EditBoundY1}) bound->setText("-10");
+        for (QLineEdit* bound : {panel.EditBoundX2, panel.EditBoundY2}) bound->setText("10");
+        panel.Start_Button->click();
+        QVERIFY(!panel.Draw3D()->Outside()); // its tip fills the picture
+        panel.Draw3D()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel.Draw3D()));
+        QTest::keyClick(panel.Draw3D(), Qt::Key_F);
+        QVERIFY(panel.EditD->text().toDouble() > 100); // the eye was inside the bowl
+        QVERIFY(!panel.Draw3D()->Outside());
+        QVERIFY(boxes.Boxes.empty());
+        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, CorePicture(panel.FieldTexts())));
+    }
+
+    void aSurfaceOutOfSightGetsANoteTillFitted()
+    {
+        TCapturedBoxes boxes;
+        TControl_Panel panel;
+        panel.show();
+        panel.EditRov->setText("100+x");
+        panel.Start_Button->click();
+        QVERIFY(panel.Draw3D()->Outside());
+        // The note is over the picture, not in it.
+        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, CorePicture(panel.FieldTexts())));
+        QVERIFY(OnScreen(*panel.Draw3D()) != AsRgb(panel.Draw3D()->Picture()));
+        panel.Draw3D()->FitAction()->trigger();
+        QVERIFY(!panel.Draw3D()->Outside());
+        QCOMPARE(OnScreen(*panel.Draw3D()), AsRgb(panel.Draw3D()->Picture()));
+        QVERIFY(boxes.Boxes.empty());
     }
 
     void doubleClickStarts()

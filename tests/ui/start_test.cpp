@@ -182,7 +182,7 @@ private slots:
         for (const QAction* action : view.actions())
             menu << action->text() + " " + action->shortcut().toString();
         QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Open… Ctrl+O", "Open Recent ",
-                                    "Save Settings As… Ctrl+Shift+S"}));
+                                    "Save Settings As… Ctrl+Shift+S", "Fit to window F"}));
         QCOMPARE(view.contextMenuPolicy(), Qt::ActionsContextMenu);
     }
 };

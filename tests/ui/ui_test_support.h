@@ -15,6 +15,7 @@
 struct TBox {
     TBoxKind Kind;
     QString Text;
+    QString Hint;
 };
 
 // Collects every box for as long as it lives.
@@ -22,7 +23,9 @@ class TCapturedBoxes {
 public:
     TCapturedBoxes()
     {
-        SetShowBox([this](QWidget*, TBoxKind kind, const QString& text) { Boxes.push_back({kind, text}); });
+        SetShowBox([this](QWidget*, TBoxKind kind, const QString& text, const QString& hint) {
+            Boxes.push_back({kind, text, hint});
+        });
     }
     ~TCapturedBoxes() { SetShowBox({}); }
     TCapturedBoxes(const TCapturedBoxes&) = delete;

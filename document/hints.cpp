@@ -1,0 +1,124 @@
+#include "document/hints.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/float_state.h"
+#include "document/options.h"
+#include "formula/formula.h"
+#include "formula/hint.h"
+
+namespace {
+
+// The shortest text that reads back as v.
+std::string Number(double v)
+{
+    char text[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        if (std::strtod(text, nullptr) == v) break;
+    }
+    return text;
+}
+
+// Where an evaluation failed, and why the walk was there when it lies past
+// a bound: each row and column ends once its position passes the upper
+// bound, so when the last step lands on the bound or just below it, one more
+// segment is walked beyond it.
+std::string PointHint(const TDocument& doc, const TDraw3D& plot)
+{
+    std::string hint = "it arose at x = " + Number(plot.X) + ", y = " + Number(plot.Y);
+    TDraw3D scratch{};
+    TSettings s;
+    TField bad{};
+    try {
+        if (!ReadSettings(scratch, doc.Fields, s, bad).empty()) return hint;
+    } catch (const FloatFault&) {
+        return hint;
+    }
+    const bool pastX = plot.X > s.BoundX2, pastY = plot.Y > s.BoundY2;
+    if (!pastX && !pastY) return hint;
+    const std::string axis = pastX ? "x" : "y";
+    const double at = pastX ? plot.X : plot.Y, bound = pastX ? s.BoundX2 : s.BoundY2;
+    const double step = pastX ? (s.BoundX2 - s.BoundX1) / std::max(s.SegmX, 1) : (s.BoundY2 - s.BoundY1) / std::max(s.SegmY, 1);
+    if (at - bound > step / 2)
+        return hint + ", one segment past the bound " + axis + " = " + Number(bound) + ": the walk draws one more "
+               + (pastX ? "column" : "row") + " when its last step lands on the bound or just below it";
+    return hint + ", just past the bound " + axis + " = " + Number(bound)
+           + ": the steps are added one by one, and their rounding carries the last cell's edge over the bound";
+}
+
+bool IsEvaluatorText(const std::string& err)
+{
+    for (const char* text : EvaluatorTexts)
+        if (err == text) return true;
+    return false;
+}
+
+// The fault again at the point the pass left in plot, from the formula alone.
+bool FormulaFaultsAt(const TDocument& doc, const TDraw3D& plot, FaultKind kind)
+{
+    TDraw3D at{};
+    at.X = plot.X;
+    at.Y = plot.Y;
+    std::string err;
+    const TPostfix program = CompilePostfix(at, Text(doc.Fields, TField::EditRov), err);
+    if (!err.empty()) return false;
+    try {
+        EvaluatePostfix(at, program, err);
+    } catch (const FloatFault& fault) {
+        return fault.Kind() == kind;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string FieldHintName(TField field)
+{
+    for (const TOption& o : Options())
+        if (o.Field == field) return std::string("the field '") + o.Label + "' (--" + o.Name + ")";
+    return std::string("the field ") + FieldName(field);
+}
+
+std::vector<std::string> PassHints(const TDocument& doc, const TPassOutcome& outcome, const TDraw3D& plot)
+{
+    const TFloatState state;
+    if (outcome.End != TPassEnd::Error) return {};
+    if (outcome.BadField) {
+        const std::string& text = Text(doc.Fields, *outcome.BadField);
+        std::string hint = "it stands in " + FieldHintName(*outcome.BadField) + "; write a decimal number";
+        hint += text.find(',') != std::string::npos ? " with a point, not a comma, as in 1.5" : ", as in -3.5 or 1.5";
+        return {hint};
+    }
+    const std::string& formula = Text(doc.Fields, TField::EditRov);
+    std::vector<std::string> hints;
+    if (std::string hint = FormulaHint(formula, outcome.Err); !hint.empty()) hints.push_back(hint);
+    if (outcome.Err == ErrBadWalk)
+        hints.push_back("each upper bound must lie above its lower bound, and " + FieldHintName(TField::EditSegmX)
+                        + " and " + FieldHintName(TField::EditSegmY) + " must be 1 or more");
+    else if (IsEvaluatorText(outcome.Err) && outcome.Err != ErrBadExpressionEval)
+        hints.push_back(PointHint(doc, plot));
+    return hints;
+}
+
+std::vector<std::string> FaultHints(const TDocument& doc, const FloatFault& fault, const TDraw3D& plot)
+{
+    const TFloatState state;
+    if (FormulaFaultsAt(doc, plot, fault.Kind())) return {PointHint(doc, plot)};
+    TDraw3D scratch{};
+    TSettings s;
+    TField bad{};
+    try {
+        if (!ReadSettings(scratch, doc.Fields, s, bad).empty()) return {};
+    } catch (const FloatFault&) {
+        return {"a number is too large to hold; the window fields and the bounds hold values below 1.7E38"};
+    }
+    if (s.SegmX == 0 || s.SegmY == 0)
+        return {FieldHintName(s.SegmX == 0 ? TField::EditSegmX : TField::EditSegmY) + " holds 0; write 1 or more"};
+    if (s.Alfa == 0 || s.Beta == 0)
+        return {"an angle of 0 puts the eye on an axis, where the projection divides by zero; write 0.1 instead, "
+                "in " + FieldHintName(s.Alfa == 0 ? TField::EditAlfa : TField::EditBeta)};
+    return {};
+}

@@ -1,0 +1,190 @@
+#include "framing/fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "base/float_fault.h"
+#include "base/float_state.h"
+#include "formula/evaluate_block.h"
+#include "formula/formula.h"
+#include "framing/surface_box.h"
+#include "geometry/viewpoint.h"
+#include "plot/walk.h"
+
+namespace {
+
+// The margin around the surface, as a share of the picture's smaller side.
+constexpr double MarginShare = 0.04;
+// How far the axes' ticks, numbers and letters stand out from the box, in
+// pixels (a tick, a gap, a number of five characters, a gap and a letter).
+constexpr double AxesLabelPixels = 48;
+// The pass reads the top edge from EditY2's two decimals: the window keeps
+// this much spare height so that the rounding cannot cut the surface.
+constexpr double TopEdgeRounding = 0.01;
+// Window fields hold 40 significant bits below 2^127; a framing is written
+// only well inside that.
+constexpr double LargestEdge = 1e30;
+
+// Calls visit(x, y, z) for each corner of each cell of the walk that has a
+// value: P1 .. P4 at the walk's own positions.
+template <class Visit>
+bool ForEachCorner(const TDraw3D& plot, const TPostfix& program, const TSettings& s, Visit&& visit)
+{
+    TWalkColumns cols;
+    std::vector<double> rowStarts;
+    double yEnd = 0;
+    if (!PlanColumns(s.BoundX1, s.BoundX2, plot.DX, cols)
+        || !PlanRows(s.BoundY1, s.BoundY2, plot.DY, static_cast<int64_t>(cols.X1.size()), rowStarts, yEnd))
+        return false;
+    const TBlockProgram block(plot, program);
+    TBlockStack stack(block);
+    const size_t cells = cols.X1.size();
+    std::vector<double> y1(cells), y3(cells);
+    double xs[BlockPoints], ys[BlockPoints], z[BlockPoints];
+    TPointEnd ends[BlockPoints];
+    size_t n = 0;
+    auto flush = [&] {
+        for (size_t done = 0; done < n;)
+            done += EvaluateBlock(block, stack, xs + done, ys + done, n - done, z + done, ends + done);
+        for (size_t i = 0; i < n; ++i)
+            if (!ends[i].Text && !ends[i].Fault) visit(xs[i], ys[i], z[i]);
+        n = 0;
+    };
+    auto add = [&](double x, double y) {
+        xs[n] = x;
+        ys[n] = y;
+        if (++n == BlockPoints) flush();
+    };
+    for (const double start : rowStarts) {
+        RowPositions(start, plot.DY, static_cast<int64_t>(cells), y1.data(), y3.data());
+        for (size_t c = 0; c < cells; ++c) {
+            add(cols.X1[c], y1[c]);
+            add(cols.X2[c], y1[c]);
+            add(cols.X2[c], y3[c]);
+            add(cols.X4[c], y3[c]);
+        }
+    }
+    flush();
+    return true;
+}
+
+struct TExtent {
+    double U0 = std::numeric_limits<double>::infinity(), U1 = -std::numeric_limits<double>::infinity();
+    double V0 = std::numeric_limits<double>::infinity(), V1 = -std::numeric_limits<double>::infinity();
+    void Add(const TDraw3D& plot, TVector3 p)
+    {
+        TVector3 onPlane;
+        TPlanePoint uv;
+        CentralProject(plot, p, onPlane);
+        PlaneToUV(plot, onPlane, uv);
+        U0 = std::min(U0, uv.U);
+        U1 = std::max(U1, uv.U);
+        V0 = std::min(V0, uv.V);
+        V1 = std::max(V1, uv.V);
+    }
+};
+
+int Decade(double v) { return static_cast<int>(std::floor(std::log10(v))); }
+
+std::optional<TFraming> Fit(const TFieldTexts& texts, int32_t width, int32_t height, bool axes)
+{
+    if (width < 1 || height < 1) return std::nullopt;
+    TDraw3D plot{};
+    TSettings s;
+    TField bad{};
+    if (!ReadSettings(plot, texts, s, bad).empty()) return std::nullopt;
+    std::string err;
+    const TPostfix program = CompilePostfix(plot, s.Formula, err);
+    if (!err.empty()) return std::nullopt;
+    plot.DX = Store(Quotient(static_cast<long double>(s.BoundX2) - s.BoundX1, s.SegmX));
+    plot.DY = Store(Quotient(static_cast<long double>(s.BoundY2) - s.BoundY1, s.SegmY));
+
+    TSurfaceBox box;
+    if (!ForEachCorner(plot, program, s, [&](double x, double y, double z) { box.Add({x, y, z}); }) || box.Empty())
+        return std::nullopt;
+
+    TFraming framing;
+    double d = plot.CenterDist;
+    SetViewpoint(plot, plot.Eye, s.Alfa, s.Beta, d);
+    const double nearest = NearestEyeDistance(box.Box, plot.ViewDir);
+    if (!(d >= nearest)) {
+        if (!(nearest > 0)) return std::nullopt; // an eye on the far side of the origin, at a box behind it
+        const int exponent = Decade(nearest) - 1; // two significant digits, upwards
+        framing.D = RoundedText(nearest, exponent, 1);
+        d = std::ceil(nearest / std::pow(10.0, exponent)) * std::pow(10.0, exponent);
+        SetViewpoint(plot, plot.Eye, s.Alfa, s.Beta, d);
+    }
+
+    TExtent extent;
+    ForEachCorner(plot, program, s, [&](double x, double y, double z) { extent.Add(plot, {x, y, z}); });
+    if (axes)
+        for (const TVector3& corner : box.Corners()) extent.Add(plot, corner);
+
+    // Pixels per unit such that the surface fills the picture but for the
+    // margin on every side.
+    const double side = std::min(width, height);
+    const double margin = std::min(MarginShare * side + (axes ? AxesLabelPixels : 0), 0.4 * side);
+    const double spanU = std::max(extent.U1 - extent.U0, 1e-12), spanV = std::max(extent.V1 - extent.V0, 1e-12);
+    const double scale = std::min((width - 2 * margin) / spanU, (height - 2 * margin) / spanV);
+    // The window's size on the plane, with the spare height for the top edge.
+    double windowW = width / scale;
+    const double windowH = height / scale;
+    windowW = std::max(windowW, (windowH + 2 * TopEdgeRounding) * width / height);
+    const double midU = (extent.U0 + extent.U1) / 2, midV = (extent.V0 + extent.V1) / 2;
+    if (!(std::fabs(midU) + windowW < LargestEdge && std::fabs(midV) + windowW * height / width < LargestEdge))
+        return std::nullopt;
+
+    // Four significant digits of the width, rounded outwards; the top edge
+    // follows from the rounded width by the proportion rule.
+    const int exponent = Decade(windowW) - 3;
+    const double q = std::pow(10.0, exponent);
+    const double x1 = std::floor((midU - windowW / 2) / q) * q, x2 = std::ceil((midU + windowW / 2) / q) * q;
+    const double windowHRounded = (x2 - x1) * height / width;
+    framing.X1 = RoundedText(midU - windowW / 2, exponent, -1);
+    framing.X2 = RoundedText(midU + windowW / 2, exponent, 1);
+    framing.Y1 = RoundedText(midV - windowHRounded / 2, exponent, -1);
+    return framing;
+}
+
+} // namespace
+
+std::optional<TFraming> FitWindow(const TDocument& doc)
+{
+    const TFloatState state;
+    try {
+        return Fit(doc.Fields, doc.Width, doc.Height, doc.Axes);
+    } catch (const FloatFault&) {
+        return std::nullopt; // the pass will report what is wrong, as after Start
+    }
+}
+
+void ApplyFraming(TDocument& doc, const TFraming& framing)
+{
+    const TFloatState state;
+    TFieldTexts& texts = doc.Fields;
+    Text(texts, TField::EditX1) = framing.X1;
+    Text(texts, TField::EditX2) = framing.X2;
+    Text(texts, TField::EditY1) = framing.Y1;
+    if (framing.D) Text(texts, TField::EditD) = *framing.D;
+    TDraw3D scratch{};
+    SetY2(scratch, texts, doc.Width, doc.Height, Text(texts, TField::EditY2));
+}
+
+std::string RoundedText(double value, int exponent, int direction)
+{
+    const double q = std::pow(10.0, exponent);
+    const double steps = direction < 0 ? std::floor(value / q) : direction > 0 ? std::ceil(value / q)
+                                                                               : std::nearbyint(value / q);
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", std::max(0, -exponent), steps * q);
+    std::string s = text;
+    if (s.find('.') != std::string::npos) { // no trailing zeros, no lone point
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}

@@ -1,0 +1,157 @@
+// Hints beside the error texts: a table of formulas, the text the program
+// gives for each (unchanged) and the hint that goes with it; then whole
+// passes, with the field, the point or the setting each hint names.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <utility>
+#include <vector>
+
+#include "document/hints.h"
+#include "document/render.h"
+#include "formula/formula.h"
+#include "formula/hint.h"
+#include "raster/draw.h"
+
+namespace {
+
+struct TCase {
+    const char* Formula;
+    const char* Err;  // what compiling and evaluating at (1, 1) gives
+    const char* Hint; // "" for none
+};
+
+// The text a pass would show for the formula: the compiler's, else the
+// evaluator's at one point.
+std::string ErrOf(const std::string& formula)
+{
+    TDraw3D plot{};
+    std::string err;
+    const TPostfix program = CompilePostfix(plot, formula, err);
+    if (!err.empty()) return err;
+    plot.X = 1;
+    plot.Y = 1;
+    EvaluatePostfix(plot, program, err);
+    return err;
+}
+
+class HintTest : public testing::TestWithParam<TCase> {};
+
+TEST_P(HintTest, TextStaysAndHintFollows)
+{
+    const TCase& c = GetParam();
+    const std::string err = ErrOf(c.Formula);
+    EXPECT_EQ(err, c.Err);
+    EXPECT_EQ(FormulaHint(c.Formula, err), c.Hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, HintTest,
+    testing::Values(
+        TCase{"sin(x) * cos(y)", ErrBadExpression, "the space at position 7 is not allowed: write sin(x)*cos(y)"},
+        TCase{"sin (x)", ErrBadExpression, "the space at position 4 is not allowed: write sin(x)"},
+        TCase{"log(x)", ErrBadExpression, "'log' at position 1 is not a known word: write ln for the natural logarithm"},
+        TCase{"2*atan(y)", ErrBadExpression, "'atan' at position 3 is not a known word: write arctan"},
+        TCase{"x+e", ErrBadExpression, "'e' at position 3 is not a known word: write exp(1) for e"},
+        TCase{"1e3*x", ErrBadExpression, "'1e3' at position 1: numbers have no exponent here; write 1000"},
+        TCase{"x*2.5E-3", ErrBadExpression, "'2.5E-3' at position 3: numbers have no exponent here; write 0.0025"},
+        TCase{".5*x", ErrBadExpression, "'.5' at position 1: write 0.5"},
+        TCase{"x*5.", ErrBadExpression, "'5.' at position 3: write 5"},
+        TCase{"x^-1", ErrBadExpression, "'^-' at position 2: a sign after an operator needs parentheses; write x^(-1)"},
+        TCase{"2*-sin(x)+y", ErrBadExpression,
+              "'*-' at position 2: a sign after an operator needs parentheses; write 2*(-sin(x))+y"},
+        TCase{"x**2", ErrBadExpression, "'**' at position 2: write ^ for a power"},
+        TCase{"x*(y+)", ErrBadExpression, "')' at position 6 cannot follow '+'"},
+        TCase{"sinx", ErrBadExpression, "'sinx' at position 1 is not a known word: write sin(x)"},
+        TCase{"sin+x", ErrBadExpression, "'sin' at position 1 needs its argument in parentheses, as in sin(x)"},
+        TCase{"xy", ErrBadExpression, "'xy' at position 1 is not a known word: a product needs its *, as in x*y"},
+        TCase{"x;y", ErrBadExpression, "';' at position 2 is not part of the formula language"},
+        TCase{"((x)", ErrBadExpression, "one '(' is not closed: add a ')'"},
+        TCase{")x(", ErrBadExpression, "the ')' at position 1 closes no '('"},
+        TCase{"foo(x)", ErrBadExpression,
+              "'foo' at position 1 is not a known word (functions: sin cos tan arctan arcsin arccos exp ln sqrt sqr "
+              "abs fa; variables x and y; the constant pi)"},
+        TCase{"1.2.3", ErrBadNumber, "'1.2.3' at position 1 has more than one decimal point"},
+        TCase{"2x", ErrBadExpressionEval, "nothing joins '2' and what follows at position 2: a product needs its *, as in 2*x"},
+        TCase{"(x+1)(y-1)", ErrBadExpressionEval,
+              "nothing joins '(x+1)' and what follows at position 6: a product needs its *, as in (x+1)*(y-1)"},
+        // Nothing to say: a formula that is right, and texts of the domain.
+        TCase{"-4*exp(-x^2-y^2)", "", ""},
+        TCase{"1,5*x", "", ""},
+        TCase{"ln(x-1)", ErrLogArgument, ""}));
+
+} // namespace
+
+namespace {
+
+// The hints after a pass over the default texts with these changed.
+struct TPassCase {
+    std::vector<std::pair<TField, const char*>> Changes;
+    const char* Err;
+    std::vector<std::string> Hints;
+};
+
+class PassHintTest : public testing::TestWithParam<TPassCase> {};
+
+TEST_P(PassHintTest, TextStaysAndHintsFollow)
+{
+    const TPassCase& c = GetParam();
+    TDocument doc;
+    Text(doc.Fields, TField::EditY2) = "2.50";
+    for (const auto& [field, text] : c.Changes) Text(doc.Fields, field) = text;
+    TDraw3D plot{};
+    SetupImage(plot, 100, 100);
+    std::string err;
+    std::vector<std::string> hints;
+    try {
+        const TPassOutcome outcome = RenderDocument(plot, doc, {});
+        err = outcome.Err;
+        hints = PassHints(doc, outcome, plot);
+    } catch (const FloatFault& fault) {
+        err = std::string(fault.what()) + ".";
+        hints = FaultHints(doc, fault, plot);
+    }
+    EXPECT_EQ(err, c.Err);
+    EXPECT_EQ(hints, c.Hints);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, PassHintTest,
+    testing::Values(
+        TPassCase{{{TField::EditAlfa, "abc"}},
+                  "Chybné číslo: 'abc'",
+                  {"it stands in the field 'Perspective: Horizont. angle' (--alfa); write a decimal number, as in -3.5 "
+                   "or 1.5"}},
+        TPassCase{{{TField::EditBoundX1, "1,5"}},
+                  "Chybné číslo: '1,5'",
+                  {"it stands in the field 'Function Limits: x = (from)' (--bound-x1); write a decimal number with a "
+                   "point, not a comma, as in 1.5"}},
+        TPassCase{{{TField::EditRov, "sin(x) * cos(y)"}},
+                  ErrBadExpression,
+                  {"the space at position 7 is not allowed: write sin(x)*cos(y)"}},
+        TPassCase{{{TField::EditRov, "sqrt(1-x)"}, {TField::EditBoundX1, "0"}, {TField::EditBoundX2, "1"},
+                   {TField::EditSegmX, "4"}},
+                  ErrSqrtArgument,
+                  {"it arose at x = 1.25, y = -2, one segment past the bound x = 1: the walk draws one more column "
+                   "when its last step lands on the bound or just below it"}},
+        TPassCase{{{TField::EditRov, "sqrt(1-y)"}, {TField::EditBoundY1, "0"}, {TField::EditBoundY2, "1"}},
+                  ErrSqrtArgument,
+                  {"it arose at x = -1.92, y = 1.0000000000000004, just past the bound y = 1: the steps are added one "
+                   "by one, and their rounding carries the last cell's edge over the bound"}},
+        TPassCase{{{TField::EditRov, "ln(x+2)"}}, ErrLogArgument, {"it arose at x = -2, y = -2"}},
+        TPassCase{{{TField::EditRov, "exp(1000*x)"}}, "Floating point overflow.", {"it arose at x = 0.7200000000000006, y = -2"}},
+        TPassCase{{{TField::EditSegmY, "0"}},
+                  "Floating point division by zero.",
+                  {"the field 'No. of Segments. (y)' (--segments-y) holds 0; write 1 or more"}},
+        TPassCase{{{TField::EditAlfa, "0"}},
+                  "Floating point division by zero.",
+                  {"an angle of 0 puts the eye on an axis, where the projection divides by zero; write 0.1 instead, "
+                   "in the field 'Perspective: Horizont. angle' (--alfa)"}},
+        TPassCase{{{TField::EditSegmX, "-5"}},
+                  ErrBadWalk,
+                  {"each upper bound must lie above its lower bound, and the field 'No. of Segments. (x)' "
+                   "(--segments-x) and the field 'No. of Segments. (y)' (--segments-y) must be 1 or more"}},
+        TPassCase{{}, "", {}}));
+
+} // namespace
