@@ -22,6 +22,7 @@
 #include "overlay/axes.h"
 #include "raster/draw.h"
 #include "ui/error_report.h"
+#include "ui/layout_scale.h"
 
 namespace {
 
@@ -40,26 +41,29 @@ QFont Sized(QFont font, int pixelHeight)
     return font;
 }
 
-QPushButton* Button(QWidget* panel, const char* name, int left, int top, int width, int height, const char* caption)
+QPushButton* Button(QWidget* panel, const TLayoutScale& s, const char* name, int left, int top, int width, int height,
+                    const char* caption)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), panel);
     button->setObjectName(name);
-    button->setGeometry(left, top, width, height);
+    button->setGeometry(s(left), s(top), s(width), s(height));
     return button;
 }
 
-QLabel* Label(QWidget* panel, const char* name, int left, int top, int width, int height, const char* text,
-              int fontHeight)
+QLabel* Label(QWidget* panel, const TLayoutScale& s, const char* name, int left, int top, int width, int height,
+              const char* text, int fontHeight)
 {
     auto* label = new QLabel(QString::fromUtf8(text), panel);
     label->setObjectName(name);
-    label->setGeometry(left, top, width, height);
+    label->setGeometry(s(left), s(top), s(width), s(height));
+    width = s(width);
+    fontHeight = s(fontHeight);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The stand-ins for the designed font run wider than it; the text gets
     // the designed height unless it would then overflow the designed width.
     QFont font = Sized(panel->font(), fontHeight);
-    while (font.pixelSize() > MinimumTextHeight && QFontMetrics(font).horizontalAdvance(label->text()) > width)
+    while (font.pixelSize() > s(MinimumTextHeight) && QFontMetrics(font).horizontalAdvance(label->text()) > width)
         font.setPixelSize(font.pixelSize() - 1);
     label->setFont(font);
     return label;
@@ -68,60 +72,60 @@ QLabel* Label(QWidget* panel, const char* name, int left, int top, int width, in
 } // namespace
 
 TControl_Panel::TControl_Panel(QWidget* parent)
-    : QWidget(parent),
+    : QWidget(parent), scale_(logicalDpiY()),
       live_([this] { return StartLivePass(); }, [this](TPassResult& result) { LivePassEnded(result); }, this)
 {
     setWindowTitle(QStringLiteral("Linear Perspective - Control Panel"));
     move(6, 43);
-    resize(OuterWidth, OuterHeight);
+    resize(scale_(OuterWidth), scale_(OuterHeight));
     // The designed font first, then sans-serif faces of similar width.
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed")});
     font.setStyleHint(QFont::SansSerif);
-    setFont(Sized(font, 10));
+    setFont(Sized(font, scale_(10)));
 
     // The form: every control at its left, top, width and height, created in
     // tab order so that the focus chain follows it.
-    Start_Button = Button(this, "Start_Button", 268, 162, 40, 20, "Start");
-    StaticText10 = Label(this, "StaticText10", 26, 33, 76, 20, "Perspective", 15);
-    StaticText14 = Label(this, "StaticText14", 151, 33, 39, 20, "Scale", 15);
-    StaticText15 = Label(this, "StaticText15", 151, 59, 20, 20, "x =", 15);
-    StaticText16 = Label(this, "StaticText16", 151, 85, 21, 20, "y =", 15);
+    Start_Button = Button(this, scale_, "Start_Button", 268, 162, 40, 20, "Start");
+    StaticText10 = Label(this, scale_, "StaticText10", 26, 33, 76, 20, "Perspective", 15);
+    StaticText14 = Label(this, scale_, "StaticText14", 151, 33, 39, 20, "Scale", 15);
+    StaticText15 = Label(this, scale_, "StaticText15", 151, 59, 20, 20, "x =", 15);
+    StaticText16 = Label(this, scale_, "StaticText16", 151, 85, 21, 20, "y =", 15);
     EditX1 = Edit(TField::EditX1, 177, 59, 40, 21);
     EditX2 = Edit(TField::EditX2, 223, 59, 39, 21);
     EditY1 = Edit(TField::EditY1, 177, 85, 40, 21);
     EditY2 = Edit(TField::EditY2, 223, 85, 39, 21);
-    Exit_Button = Button(this, "Exit_Button", 268, 188, 40, 20, "Exit");
-    StaticText1 = Label(this, "StaticText1", 164, 143, 91, 20, "Function Limits", 15);
+    Exit_Button = Button(this, scale_, "Exit_Button", 268, 188, 40, 20, "Exit");
+    StaticText1 = Label(this, scale_, "StaticText1", 164, 143, 91, 20, "Function Limits", 15);
     EditBoundX1 = Edit(TField::EditBoundX1, 177, 162, 40, 21);
     EditBoundX2 = Edit(TField::EditBoundX2, 223, 162, 39, 21);
     EditBoundY1 = Edit(TField::EditBoundY1, 177, 188, 40, 21);
     EditBoundY2 = Edit(TField::EditBoundY2, 223, 188, 39, 21);
-    StaticText2 = Label(this, "StaticText2", 151, 162, 20, 20, "x =", 15);
-    StaticText3 = Label(this, "StaticText3", 151, 188, 21, 20, "y =", 15);
+    StaticText2 = Label(this, scale_, "StaticText2", 151, 162, 20, 20, "x =", 15);
+    StaticText3 = Label(this, scale_, "StaticText3", 151, 188, 21, 20, "y =", 15);
     EditRov = Edit(TField::EditRov, 59, 7, 241, 21);
-    StaticText4 = Label(this, "StaticText4", 13, 7, 38, 20, "f(x,y)=", 15);
-    StaticText5 = Label(this, "StaticText5", 7, 59, 93, 20, "Horizont. angle", 15);
-    StaticText6 = Label(this, "StaticText6", 7, 85, 86, 20, "Vertical angle", 15);
+    StaticText4 = Label(this, scale_, "StaticText4", 13, 7, 38, 20, "f(x,y)=", 15);
+    StaticText5 = Label(this, scale_, "StaticText5", 7, 59, 93, 20, "Horizont. angle", 15);
+    StaticText6 = Label(this, scale_, "StaticText6", 7, 85, 86, 20, "Vertical angle", 15);
     EditAlfa = Edit(TField::EditAlfa, 98, 59, 39, 21);
     EditBeta = Edit(TField::EditBeta, 98, 85, 39, 21);
-    StaticText7 = Label(this, "StaticText7", 7, 111, 72, 20, "Center Dist.", 15);
+    StaticText7 = Label(this, scale_, "StaticText7", 7, 111, 72, 20, "Center Dist.", 15);
     EditD = Edit(TField::EditD, 98, 111, 39, 21);
-    StaticText8 = Label(this, "StaticText8", 210, 33, 106, 20, "No. of Segments.", 15);
+    StaticText8 = Label(this, scale_, "StaticText8", 210, 33, 106, 20, "No. of Segments.", 15);
     EditSegmX = Edit(TField::EditSegmX, 268, 59, 40, 21);
     EditSegmY = Edit(TField::EditSegmY, 268, 85, 40, 21);
-    StaticText23 = Label(this, "StaticText23", 317, 57, 32, 20, "Light", 15);
+    StaticText23 = Label(this, scale_, "StaticText23", 317, 57, 32, 20, "Light", 15);
     EditLight = Edit(TField::EditLight, 358, 57, 40, 21);
-    StaticText24 = Label(this, "StaticText24", 318, 83, 38, 20, "Shine", 15);
+    StaticText24 = Label(this, scale_, "StaticText24", 318, 83, 38, 20, "Shine", 15);
     EditGloss = Edit(TField::EditGloss, 358, 83, 40, 21);
-    StaticText25 = Label(this, "StaticText25", 322, 109, 32, 20, "Disp", 15);
+    StaticText25 = Label(this, scale_, "StaticText25", 322, 109, 32, 20, "Disp", 15);
     EditDisp = Edit(TField::EditDisp, 358, 109, 40, 21);
-    StaticText12 = Label(this, "StaticText12", 8, 136, 32, 20, "Light", 13);
+    StaticText12 = Label(this, scale_, "StaticText12", 8, 136, 32, 20, "Light", 13);
     EditAlfaLight = Edit(TField::EditAlfaLight, 106, 162, 41, 21);
     EditBetaLight = Edit(TField::EditBetaLight, 106, 188, 41, 21);
-    StaticText13 = Label(this, "StaticText13", 7, 163, 93, 20, "Horizont. angle", 15);
-    StaticText17 = Label(this, "StaticText17", 7, 189, 86, 20, "Vertical angle", 15);
+    StaticText13 = Label(this, scale_, "StaticText13", 7, 163, 93, 20, "Horizont. angle", 15);
+    StaticText17 = Label(this, scale_, "StaticText17", 7, 189, 86, 20, "Vertical angle", 15);
 
     EditY2->setEnabled(false);
     connect(Start_Button, &QPushButton::clicked, this, &TControl_Panel::Plocha);
@@ -149,7 +153,7 @@ QLineEdit* TControl_Panel::Edit(TField field, int left, int top, int width, int 
 {
     auto* edit = new QLineEdit(QString::fromStdString(Text(DefaultFieldTexts(), field)), this);
     edit->setObjectName(FieldName(field));
-    edit->setGeometry(left, top, width, height);
+    edit->setGeometry(scale_(left), scale_(top), scale_(width), scale_(height));
     // What the field means, in the words of the command line's help.
     for (const TOption& o : Options())
         if (o.Field == field)
@@ -325,7 +329,7 @@ void TControl_Panel::showEvent(QShowEvent* event)
     sized_ = true;
     // The design size is the outer one; the frame is known once the window exists.
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    resize(OuterWidth - frame.left() - frame.right(), OuterHeight - frame.top() - frame.bottom());
+    resize(scale_(OuterWidth) - frame.left() - frame.right(), scale_(OuterHeight) - frame.top() - frame.bottom());
 }
 
 std::function<void()> TControl_Panel::ShowViewSoon()

@@ -15,6 +15,7 @@
 #include "document/document.h"
 #include "overlay/axes_box.h"
 #include "plot/render_pass.h"
+#include "ui/layout_scale.h"
 #include "ui/level_of_detail.h"
 #include "ui/live_passes.h"
 #include "ui/settings_actions.h"
@@ -139,6 +140,7 @@ private:
     void ShowFullPassSoon();
     void ReportLiveFailure();
 
+    const TLayoutScale scale_; // the design's pixels at the screen's font DPI
     std::array<QLineEdit*, FieldCount> fields_{};
     std::unique_ptr<TDraw3DWindow> draw3D_;
     TLivePasses live_;
