@@ -281,3 +281,18 @@ TPassOutcome PlochaWithAxes(TDraw3D& plot, const TFieldTexts& texts, TPassPlatfo
     if (repaint) repaint();
     return outcome;
 }
+
+TPassOutcome DrawSceneWithAxes(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSurface>& further,
+                               TPassPlatform platform, bool axes, TSceneRecord* record)
+{
+    if (!axes) return DrawScene(plot, texts, further, platform, record);
+    TSceneRecord own;
+    if (!record) record = &own;
+    const std::function<void()> repaint = std::move(platform.Repaint);
+    platform.Repaint = nullptr;
+    const TPassOutcome outcome = DrawScene(plot, texts, further, platform, record);
+    if (outcome.End != TPassEnd::Drawn) return outcome;
+    DrawAxes(plot, AxesBoxOf(record->Cells), record->Cells);
+    if (repaint) repaint();
+    return outcome;
+}

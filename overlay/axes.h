@@ -16,6 +16,7 @@
 
 #include "overlay/axes_box.h"
 #include "plot/render_pass.h"
+#include "scene/scene.h"
 
 inline constexpr TColor AxesColor{64, 64, 64};
 
@@ -24,6 +25,11 @@ inline constexpr TColor AxesColor{64, 64, 64};
 // the cells cover into platform.Record, or into a record of its own when that
 // is unset; the repaint waits for the axes.
 TPassOutcome PlochaWithAxes(TDraw3D& plot, const TFieldTexts& texts, TPassPlatform platform, bool axes);
+// The same for the scene of the panel's formula and the further surfaces:
+// the box spans the heights of every surface drawn. The scene records into
+// `record`, or into a record of its own when the axes need one.
+TPassOutcome DrawSceneWithAxes(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSurface>& further,
+                               TPassPlatform platform, bool axes, TSceneRecord* record);
 
 // The box over the ground and the heights the pass recorded: it holds every
 // cell drawn, the walk's extra column and row included, so that nothing of

@@ -395,7 +395,8 @@ void SetUpPass(TDraw3D& plot, const TSettings& s)
     plot.DY = Store(Quotient(static_cast<long double>(s.BoundY2) - s.BoundY1, s.SegmY));
 }
 
-TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform)
+TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform,
+                    const TPassOptions& options)
 {
     const TFloatState state;
     TSettings s;
@@ -430,7 +431,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     const TChunking chunking{cells, (chunk + StretchColumns - 1) / StretchColumns * StretchColumns, leftwards};
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
     const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp);
-    const TGridJob job{&program, &cols, plot.DY, chunking, upwards, &shared, &own, shade, SideColours,
+    const TGridJob job{&program, &cols, plot.DY, chunking, upwards, &shared, &own, shade, options.Sides,
                        TProjectionFilter(plot), TShadeFilter(plot, shade), platform.Record != nullptr};
     const TDraw3D geometry = GeometryOf(plot);
     // A block holds about 32768 cells: small enough that two stay in memory

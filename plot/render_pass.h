@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "plot/pass_options.h"
 #include "plot/settings.h"
-#include "plot/shade.h"
 
 // What a pass drew, kept only when the front end asks for it: the windows read
 // the surface under the mouse from it, the overlays which pixels the surface
@@ -67,7 +67,8 @@ inline constexpr TColor BackgroundColor{255, 255, 230};
 
 inline constexpr const char* ErrBadWalk = "Chybné meze nebo počet úseků";
 
-TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform);
+TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform,
+                    const TPassOptions& options = {});
 
 // The set-up between reading the settings and compiling the formula: the
 // image cleared, the window mapping, the viewpoint, the light and the steps.

@@ -10,6 +10,7 @@
 // The colours of a cell's two sides before the light, red, green, blue.
 struct TColor {
     uint8_t R, G, B;
+    friend bool operator==(const TColor&, const TColor&) = default;
 };
 struct TSideColours {
     TColor Front; // the side the normal points to: the upper one for positive steps

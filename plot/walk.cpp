@@ -76,6 +76,22 @@ double RowPositions(double start, double DY, int64_t k0, int64_t k1, double* y1,
     return y;
 }
 
+void CellPositions(double start, double DY, int64_t k, double& y1, double& y3)
+{
+    // The chain of RowPositions, which stops drifting after a few cells.
+    double y = start;
+    for (int64_t i = 0;; ++i) {
+        const double up = Plus(y, DY);
+        const double moved = Minus(up, DY);
+        if (i == k || SamePosition(moved, y)) {
+            y1 = y;
+            y3 = up;
+            return;
+        }
+        y = moved;
+    }
+}
+
 bool PlanRows(double Bound1, double Bound2, double DY, int64_t cells, std::vector<double>& starts, double& yEnd)
 {
     starts.clear();

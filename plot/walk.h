@@ -38,5 +38,8 @@ double RowPositions(double start, double DY, int64_t cells, double* y1, double* 
 // cells before k0 once y no longer drifts.
 double RowPositions(double start, double DY, int64_t k0, int64_t k1, double* y1, double* y3);
 
+// Y of P1 and of P3 of cell k alone, as RowPositions gives them.
+void CellPositions(double start, double DY, int64_t k, double& y1, double& y3);
+
 // The start of each row, and the value that ended the walk; false as for columns.
 bool PlanRows(double Bound1, double Bound2, double DY, int64_t cells, std::vector<double>& starts, double& yEnd);

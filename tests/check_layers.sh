@@ -9,12 +9,13 @@ declare -A allowed=(
   [geometry]="base geometry"
   [raster]="base geometry raster"
   [plot]="base formula geometry raster plot"
-  [overlay]="base formula geometry raster plot overlay"
-  [document]="base formula geometry raster plot overlay document"
-  [export]="base formula geometry raster plot overlay document export"
-  [framing]="base formula geometry raster plot overlay document framing"
-  [cli]="base formula geometry raster plot overlay document export framing cli"
-  [ui]="base formula geometry raster plot overlay document export framing ui"
+  [scene]="base formula geometry raster plot scene"
+  [overlay]="base formula geometry raster plot scene overlay"
+  [document]="base formula geometry raster plot scene overlay document"
+  [export]="base formula geometry raster plot scene overlay document export"
+  [framing]="base formula geometry raster plot scene overlay document framing"
+  [cli]="base formula geometry raster plot scene overlay document export framing cli"
+  [ui]="base formula geometry raster plot scene overlay document export framing ui"
 )
 status=0
 for folder in "${!allowed[@]}"; do

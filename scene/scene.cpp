@@ -1,0 +1,104 @@
+#include "scene/scene.h"
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "formula/formula.h"
+#include "scene/composite.h"
+
+namespace {
+
+struct TMember {
+    int Number;          // 0 for the panel's formula
+    std::string Formula;
+    TPassOptions Options;
+};
+
+unsigned CompositeThreads(unsigned wanted)
+{
+    return wanted ? std::min(wanted, 64u) : std::max(1u, std::thread::hardware_concurrency());
+}
+
+// An error of the formula, not of the settings every surface shares.
+bool OfFormula(const TPassOutcome& outcome) { return !outcome.BadField && outcome.Err != ErrBadWalk; }
+
+} // namespace
+
+TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSurface>& further,
+                       TPassPlatform platform, TSceneRecord* record)
+{
+    std::vector<TMember> members{{0, Text(texts, TField::EditRov), {}}};
+    for (size_t k = 0; k < further.size() && k + 1 < MaxSurfaces; ++k)
+        if (further[k].Visible)
+            members.push_back({static_cast<int>(k + 1), further[k].Formula, OptionsOf(further[k].Color)});
+
+    platform.Record = record ? &record->Cells : nullptr;
+    if (members.size() == 1) {
+        const TPassOutcome outcome = Plocha(plot, texts, platform);
+        if (record) record->SurfaceOfPixel.assign(record->Cells.CellOfPixel.size(), 0);
+        return outcome;
+    }
+
+    // Each pass into a picture of its own, the first into plot's; none repaints
+    // and none shows an error, for the scene reports them.
+    const size_t count = members.size();
+    std::vector<TPassRecord> records(count);
+    // Every pass starts from the state the scene was handed, as Start's would.
+    std::vector<std::unique_ptr<TDraw3D>> plots;
+    for (size_t i = 1; i < count; ++i) plots.push_back(std::make_unique<TDraw3D>(plot));
+    const auto progress = platform.Progress;
+    for (size_t i = 0; i < count; ++i) {
+        TDraw3D* target = i == 0 ? &plot : plots[i - 1].get();
+        TPassPlatform own;
+        if (i == 0) own.ShowViewWindow = platform.ShowViewWindow;
+        if (progress)
+            own.Progress = [&, i](int64_t done, int64_t total) {
+                return progress(static_cast<int64_t>(i) * total + done, static_cast<int64_t>(count) * total);
+            };
+        own.Threads = platform.Threads;
+        own.Record = &records[i];
+        TFieldTexts surfaceTexts = texts;
+        Text(surfaceTexts, TField::EditRov) = members[i].Formula;
+        const std::string label = SurfaceLabel(members[i].Number + 1, members[i].Formula);
+        TPassOutcome outcome;
+        try {
+            outcome = Plocha(*target, surfaceTexts, own, members[i].Options);
+        } catch (const FloatFault& fault) {
+            throw TSurfaceFault(fault, label);
+        }
+        if (outcome.End == TPassEnd::Error && OfFormula(outcome)) outcome.Err = label + ": " + outcome.Err;
+        if (outcome.End == TPassEnd::Error && platform.ShowError) platform.ShowError(outcome.Err);
+        if (outcome.End != TPassEnd::Drawn) return outcome;
+    }
+
+    // Every surface drawn: the same settings, so the same view and grid.
+    TSettings settings;
+    TField bad{};
+    TDraw3D scratch{};
+    ReadSettings(scratch, texts, settings, bad);
+    TCellPlan plan;
+    plan.Make(settings, plot.DX, plot.DY, records[0]);
+    std::vector<TPostfix> programs(count);
+    std::vector<TDrawnSurface> drawn;
+    for (size_t i = 0; i < count; ++i) {
+        std::string err;
+        programs[i] = CompilePostfix(plot, members[i].Formula, err);
+        drawn.push_back({i == 0 ? &plot : plots[i - 1].get(), &records[i], &programs[i]});
+    }
+    const std::vector<uint8_t> winners = PixelWinners(plan, drawn, CompositeThreads(platform.Threads));
+    if (record) {
+        TPassRecord& cells = record->Cells;
+        cells = records[0];
+        for (const TPassRecord& r : records) {
+            cells.ZMin = std::min(cells.ZMin, r.ZMin);
+            cells.ZMax = std::max(cells.ZMax, r.ZMax);
+        }
+        record->SurfaceOfPixel.resize(winners.size());
+        for (size_t p = 0; p < winners.size(); ++p)
+            record->SurfaceOfPixel[p] = winners[p] == NoSurface ? 0 : static_cast<uint8_t>(members[winners[p]].Number);
+    }
+    Composite(drawn, winners, plot.Image, record ? &record->Cells : nullptr);
+    if (platform.Repaint) platform.Repaint();
+    return {};
+}

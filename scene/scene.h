@@ -1,0 +1,48 @@
+#pragma once
+// The picture of several surfaces: the control panel's formula and the
+// visible further surfaces, each drawn by a pass of its own exactly as Start
+// draws it alone, then put together pixel by pixel (scene/composite.h). With
+// no further surface visible it is the one pass of old, bit for bit.
+//
+//   std::vector<TSurface> further = {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}};
+//   TSceneRecord record;
+//   TPassOutcome outcome = DrawScene(plot, texts, further, platform, &record);
+//
+// platform.Record is not read: the record, when asked for, is `record`.
+// The first failure in surface order ends the scene; with several surfaces
+// drawn, a formula's error text and a floating-point fault of a surface's
+// pass come after the surface's label: "Surface 2 (ln(x)): Nepřípustný
+// argument logaritmu".
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/float_fault.h"
+#include "plot/render_pass.h"
+#include "scene/surfaces.h"
+
+struct TSceneRecord {
+    // The cell that drew each pixel, of the surface that won it; the ground
+    // and the heights span every surface drawn.
+    TPassRecord Cells;
+    // Per pixel, the number of the surface that won it (0 the panel's
+    // formula, k further[k - 1]); meaningful where Cells names a cell.
+    std::vector<uint8_t> SurfaceOfPixel;
+};
+
+TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSurface>& further,
+                       TPassPlatform platform, TSceneRecord* record = nullptr);
+
+// A floating-point fault of one of several surfaces: the runtime's text
+// after the surface's label.
+class TSurfaceFault : public FloatFault {
+public:
+    TSurfaceFault(const FloatFault& fault, const std::string& label)
+        : FloatFault(fault.Kind()), text_(label + ": " + fault.what())
+    {
+    }
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    std::string text_;
+};

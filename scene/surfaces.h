@@ -1,0 +1,35 @@
+#pragma once
+// The surfaces of a picture beside the control panel's formula: each a
+// formula, the colour of its front side and whether it is drawn. The back
+// side's colour follows from the front's.
+//
+//   std::vector<TSurface> further = {{"x/2", SurfaceColor(1), true}};
+//   TPassOptions options = OptionsOf(further[0].Color); // its two sides
+#include <string>
+
+#include "plot/pass_options.h"
+
+struct TSurface {
+    std::string Formula;
+    TColor Color = FrontColor; // the front side's
+    bool Visible = true;
+    friend bool operator==(const TSurface&, const TSurface&) = default;
+};
+
+// The panel's formula and up to seven more.
+inline constexpr int MaxSurfaces = 8;
+
+// The front colour a new surface gets by default: number 0 is the panel's
+// formula, in its colours of old, the others distinct from it and each other.
+TColor SurfaceColor(int number);
+
+// The back side of a surface whose front has this colour: for the panel's
+// own front colour its back of old; otherwise each channel mirrored between
+// the colour's least and greatest channel (the opposite hue, as light and as
+// strong), made darker where that leaves it too close to the front.
+TColor BackColorOf(TColor front);
+
+inline TPassOptions OptionsOf(TColor front) { return {{front, BackColorOf(front)}}; }
+
+// "Surface 2 (x/2)": number counts from 1, as the windows show them.
+std::string SurfaceLabel(int number, const std::string& formula);
