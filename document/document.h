@@ -8,12 +8,17 @@
 //   Text(doc.Fields, TField::EditRov) = "x^2-y^2";
 //   doc.Axes = true;
 #include <cstdint>
+#include <vector>
 
 #include "plot/settings.h"
+#include "scene/surfaces.h"
 
 struct TDocument {
     TFieldTexts Fields = DefaultFieldTexts();
     int32_t Width = 500; // pixels of the picture
     int32_t Height = 500;
     bool Axes = false;   // the axes box with its scales over the surface
+    // The surfaces drawn beside the one of Fields' formula, at most
+    // MaxSurfaces - 1 of them.
+    std::vector<TSurface> Surfaces;
 };

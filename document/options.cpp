@@ -39,6 +39,60 @@ std::string WriteSize(const TDocument& doc, const TOption&)
     return std::to_string(doc.Width) + "x" + std::to_string(doc.Height);
 }
 
+// "#rrggbb", or "R,G,B" with each 0 to 255.
+bool ReadColor(const std::string& text, TColor& color)
+{
+    unsigned r = 0, g = 0, b = 0;
+    int consumed = 0;
+    const bool hex = std::sscanf(text.c_str(), "#%2x%2x%2x%n", &r, &g, &b, &consumed) == 3 && text.size() == 7;
+    if (!hex && (std::sscanf(text.c_str(), "%u,%u,%u%n", &r, &g, &b, &consumed) != 3
+                 || consumed != static_cast<int>(text.size()) || text.find_first_of("+- ") != std::string::npos))
+        return false;
+    if (r > 255 || g > 255 || b > 255) return false;
+    color = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
+    return true;
+}
+
+std::string ColorText(TColor c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.R, c.G, c.B);
+    return text;
+}
+
+// One line per further surface.
+template <class Line>
+std::string Lines(const TDocument& doc, Line line)
+{
+    std::string text;
+    for (size_t i = 0; i < doc.Surfaces.size(); ++i) text += (i ? "\n" : "") + line(doc.Surfaces[i]);
+    return text;
+}
+
+std::string ReadSurface(TDocument& doc, const TOption&, const std::string& text)
+{
+    if (doc.Surfaces.size() + 1 >= MaxSurfaces)
+        return "at most " + std::to_string(MaxSurfaces) + " surfaces, -f's formula included";
+    doc.Surfaces.push_back({text, SurfaceColor(static_cast<int>(doc.Surfaces.size()) + 1), true});
+    return "";
+}
+
+std::string ReadSurfaceColor(TDocument& doc, const TOption&, const std::string& text)
+{
+    if (doc.Surfaces.empty()) return "--surface-color follows the --surface it colours";
+    if (!ReadColor(text, doc.Surfaces.back().Color)) return "--surface-color takes #RRGGBB or R,G,B";
+    return "";
+}
+
+std::string ReadSurfaceHidden(TDocument& doc, const TOption& self, const std::string& text)
+{
+    if (doc.Surfaces.empty()) return "--surface-hidden follows the --surface it hides";
+    bool hidden = false;
+    if (std::string err = ReadFlag(hidden, self, text); !err.empty()) return err;
+    doc.Surfaces.back().Visible = !hidden;
+    return "";
+}
+
 constexpr TOption FieldRow(const char* name, char shortName, TField field, const char* label, const char* help)
 {
     return {name, shortName, TOptionKind::Text, "TEXT", help, label, field, ReadField, WriteField};
@@ -94,6 +148,24 @@ const std::array Table{
             "the view window's context menu: Axes", std::nullopt,
             [](TDocument& doc, const TOption& self, const std::string& text) { return ReadFlag(doc.Axes, self, text); },
             [](const TDocument& doc, const TOption&) { return std::string(doc.Axes ? "true" : "false"); }},
+    TOption{"surface", 0, TOptionKind::Text, "FORMULA",
+            "one more surface, drawn with the one of -f; repeat for up to 7",
+            "the Surfaces window (the view window's context menu: Surfaces)", std::nullopt, ReadSurface,
+            [](const TDocument& doc, const TOption&) { return Lines(doc, [](const TSurface& s) { return s.Formula; }); },
+            true},
+    TOption{"surface-color", 0, TOptionKind::Text, "COLOR",
+            "front colour of the --surface before it, #RRGGBB or R,G,B", "the Surfaces window: its colour swatch",
+            std::nullopt, ReadSurfaceColor,
+            [](const TDocument& doc, const TOption&) {
+                return Lines(doc, [](const TSurface& s) { return ColorText(s.Color); });
+            },
+            true},
+    TOption{"surface-hidden", 0, TOptionKind::Flag, nullptr, "the --surface before it is kept but not drawn",
+            "the Surfaces window: its Visible box", std::nullopt, ReadSurfaceHidden,
+            [](const TDocument& doc, const TOption&) {
+                return Lines(doc, [](const TSurface& s) { return std::string(s.Visible ? "false" : "true"); });
+            },
+            true},
 };
 
 } // namespace

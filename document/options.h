@@ -33,6 +33,9 @@ struct TOption {
     std::optional<TField> Field; // the control-panel field it fills, if any
     std::string (*Read)(TDocument& doc, const TOption& self, const std::string& text);
     std::string (*Write)(const TDocument& doc, const TOption& self);
+    // Each use adds an entry to a list or sets one of its last entry; Write
+    // gives one line per entry.
+    bool Repeated = false;
 };
 
 std::span<const TOption> Options();

@@ -6,9 +6,16 @@
 //   SetupImage(plot, doc.Width, doc.Height);
 //   TPassOutcome outcome = RenderDocument(plot, doc, platform);
 #include "document/document.h"
+#include <cstdint>
+#include <vector>
+
 #include "plot/render_pass.h"
 
 // The pass over doc's fields into plot's image (set up by the caller: the
 // windows draw at their client size), and, once the pass has drawn all of it,
-// the overlays that doc asks for.
-TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform platform);
+// the overlays that doc asks for. Every visible surface of doc is drawn
+// (scene/scene.h); platform.Record gets the cells that won the pixels, and
+// surfaceOfPixel, when set, the number of the surface of each (0 for the
+// formula of doc's fields, k for doc.Surfaces[k - 1]).
+TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform platform,
+                            std::vector<uint8_t>* surfaceOfPixel = nullptr);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "overlay/axes.h"
+#include "scene/scene.h"
 #include "plot/render_pass.h"
 #include "document/settings_file.h"
 #include "raster/png_file.h"
@@ -111,6 +112,54 @@ TEST_F(Cli, AxesDrawWhatThePassWithAxesDraws)
     EXPECT_EQ(Run({"--axes=1", "-o", Png()}).code, 64);
 }
 
+// --surface adds a surface, --surface-color and --surface-hidden set the one
+// given last; the picture is the scene's for the same surfaces.
+TEST_F(Cli, SurfacesDrawTheScene)
+{
+    struct {
+        std::vector<std::string> args;
+        std::vector<TSurface> further;
+    } cases[] = {
+        {{"-f", "x/2", "--surface", "-x/2"}, {{"-x/2", SurfaceColor(1), true}}},
+        {{"-f", "x/2", "--surface", "-x/2", "--surface-color", "#20c040", "--surface", "y/3", "--surface-color",
+          "200,100,0"},
+         {{"-x/2", {0x20, 0xc0, 0x40}, true}, {"y/3", {200, 100, 0}, true}}},
+        {{"-f", "x/2", "--surface", "-x/2", "--surface-hidden", "--surface", "y/3"},
+         {{"-x/2", SurfaceColor(1), false}, {"y/3", SurfaceColor(2), true}}},
+    };
+    for (auto& c : cases) {
+        c.args.insert(c.args.end(), {"-o", Png()});
+        TRun run = Run(c.args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        TImage image;
+        ASSERT_EQ(ReadPng(Png(), image), "");
+        TDraw3D plot = NewPlot();
+        ASSERT_EQ(DrawScene(plot, Texts({{TField::EditRov, "x/2"}}), c.further, {}).End, TPassEnd::Drawn);
+        EXPECT_EQ(DifferentPixels(image, plot.Image), 0);
+    }
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string err;
+    } errors[] = {
+        {{"--surface", "ln(x)"}, 1, "surface3d-render: Surface 2 (ln(x)): Nepřípustný argument logaritmu"},
+        {{"--surface", "exp(1000*x)"}, 2, "surface3d-render: Surface 2 (exp(1000*x)): Floating point overflow."},
+        {{"--surface-color", "#ffffff"}, 64, "surface3d-render: --surface-color follows the --surface it colours"},
+        {{"--surface", "x", "--surface-color", "#fffff"}, 64, "surface3d-render: --surface-color takes #RRGGBB or R,G,B"},
+        {{"--surface", "x", "--surface-color", "1,2,256"}, 64, "surface3d-render: --surface-color takes #RRGGBB or R,G,B"},
+        {{"--surface", "1", "--surface", "2", "--surface", "3", "--surface", "4", "--surface", "5", "--surface", "6",
+          "--surface", "7", "--surface", "8"},
+         64, "surface3d-render: at most 8 surfaces, -f's formula included"},
+    };
+    for (const auto& e : errors) {
+        std::vector<std::string> args = e.args;
+        args.insert(args.end(), {"-o", Png()});
+        TRun run = Run(args);
+        EXPECT_EQ(run.code, e.code) << e.err;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), e.err);
+    }
+}
+
 TEST_F(Cli, SizeOfThePicture)
 {
     ASSERT_EQ(Run({"--size", "64x48", "-o", Png()}).code, 0);
@@ -195,7 +244,8 @@ TEST_F(Cli, HelpListsEveryOption)
     EXPECT_EQ(run.code, 0);
     for (const char* option : {"--formula", "--alfa", "--beta", "--dist", "--x1", "--y2", "--segments-x",
                                "--bound-y2", "--light-alfa", "--light-beta", "--light", "--shine", "--disp", "--size", "--output",
-                               "--eval", "--version", "--axes", "--settings", "--write-settings", "--fit"})
+                               "--eval", "--version", "--axes", "--settings", "--write-settings", "--fit", "--surface",
+                               "--surface-color", "--surface-hidden"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_NE(run.out.find("-4*exp(-x^2-y^2)"), std::string::npos);
 }
