@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 
+#include "base/float_state.h"
 #include "formula/evaluate_block.h"
 
 // The depth test. A pixel's centre is the point whose continuous column and
@@ -221,6 +222,7 @@ std::vector<uint8_t> PixelWinners(const TCellPlan& plan, const std::vector<TDraw
     // Rows taken in turn by whichever thread is free; each row's answer is its own.
     std::atomic<int32_t> next{0};
     auto work = [&] {
+        const TFloatState state;
         TRowWork rows(plan, drawn, programs);
         for (int32_t r; (r = next++) < image.Height;)
             rows.Row(r, winners.data() + static_cast<size_t>(r) * static_cast<size_t>(image.Width));

@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/float_state.h"
 #include "formula/formula.h"
 #include "scene/composite.h"
 
@@ -73,6 +74,7 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
     }
 
     // Every surface drawn: the same settings, so the same view and grid.
+    const TFloatState state;
     TSettings settings;
     TField bad{};
     TDraw3D scratch{};

@@ -136,6 +136,9 @@ TControl_Panel::TControl_Panel(QWidget* parent)
     wheelSettle_.setInterval(WheelRestMs);
     connect(&wheelSettle_, &QTimer::timeout, this, [this] { Guarded(this, [&] { FollowingEnded(); }); });
 
+    surfaces_ = std::make_unique<TSurfacesWindow>(EditRov);
+    // An edited row draws the picture again, as Start.
+    connect(surfaces_.get(), &TSurfacesWindow::edited, this, &TControl_Panel::Plocha);
     SetDraw3D();
     settingsActions_ = new TSettingsActions([this] { return Document(); },
                                             [this](const TSettingsRead& read) { Open(read); }, this);
@@ -177,6 +180,7 @@ TDocument TControl_Panel::Document() const
     doc.Width = draw3D_->width();
     doc.Height = draw3D_->height();
     doc.Axes = draw3D_->Axes();
+    doc.Surfaces = surfaces_->Further();
     return doc;
 }
 
@@ -194,6 +198,7 @@ void TControl_Panel::Open(const TSettingsRead& read)
         const QSignalBlocker quiet(draw3D_->AxesAction());
         draw3D_->AxesAction()->setChecked(doc.Axes);
     }
+    surfaces_->SetFurther(doc.Surfaces);
     if (std::none_of(read.Keys.begin(), read.Keys.end(),
                      [](const std::string& key) { return FindOption(key)->Field == TField::EditY2; }))
         SetY2();
@@ -237,6 +242,11 @@ void TControl_Panel::SetDraw3D()
         // The picture follows the item at once, drawn as Start draws it.
         connect(view, &TDraw3DWindow::axesToggled, this, &TControl_Panel::Plocha);
         connect(view, &TDraw3DWindow::resizeSettled, this, &TControl_Panel::Resized);
+        connect(view, &TDraw3DWindow::surfacesRequested, this, [this] {
+            surfaces_->show();
+            surfaces_->raise();
+            surfaces_->activateWindow();
+        });
     });
 }
 
@@ -363,7 +373,8 @@ void TControl_Panel::Show(TPassResult& result)
     pictureShown_ = true;
     drawnBox_ = AxesBoxOf(result.Record);
     draw3D_->SetOutside(SurfaceOutside(result.Plot, result.Record));
-    TSurfaceReadout readout(result.Plot, result.Doc.Fields, std::move(result.Record));
+    TSurfaceReadout readout(result.Plot, result.Doc.Fields, std::move(result.Record), result.Doc.Surfaces,
+                            std::move(result.SurfaceOfPixel));
     draw3D_->ShowDrawn(std::move(result.Plot), std::move(readout), result.Doc);
 }
 

@@ -17,6 +17,7 @@
 #include "plot/render_pass.h"
 #include "ui/layout_scale.h"
 #include "ui/level_of_detail.h"
+#include "ui/surfaces_window.h"
 #include "ui/live_passes.h"
 #include "ui/settings_actions.h"
 #include "ui/turning.h"
@@ -34,6 +35,7 @@ public:
     ~TControl_Panel() override;
 
     TDraw3DWindow* Draw3D() const { return draw3D_.get(); }
+    TSurfacesWindow* Surfaces() const { return surfaces_.get(); }
     QLineEdit* Field(TField field) const { return fields_[static_cast<int>(field)]; }
     TFieldTexts FieldTexts() const;
     // What Start draws: the fields, and the options of the view window at its picture's size.
@@ -143,6 +145,7 @@ private:
     const TLayoutScale scale_; // the design's pixels at the screen's font DPI
     std::array<QLineEdit*, FieldCount> fields_{};
     std::unique_ptr<TDraw3DWindow> draw3D_;
+    std::unique_ptr<TSurfacesWindow> surfaces_;
     TLivePasses live_;
     bool dragging_ = false;
     bool turningLight_ = false; // the drag turns the light, not the view

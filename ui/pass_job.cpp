@@ -10,7 +10,7 @@
 #include "document/render.h"
 
 TPassJob::TPassJob(const TDraw3D& plot, TDocument doc, std::function<void()> showView)
-    : result_{{}, {}, plot, std::move(doc), {}, 0}
+    : result_{{}, {}, plot, std::move(doc), {}, {}, 0}
 {
     thread_.reset(QThread::create([this, showView = std::move(showView)] {
         TPassPlatform platform;
@@ -25,7 +25,7 @@ TPassJob::TPassJob(const TDraw3D& plot, TDocument doc, std::function<void()> sho
         };
         const auto started = std::chrono::steady_clock::now();
         try {
-            result_.Outcome = RenderDocument(result_.Plot, result_.Doc, platform);
+            result_.Outcome = RenderDocument(result_.Plot, result_.Doc, platform, &result_.SurfaceOfPixel);
         } catch (...) {
             result_.Fault = std::current_exception();
         }

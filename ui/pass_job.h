@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QThread>
 
@@ -21,6 +22,7 @@ struct TPassResult {
     TDraw3D Plot;             // the copy the pass drew into
     TDocument Doc;            // what it drew
     TPassRecord Record;       // which cell drew each pixel, for reading the surface under the mouse
+    std::vector<uint8_t> SurfaceOfPixel; // and of which surface (0 the fields' formula)
     double Seconds = 0;       // how long the pass itself took
 };
 

@@ -6,10 +6,14 @@
 
 #include "base/float_state.h"
 
-TSurfaceReadout::TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record)
-    : plot_(drawn), texts_(texts), record_(std::move(record)), width_(drawn.Image.Width), height_(drawn.Image.Height)
+TSurfaceReadout::TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record,
+                                 std::vector<TSurface> further, std::vector<uint8_t> surfaceOfPixel)
+    : plot_(drawn), texts_(texts), record_(std::move(record)), width_(drawn.Image.Width), height_(drawn.Image.Height),
+      further_(std::move(further)), surfaceOfPixel_(std::move(surfaceOfPixel))
 {
     plot_.Image = {}; // the window keeps the pixels
+    for (const TSurface& s : further_) several_ |= s.Visible;
+    programs_.resize(further_.size() + 1);
 }
 
 bool TSurfaceReadout::Plan()
@@ -32,9 +36,6 @@ bool TSurfaceReadout::Plan()
     if (static_cast<int64_t>(columns_.X1.size()) != record_.Columns
         || static_cast<int64_t>(rowStarts_.size()) != record_.Rows)
         return false;
-    std::string err;
-    program_ = CompilePostfix(plot_, s.Formula, err);
-    compiled_ = err.empty();
     y1_.resize(columns_.X1.size());
     y3_.resize(columns_.X1.size());
     plan_ = TPlan::Ready;
@@ -56,12 +57,22 @@ std::optional<TSurfacePoint> TSurfaceReadout::At(int32_t px, int32_t py)
 
     RowPositions(rowStarts_[row], plot_.DY, column, column + 1, y1_.data(), y3_.data());
     TSurfacePoint point{columns_.X1[static_cast<size_t>(column)], y1_[static_cast<size_t>(column)], std::nullopt};
-    if (!compiled_) return point;
+    point.Several = several_;
+    if (pixel < surfaceOfPixel_.size()) point.Surface = surfaceOfPixel_[pixel];
+    const size_t k = static_cast<size_t>(point.Surface);
+    if (k >= programs_.size()) return point;
+    if (!programs_[k]) {
+        std::string err;
+        const std::string& formula = k == 0 ? Text(texts_, TField::EditRov) : further_[k - 1].Formula;
+        const TPostfix program = CompilePostfix(plot_, formula, err);
+        if (!err.empty()) return point;
+        programs_[k] = program;
+    }
     plot_.X = point.X;
     plot_.Y = point.Y;
     std::string err;
     try {
-        const double z = EvaluatePostfix(plot_, program_, err);
+        const double z = EvaluatePostfix(plot_, *programs_[k], err);
         if (err.empty()) point.Z = z;
     } catch (const std::exception&) {
         // the pass drew this cell, so its corner evaluated; nothing to add if not
@@ -73,6 +84,7 @@ QString ReadoutText(const TSurfacePoint& point)
 {
     const auto number = [](double v) { return QString::number(v, 'g', 6); };
     QString text = QStringLiteral("x = %1, y = %2").arg(number(point.X), number(point.Y));
+    if (point.Several) text = QStringLiteral("surface %1: ").arg(point.Surface + 1) + text;
     if (point.Z) text += QStringLiteral(", z = %1").arg(number(*point.Z));
     return text;
 }

@@ -6,6 +6,9 @@
 //   if (std::optional<TSurfacePoint> p = readout.At(120, 300))
 //       label = ReadoutText(*p);               // "x = 0.4, y = -1.2, z = -3.45"
 //
+// With several surfaces drawn, the point is of the surface that won the
+// pixel, and the text names it: "surface 2: x = 0.4, y = -1.2, z = 0.8".
+//
 // The cell's corners are not kept by the pass: the walk's positions are
 // replayed from the pass's own texts and steps, which gives exactly the x and
 // y the pass used, and f is evaluated there again.
@@ -18,11 +21,14 @@
 #include "formula/formula.h"
 #include "plot/render_pass.h"
 #include "plot/walk.h"
+#include "scene/surfaces.h"
 
 struct TSurfacePoint {
     double X;
     double Y;
     std::optional<double> Z; // none if f cannot be evaluated there again
+    int Surface = 0;         // its number, 0 the fields' formula
+    bool Several = false;    // more than one surface was drawn
 };
 
 class TSurfaceReadout {
@@ -30,7 +36,10 @@ public:
     TSurfaceReadout() = default; // nothing drawn: no point anywhere
     // drawn: the plot state as the pass left it (its steps DX and DY);
     // texts: the field texts the pass drew with; record: what it recorded.
-    TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record);
+    // further, surfaceOfPixel: the document's further surfaces and the
+    // scene's record of which won each pixel, when several were drawn.
+    TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record,
+                    std::vector<TSurface> further = {}, std::vector<uint8_t> surfaceOfPixel = {});
 
     // Nothing over the background or outside the picture. The walk is
     // replayed at the first call.
@@ -49,8 +58,10 @@ private:
     TWalkColumns columns_;
     std::vector<double> rowStarts_;
     std::vector<double> y1_, y3_; // scratch for one row's positions
-    TPostfix program_{};
-    bool compiled_ = false;
+    std::vector<TSurface> further_;
+    std::vector<uint8_t> surfaceOfPixel_;
+    bool several_ = false;
+    std::vector<std::optional<TPostfix>> programs_; // by surface, compiled when first needed; none if it does not compile
 };
 
 // "x = 0.4, y = -1.2, z = -3.45", six significant digits.

@@ -50,6 +50,9 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     axes_ = new QAction(tr("Axes"), this);
     axes_->setCheckable(true);
     connect(axes_, &QAction::toggled, this, &TDraw3DWindow::axesToggled);
+    surfaces_ = new QAction(tr("Surfaces…"), this);
+    surfaces_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    connect(surfaces_, &QAction::triggered, this, &TDraw3DWindow::surfacesRequested);
     fit_ = new QAction(tr("Fit to window"), this);
     fit_->setShortcut(Qt::Key_F);
     connect(fit_, &QAction::triggered, this, &TDraw3DWindow::fitRequested);
@@ -57,6 +60,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(copy);
     addAction(axes_);
     addAction(fit_);
+    addAction(surfaces_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setMouseTracking(true); // the readout follows the mouse with no button pressed
     resizeRest_.setSingleShot(true);

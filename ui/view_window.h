@@ -42,6 +42,8 @@ public:
     // The context menu's "Axes": the axes box over the next pictures.
     QAction* AxesAction() const { return axes_; }
     bool Axes() const { return axes_->isChecked(); }
+    // The context menu's "Surfaces…": asks for the Surfaces window.
+    QAction* SurfacesAction() const { return surfaces_; }
 
     // The context menu's "Fit to window" (key F).
     QAction* FitAction() const { return fit_; }
@@ -84,6 +86,7 @@ signals:
     void axesToggled(bool on);
     // The client area has kept a new size for ResizeRestMs.
     void resizeSettled();
+    void surfacesRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -104,6 +107,7 @@ private:
     QAction* fit_;
     bool outside_ = false;
     std::optional<QPoint> panFrom_;
+    QAction* surfaces_;
     TSurfaceReadout readout_;
     std::optional<TDocument> drawn_; // what drew the picture shown
     QString caption_;
