@@ -181,7 +181,8 @@ private slots:
         QStringList menu;
         for (const QAction* action : view.actions())
             menu << action->text() + " " + action->shortcut().toString();
-        QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Fit to window F", "Open… Ctrl+O",
+        QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Fit to window F",
+                                    "Surfaces… Ctrl+U", "Open… Ctrl+O",
                                     "Open Recent ", "Save Settings As… Ctrl+Shift+S"}));
         QCOMPARE(view.contextMenuPolicy(), Qt::ActionsContextMenu);
     }
