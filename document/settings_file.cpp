@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -101,8 +104,21 @@ std::string SettingsText(const TDocument& doc, std::string& err)
     TJson json;
     json["format"] = SettingsFormat;
     json["version"] = VersionText();
-    for (const TOption& o : Options())
-        json[o.Name] = CodecOf(o.Kind).ToJson(o.Write(doc, o));
+    for (const TOption& o : Options()) {
+        if (!o.Repeated) {
+            json[o.Name] = CodecOf(o.Kind).ToJson(o.Write(doc, o));
+            continue;
+        }
+        // A list: one element per line of its text.
+        TJson list = TJson::array();
+        const std::string text = o.Write(doc, o);
+        for (size_t at = 0; !text.empty() && at <= text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            list.push_back(CodecOf(o.Kind).ToJson(text.substr(at, end - at)));
+            at = end + 1;
+        }
+        json[o.Name] = list;
+    }
     try {
         return json.dump(2) + "\n";
     } catch (const TJson::type_error&) {
@@ -160,11 +176,23 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
         return Failed(source, "settings version " + versionKey->get<std::string>() + " is not known");
 
     TSettingsRead read;
+    // Lists are read after the rest, element by element across them in the
+    // table's order, as their options would follow each other on the command
+    // line: the first surface, its colour, whether it is hidden, the next.
+    std::vector<std::pair<const TOption*, const TJson*>> lists;
     for (const auto& [key, value] : json.items()) {
         if (key == "format" || key == "version") continue;
         const TOption* option = FindOption(std::string_view(key));
         if (!option) {
             read.Warnings.push_back(source + ": unknown key " + Quoted(key) + " skipped");
+            continue;
+        }
+        if (option->Repeated) {
+            if (!value.is_array())
+                return Failed(source, "the key " + Quoted(key) + " holds " + std::string(value.type_name()) +
+                                          " where it takes a list");
+            lists.emplace_back(option, &value);
+            read.Keys.push_back(option->Name);
             continue;
         }
         const TKindCodec& codec = CodecOf(option->Kind);
@@ -176,6 +204,21 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
             return Failed(source, "the key " + Quoted(key) + ": " + err);
         read.Keys.push_back(option->Name);
     }
+    std::sort(lists.begin(), lists.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t longest = 0;
+    for (const auto& list : lists) longest = std::max(longest, list.second->size());
+    for (size_t i = 0; i < longest; ++i)
+        for (const auto& [option, list] : lists) {
+            if (i >= list->size()) continue;
+            const TKindCodec& codec = CodecOf(option->Kind);
+            const std::optional<std::string> optionText = codec.FromJson((*list)[i]);
+            const std::string key = Quoted(option->Name);
+            if (!optionText)
+                return Failed(source, "the key " + key + " holds " + std::string((*list)[i].type_name()) +
+                                          " in its list where it takes " + codec.Wants);
+            if (std::string err = option->Read(read.Doc, *option, *optionText); !err.empty())
+                return Failed(source, "the key " + key + ": " + err);
+        }
     return read;
 }
 
