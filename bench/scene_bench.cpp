@@ -13,7 +13,7 @@ namespace {
 void BM_Scene(benchmark::State& state)
 {
     const TFieldTexts texts = DefaultTexts(state.range(0));
-    std::vector<TSurface> further;
+    std::vector<TSceneSurface> further;
     if (state.range(1) == 2) further.push_back({"-3*exp(-(x-1)^2-(y+1)^2)", SurfaceColor(1), true});
     TDraw3D plot{};
     SetupImage(plot, ImageSide, ImageSide);

@@ -199,6 +199,7 @@ int Run(int argc, char** argv)
     bool eval = false, fit = false;
     // The options are applied after the settings file, whatever their order.
     std::vector<std::pair<const TOption*, std::string>> given;
+    TDocument checked; // the command line's options alone
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
         bool hasValue = false;
@@ -255,9 +256,9 @@ int Run(int argc, char** argv)
             if (option->Kind == TOptionKind::Text) return Usage(arg + " takes a text");
             return Usage(option->Read(doc, *option, ""));
         }
-        // Checked here, so that a wrong command line is told before any file is read.
-        TDocument scratch;
-        if (std::string err = option->Read(scratch, *option, text); !err.empty()) return Usage(err);
+        // Checked here, so that a wrong command line is told before any file is read; in
+        // order, for an option may set what one before it gave (--surface-color).
+        if (std::string err = option->Read(checked, *option, text); !err.empty()) return Usage(err);
         given.emplace_back(option, text);
     }
     if (eval && (!out.empty() || !settingsOut.empty())) return Usage("give either -o FILE.png or --eval X Y");
@@ -273,7 +274,8 @@ int Run(int argc, char** argv)
             y2Given |= FindOption(key)->Field == TField::EditY2;
     }
     for (const auto& [option, text] : given) {
-        option->Read(doc, *option, text);
+        // A file's surfaces and the command line's together may be too many.
+        if (std::string err = option->Read(doc, *option, text); !err.empty()) return Usage(err);
         y2Given |= option->Field == TField::EditY2;
     }
     if (eval) return EvalAt(doc.Fields, evalX, evalY);

@@ -20,5 +20,5 @@ struct TDocument {
     bool Axes = false;   // the axes box with its scales over the surface
     // The surfaces drawn beside the one of Fields' formula, at most
     // MaxSurfaces - 1 of them.
-    std::vector<TSurface> Surfaces;
+    std::vector<TSceneSurface> Surfaces;
 };

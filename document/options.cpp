@@ -151,19 +151,21 @@ const std::array Table{
     TOption{"surface", 0, TOptionKind::Text, "FORMULA",
             "one more surface, drawn with the one of -f; repeat for up to 7",
             "the Surfaces window (the view window's context menu: Surfaces)", std::nullopt, ReadSurface,
-            [](const TDocument& doc, const TOption&) { return Lines(doc, [](const TSurface& s) { return s.Formula; }); },
+            [](const TDocument& doc, const TOption&) {
+                return Lines(doc, [](const TSceneSurface& s) { return s.Formula; });
+            },
             true},
     TOption{"surface-color", 0, TOptionKind::Text, "COLOR",
             "front colour of the --surface before it, #RRGGBB or R,G,B", "the Surfaces window: its colour swatch",
             std::nullopt, ReadSurfaceColor,
             [](const TDocument& doc, const TOption&) {
-                return Lines(doc, [](const TSurface& s) { return ColorText(s.Color); });
+                return Lines(doc, [](const TSceneSurface& s) { return ColorText(s.Color); });
             },
             true},
     TOption{"surface-hidden", 0, TOptionKind::Flag, nullptr, "the --surface before it is kept but not drawn",
             "the Surfaces window: its Visible box", std::nullopt, ReadSurfaceHidden,
             [](const TDocument& doc, const TOption&) {
-                return Lines(doc, [](const TSurface& s) { return std::string(s.Visible ? "false" : "true"); });
+                return Lines(doc, [](const TSceneSurface& s) { return std::string(s.Visible ? "false" : "true"); });
             },
             true},
 };

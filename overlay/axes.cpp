@@ -282,7 +282,7 @@ TPassOutcome PlochaWithAxes(TDraw3D& plot, const TFieldTexts& texts, TPassPlatfo
     return outcome;
 }
 
-TPassOutcome DrawSceneWithAxes(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSurface>& further,
+TPassOutcome DrawSceneWithAxes(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
                                TPassPlatform platform, bool axes, TSceneRecord* record)
 {
     if (!axes) return DrawScene(plot, texts, further, platform, record);

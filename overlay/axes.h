@@ -28,7 +28,7 @@ TPassOutcome PlochaWithAxes(TDraw3D& plot, const TFieldTexts& texts, TPassPlatfo
 // The same for the scene of the panel's formula and the further surfaces:
 // the box spans the heights of every surface drawn. The scene records into
 // `record`, or into a record of its own when the axes need one.
-TPassOutcome DrawSceneWithAxes(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSurface>& further,
+TPassOutcome DrawSceneWithAxes(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
                                TPassPlatform platform, bool axes, TSceneRecord* record);
 
 // The box over the ground and the heights the pass recorded: it holds every

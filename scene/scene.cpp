@@ -26,7 +26,7 @@ bool OfFormula(const TPassOutcome& outcome) { return !outcome.BadField && outcom
 
 } // namespace
 
-TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSurface>& further,
+TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
                        TPassPlatform platform, TSceneRecord* record)
 {
     std::vector<TMember> members{{0, Text(texts, TField::EditRov), {}}};

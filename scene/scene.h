@@ -4,7 +4,7 @@
 // draws it alone, then put together pixel by pixel (scene/composite.h). With
 // no further surface visible it is the one pass of old, bit for bit.
 //
-//   std::vector<TSurface> further = {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}};
+//   std::vector<TSceneSurface> further = {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}};
 //   TSceneRecord record;
 //   TPassOutcome outcome = DrawScene(plot, texts, further, platform, &record);
 //
@@ -30,7 +30,7 @@ struct TSceneRecord {
     std::vector<uint8_t> SurfaceOfPixel;
 };
 
-TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSurface>& further,
+TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
                        TPassPlatform platform, TSceneRecord* record = nullptr);
 
 // A floating-point fault of one of several surfaces: the runtime's text

@@ -3,17 +3,17 @@
 // formula, the colour of its front side and whether it is drawn. The back
 // side's colour follows from the front's.
 //
-//   std::vector<TSurface> further = {{"x/2", SurfaceColor(1), true}};
+//   std::vector<TSceneSurface> further = {{"x/2", SurfaceColor(1), true}};
 //   TPassOptions options = OptionsOf(further[0].Color); // its two sides
 #include <string>
 
 #include "plot/pass_options.h"
 
-struct TSurface {
+struct TSceneSurface {
     std::string Formula;
     TColor Color = FrontColor; // the front side's
     bool Visible = true;
-    friend bool operator==(const TSurface&, const TSurface&) = default;
+    friend bool operator==(const TSceneSurface&, const TSceneSurface&) = default;
 };
 
 // The panel's formula and up to seven more.

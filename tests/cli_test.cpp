@@ -118,7 +118,7 @@ TEST_F(Cli, SurfacesDrawTheScene)
 {
     struct {
         std::vector<std::string> args;
-        std::vector<TSurface> further;
+        std::vector<TSceneSurface> further;
     } cases[] = {
         {{"-f", "x/2", "--surface", "-x/2"}, {{"-x/2", SurfaceColor(1), true}}},
         {{"-f", "x/2", "--surface", "-x/2", "--surface-color", "#20c040", "--surface", "y/3", "--surface-color",

@@ -24,7 +24,7 @@ struct TDrawnScene {
     TSceneRecord Record;
 };
 
-TDrawnScene Scene(const TFieldTexts& texts, const std::vector<TSurface>& further, unsigned threads = 0,
+TDrawnScene Scene(const TFieldTexts& texts, const std::vector<TSceneSurface>& further, unsigned threads = 0,
                   int32_t size = 240)
 {
     TDrawnScene s{{}, NewPlot(size, size), {}};
@@ -177,7 +177,7 @@ TEST(Scene, OneTwoAndThreeThreadsDrawTheSamePicture)
     // Enough cells that the pass splits them among its threads.
     const TFieldTexts texts =
         Texts({{F::EditRov, "-4*exp(-x^2-y^2)"}, {F::EditSegmX, "300"}, {F::EditSegmY, "300"}, {F::EditAlfa, "160"}});
-    const std::vector<TSurface> further = {{"x*y/2", Salmon, true}, {"1-x^2/3", SurfaceColor(2), true}};
+    const std::vector<TSceneSurface> further = {{"x*y/2", Salmon, true}, {"1-x^2/3", SurfaceColor(2), true}};
     const TDrawnScene one = Scene(texts, further, 1);
     ASSERT_EQ(one.Outcome.End, TPassEnd::Drawn);
     for (unsigned threads : {2u, 3u}) {
@@ -192,7 +192,7 @@ TEST(Scene, AFailingSurfaceNamesItselfBeforeTheEnginesText)
 {
     const struct {
         const char* first;
-        std::vector<TSurface> further;
+        std::vector<TSceneSurface> further;
         std::string err;
     } cases[] = {
         {"x", {{"ln(x)", Salmon, true}}, "Surface 2 (ln(x)): Nepřípustný argument logaritmu"},

@@ -7,12 +7,12 @@
 #include "base/float_state.h"
 
 TSurfaceReadout::TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record,
-                                 std::vector<TSurface> further, std::vector<uint8_t> surfaceOfPixel)
+                                 std::vector<TSceneSurface> further, std::vector<uint8_t> surfaceOfPixel)
     : plot_(drawn), texts_(texts), record_(std::move(record)), width_(drawn.Image.Width), height_(drawn.Image.Height),
       further_(std::move(further)), surfaceOfPixel_(std::move(surfaceOfPixel))
 {
     plot_.Image = {}; // the window keeps the pixels
-    for (const TSurface& s : further_) several_ |= s.Visible;
+    for (const TSceneSurface& s : further_) several_ |= s.Visible;
     programs_.resize(further_.size() + 1);
 }
 

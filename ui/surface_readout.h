@@ -39,7 +39,7 @@ public:
     // further, surfaceOfPixel: the document's further surfaces and the
     // scene's record of which won each pixel, when several were drawn.
     TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record,
-                    std::vector<TSurface> further = {}, std::vector<uint8_t> surfaceOfPixel = {});
+                    std::vector<TSceneSurface> further = {}, std::vector<uint8_t> surfaceOfPixel = {});
 
     // Nothing over the background or outside the picture. The walk is
     // replayed at the first call.
@@ -58,7 +58,7 @@ private:
     TWalkColumns columns_;
     std::vector<double> rowStarts_;
     std::vector<double> y1_, y3_; // scratch for one row's positions
-    std::vector<TSurface> further_;
+    std::vector<TSceneSurface> further_;
     std::vector<uint8_t> surfaceOfPixel_;
     bool several_ = false;
     std::vector<std::optional<TPostfix>> programs_; // by surface, compiled when first needed; none if it does not compile

@@ -50,7 +50,7 @@ TSurfacesWindow::TSurfacesWindow(QLineEdit* panelFormula, QWidget* parent)
     resize(420, sizeHint().height());
 }
 
-void TSurfacesWindow::SetFurther(const std::vector<TSurface>& further)
+void TSurfacesWindow::SetFurther(const std::vector<TSceneSurface>& further)
 {
     further_ = further;
     if (further_.size() >= MaxSurfaces) further_.resize(MaxSurfaces - 1);
@@ -93,7 +93,7 @@ TSurfacesWindow::TRow TSurfacesWindow::MakeRow(int row)
         return r;
     }
     const size_t k = static_cast<size_t>(row - 1);
-    const TSurface& s = further_[k];
+    const TSceneSurface& s = further_[k];
     r.Formula->setText(QString::fromStdString(s.Formula));
     Paint(r.Swatch, s.Color);
     r.Visible->setChecked(s.Visible);

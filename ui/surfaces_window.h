@@ -25,8 +25,8 @@ class TSurfacesWindow : public QWidget {
 public:
     explicit TSurfacesWindow(QLineEdit* panelFormula, QWidget* parent = nullptr);
 
-    std::vector<TSurface> Further() const { return further_; }
-    void SetFurther(const std::vector<TSurface>& further);
+    std::vector<TSceneSurface> Further() const { return further_; }
+    void SetFurther(const std::vector<TSceneSurface>& further);
 
     // The widgets of row `row` (0 the panel's formula), for the tests.
     QLineEdit* FormulaField(int row) const;
@@ -56,7 +56,7 @@ private:
     static void Paint(QPushButton* swatch, TColor color);
 
     QLineEdit* panelFormula_;
-    std::vector<TSurface> further_;
+    std::vector<TSceneSurface> further_;
     QGridLayout* grid_;
     std::vector<TRow> rows_;
     QPushButton* add_;
