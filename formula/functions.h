@@ -44,13 +44,14 @@ inline constexpr unsigned char FirstFunctionToken = Functions[0].Token;
 inline constexpr size_t FunctionCount = std::size(Functions);
 
 // The tokens run on from the first without a gap, so that a token's row is
-// found by subtraction; every row has its operation, and takes one operand,
-// as both evaluators expect of a function.
+// found by subtraction, and every row takes one operand, as both evaluators
+// expect of a function. (Whether a row names its operation is not asked here:
+// the sanitizers' build does not let a function's address be compared in a
+// constant expression; the test of the table checks it instead.)
 consteval bool FunctionsWellFormed()
 {
     for (size_t i = 0; i < FunctionCount; ++i)
-        if (Functions[i].Token != FirstFunctionToken + i || Functions[i].Operation == nullptr
-            || Functions[i].Arity != 1)
+        if (Functions[i].Token != FirstFunctionToken + i || Functions[i].Arity != 1)
             return false;
     return FirstFunctionToken + FunctionCount <= 256;
 }

@@ -148,6 +148,7 @@ TEST(NormalizeFormula, LongBalancedTextIsRewrittenWhole)
 // table's tokens name a function.
 TEST(Functions, TableAndNormaliserAgree)
 {
+    for (const TFunction& f : Functions) EXPECT_NE(f.Operation, nullptr) << f.Name;
     const std::set<std::string> names = {"sin", "cos", "tan", "arctan", "arcsin", "arccos",
                                          "exp", "ln",  "sqrt", "sqr",   "abs",    "fa"};
     std::set<std::string> named;
