@@ -14,6 +14,7 @@
 #include "document/settings_file.h"
 #include "raster/png_file.h"
 #include "test_support.h"
+#include "slurp.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ std::string Quote(const std::string& s)
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
-}
-
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 class Cli : public ::testing::Test {

@@ -15,18 +15,11 @@
 #include "overlay/axes.h"
 #include "raster/png_file.h"
 #include "test_support.h"
+#include "slurp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The fill colours of an SVG's paths in the file's order, as bytes.
 std::vector<TColor> FillColours(const std::string& svg)

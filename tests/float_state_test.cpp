@@ -23,6 +23,7 @@
 #include "overlay/axes.h"
 #include "plot/render_pass.h"
 #include "test_support.h"
+#include "slurp.h"
 
 namespace {
 
@@ -172,14 +173,6 @@ TEST(FloatState, PicturesAsInTheNormalState)
 // The renderer with a library loaded before it that sets the hostile state:
 // its tables made at start-up, its picture and its printed value are the
 // normal ones.
-std::string Slurp(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // A PDF file tells when it was made; that aside, two files of one picture
 // are the same bytes.
 std::string WithoutDate(std::string file)

@@ -20,6 +20,7 @@
 #include "base/float_fault.h"
 #include "plot/render_pass.h"
 #include "raster/png_file.h"
+#include "slurp.h"
 
 extern char** environ;
 
@@ -63,14 +64,6 @@ struct TRun {
     std::string err; // stderr
     long peakKb;     // peak resident size
 };
-
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // "" when err is one of the texts the renderer may end with, for exit code
 // `code` and the hostile text `typed` (quoted back in the malformed-number

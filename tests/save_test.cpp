@@ -15,17 +15,11 @@
 #include <set>
 #include <sstream>
 
+#include "slurp.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::set<std::string> Entries(const fs::path& dir)
 {

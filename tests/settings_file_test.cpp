@@ -14,18 +14,11 @@
 #include "document/settings_file.h"
 #include "raster/draw.h"
 #include "raster/png_file.h"
+#include "slurp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void Put(const fs::path& p, const std::string& bytes)
 {
