@@ -125,15 +125,15 @@ bool CellPath(cairo_t* cr, const TDraw3D& plot, const TDrawnCell& cell, TTriangl
     return true;
 }
 
-using TSurface = std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>;
-
-// A layer of the axes, kept as shapes to be drawn later.
-TSurface Recording() { return {cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr), cairo_surface_destroy}; }
-
-void Replay(cairo_t* cr, cairo_surface_t* layer)
+// The axes' layer `far` or `near` onto cr, in their colour and font; the
+// other layer is only placed, so that both calls make the same choices.
+void DrawAxesLayer(cairo_t* cr, bool far, const TDraw3D& plot, const TAxesBox& axes)
 {
-    cairo_set_source_surface(cr, layer, 0, 0);
-    cairo_paint(cr);
+    cairo_save(cr);
+    SetUpAxesContext(cr);
+    cairo_set_source_rgb(cr, AxesColor.R / 255.0, AxesColor.G / 255.0, AxesColor.B / 255.0);
+    DrawAxesOnto(far ? cr : nullptr, far ? nullptr : cr, plot, axes);
+    cairo_restore(cr);
 }
 
 } // namespace
@@ -151,19 +151,9 @@ void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes
     cairo_rectangle(cr, 0, 0, plot.Image.Width, plot.Image.Height);
     cairo_fill(cr);
 
-    TSurface far = Recording(), near = Recording();
-    if (axes) {
-        // Both layers in one go: where numbers would collide, the first axis
-        // drawn keeps its own, whichever layer it lies in.
-        std::unique_ptr<cairo_t, void (*)(cairo_t*)> farCr(cairo_create(far.get()), cairo_destroy),
-            nearCr(cairo_create(near.get()), cairo_destroy);
-        for (cairo_t* layer : {farCr.get(), nearCr.get()}) {
-            SetUpAxesContext(layer);
-            cairo_set_source_rgb(layer, AxesColor.R / 255.0, AxesColor.G / 255.0, AxesColor.B / 255.0);
-        }
-        DrawAxesOnto(farCr.get(), nearCr.get(), plot, *axes);
-        Replay(cr, far.get());
-    }
+    // Drawn straight into the file: a recorded layer played into an SVG or
+    // PDF surface loses memory inside the drawing library.
+    if (axes) DrawAxesLayer(cr, true, plot, *axes);
 
     cairo_save(cr);
     cairo_set_line_width(cr, OutlineWidth);
@@ -179,5 +169,5 @@ void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes
     }
     cairo_restore(cr);
 
-    if (axes) Replay(cr, near.get());
+    if (axes) DrawAxesLayer(cr, false, plot, *axes);
 }

@@ -124,9 +124,10 @@ public:
     {
         const std::optional<TPictureSegment> seen = VisiblePart(plot_, edge);
         if (!seen) return;
-        cairo_t* cr = ContextOf(edge);
-        cairo_move_to(cr, seen->A.X, seen->A.Y);
-        cairo_line_to(cr, seen->B.X, seen->B.Y);
+        if (cairo_t* cr = ContextOf(edge)) {
+            cairo_move_to(cr, seen->A.X, seen->A.Y);
+            cairo_line_to(cr, seen->B.X, seen->B.Y);
+        }
     }
 
     // Ticks with their numbers, then the letter beyond the middle of the edge.
@@ -134,31 +135,35 @@ public:
     {
         const std::optional<TPictureSegment> seen = VisiblePart(plot_, edge);
         if (!seen) return;
-        cairo_t* cr = ContextOf(edge);
+        cairo_t* const cr = ContextOf(edge);
+        cairo_t* const measure = cr ? cr : far_ ? far_ : near_;
         const TRange range = edge.Axis == 0 ? box_.X : edge.Axis == 1 ? box_.Y : box_.Z;
         double reach = 0; // how far the numbers stand out beyond the ticks
         const TPicturePoint letterDir =
             Outward(edge, static_cast<double>((static_cast<long double>(range.Lo) + range.Hi) / 2));
-        cairo_set_font_size(cr, LabelSize);
+        cairo_set_font_size(measure, LabelSize);
         for (const TTick& tick : RoundTicks(range.Lo, range.Hi)) {
             const std::optional<TPicturePoint> base = PictureOf(plot_, PointOn(edge, tick.Value));
             if (!base || !InPicture(*base)) continue;
             const TPicturePoint dir = Outward(edge, tick.Value);
             const TPicturePoint end{base->X + dir.X * TickLength, base->Y + dir.Y * TickLength};
-            cairo_move_to(cr, base->X, base->Y);
-            cairo_line_to(cr, end.X, end.Y);
-            if (const std::optional<double> size = Text(cr, tick.Text, end, dir)) reach = std::max(reach, *size);
+            if (cr) {
+                cairo_move_to(cr, base->X, base->Y);
+                cairo_line_to(cr, end.X, end.Y);
+            }
+            if (const std::optional<double> size = Text(cr, measure, tick.Text, end, dir))
+                reach = std::max(reach, *size);
         }
         const TPicturePoint middle{(seen->A.X + seen->B.X) / 2, (seen->A.Y + seen->B.Y) / 2};
         const double out = TickLength + LabelGap + reach;
-        cairo_set_font_size(cr, LetterSize);
-        Text(cr, letter, {middle.X + letterDir.X * out, middle.Y + letterDir.Y * out}, letterDir);
+        cairo_set_font_size(measure, LetterSize);
+        Text(cr, measure, letter, {middle.X + letterDir.X * out, middle.Y + letterDir.Y * out}, letterDir);
     }
 
     void Stroke()
     {
-        cairo_stroke(far_);
-        cairo_stroke(near_);
+        if (far_) cairo_stroke(far_);
+        if (near_) cairo_stroke(near_);
     }
 
 private:
@@ -188,18 +193,21 @@ private:
     }
 
     // The text centred beyond `from` in the direction dir, unless it would
-    // run into a text already written. Returns how far it reaches along dir.
-    std::optional<double> Text(cairo_t* cr, const std::string& text, TPicturePoint from, TPicturePoint dir)
+    // run into a text already written; measured on `measure`, written onto cr
+    // unless that is null. Returns how far it reaches along dir.
+    std::optional<double> Text(cairo_t* cr, cairo_t* measure, const std::string& text, TPicturePoint from,
+                               TPicturePoint dir)
     {
         if (!LabelFace()) return std::nullopt;
         cairo_text_extents_t ink;
-        cairo_text_extents(cr, text.c_str(), &ink);
+        cairo_text_extents(measure, text.c_str(), &ink);
         const double along = std::fabs(dir.X) * ink.width + std::fabs(dir.Y) * ink.height;
         const double cx = from.X + dir.X * (LabelGap + along / 2), cy = from.Y + dir.Y * (LabelGap + along / 2);
         const TRect rect{cx - ink.width / 2, cy - ink.height / 2, cx + ink.width / 2, cy + ink.height / 2};
         if (std::any_of(written_.begin(), written_.end(), [&](const TRect& r) { return r.Meets(rect); }))
             return std::nullopt;
         written_.push_back(rect);
+        if (!cr) return along;
         // Text is filled at once; the move only adds an empty piece to the
         // lines that are stroked at the end.
         cairo_move_to(cr, cx - ink.width / 2 - ink.x_bearing, cy - ink.height / 2 - ink.y_bearing);

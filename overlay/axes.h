@@ -43,6 +43,9 @@ void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record);
 // The lines and text of the axes as DrawAxes draws them, onto two cairo
 // contexts in their current source: those of the far edges onto `far`, the
 // rest onto `near`. A vector picture draws the far ones under the surface.
+// A null context leaves its layer undrawn but placed, measured on the other,
+// so that a second call for it writes the numbers that the first left room
+// for: the same decisions as one call with both.
 void DrawAxesOnto(cairo_t* far, cairo_t* near, const TDraw3D& plot, const TAxesBox& box);
 // The line width, line ends and font that the axes are drawn with.
 void SetUpAxesContext(cairo_t* cr);

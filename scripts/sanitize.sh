@@ -10,7 +10,4 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSURFACE3D_
 cmake --build build-asan
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
-# The renderer under a preloaded library is checked by the plain suite; its
-# SVG and PDF runs end with a report from the sanitizers that is not yet
-# understood.
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E RendererUnderAPreloadedLibrary
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)"

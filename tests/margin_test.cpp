@@ -24,7 +24,6 @@
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
 #include "plot/shade.h"
-#include "raster/draw.h"
 
 namespace {
 
@@ -83,8 +82,12 @@ TViewState ViewSeed(TRandom& random)
 double ProjectionRatio(const TViewState& s)
 {
     try {
+        // The window's scale reads the picture's size only: no pixels are
+        // needed, and filling 750 kB for each of the search's steps would
+        // take most of its time.
         TDraw3D plot{};
-        SetupImage(plot, 500, 500);
+        plot.Image.Width = 500;
+        plot.Image.Height = 500;
         SetWindow(plot, s[3], s[4], s[5], s[6]);
         SetViewpoint(plot, plot.Eye, s[0], s[1], s[2]);
         const TProjectionFilter filter(plot);
