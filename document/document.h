@@ -21,4 +21,5 @@ struct TDocument {
     // The surfaces drawn beside the one of Fields' formula, at most
     // MaxSurfaces - 1 of them.
     std::vector<TSceneSurface> Surfaces;
+    int32_t Smooth = 1;  // smooth edges: drawn at Smooth x Smooth the size and averaged down; 1 is off
 };

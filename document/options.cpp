@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "document/smooth_pass.h"
+
 namespace {
 
 std::string ReadField(TDocument& doc, const TOption& self, const std::string& text)
@@ -37,6 +39,14 @@ std::string ReadSize(TDocument& doc, const TOption&, const std::string& text)
 std::string WriteSize(const TDocument& doc, const TOption&)
 {
     return std::to_string(doc.Width) + "x" + std::to_string(doc.Height);
+}
+
+std::string ReadSmooth(TDocument& doc, const TOption&, const std::string& text)
+{
+    if (text.size() != 1 || text[0] < '1' || text[0] > '0' + MaxSmooth)
+        return "--smooth takes 1 (off), 2, 3 or " + std::to_string(MaxSmooth);
+    doc.Smooth = text[0] - '0';
+    return "";
 }
 
 // "#rrggbb", or "R,G,B" with each 0 to 255.
@@ -148,6 +158,12 @@ const std::array Table{
             "the view window's context menu: Axes", std::nullopt,
             [](TDocument& doc, const TOption& self, const std::string& text) { return ReadFlag(doc.Axes, self, text); },
             [](const TDocument& doc, const TOption&) { return std::string(doc.Axes ? "true" : "false"); }},
+    TOption{"smooth", 0, TOptionKind::Text, "K",
+            "smooth edges: the picture is drawn at K x K its size and each K x K block averaged into one pixel, "
+            "so that edges and the outline show the shades between their colours; K is 2, 3 or 4, 1 (the "
+            "default) is off",
+            "the view window's context menu: Smooth Edges", std::nullopt, ReadSmooth,
+            [](const TDocument& doc, const TOption&) { return std::to_string(doc.Smooth); }},
     TOption{"surface", 0, TOptionKind::Text, "FORMULA",
             "one more surface, drawn with the one of -f; repeat for up to 7",
             "the Surfaces window (the view window's context menu: Surfaces)", std::nullopt, ReadSurface,

@@ -1,7 +1,9 @@
 #include "document/render.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "document/smooth_pass.h"
 #include "overlay/axes.h"
 
 TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform platform,
@@ -10,8 +12,14 @@ TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform p
     TPassRecord* const cells = platform.Record;
     TSceneRecord scene;
     const bool recorded = cells || surfaceOfPixel;
+    // The large picture of smooth edges stays within what a picture may be.
+    const int32_t side = std::max({plot.Image.Width, plot.Image.Height, 1});
+    const int32_t smooth = std::clamp(std::min(doc.Smooth, MaxSmoothSide / side), 1, MaxSmooth);
     const TPassOutcome outcome =
-        DrawSceneWithAxes(plot, doc.Fields, doc.Surfaces, std::move(platform), doc.Axes, recorded ? &scene : nullptr);
+        smooth == 1 ? DrawSceneWithAxes(plot, doc.Fields, doc.Surfaces, std::move(platform), doc.Axes,
+                                        recorded ? &scene : nullptr)
+                    : SmoothSceneWithAxes(plot, doc.Fields, doc.Surfaces, std::move(platform), smooth, doc.Axes,
+                                          recorded ? &scene : nullptr);
     if (cells) *cells = std::move(scene.Cells);
     if (surfaceOfPixel) *surfaceOfPixel = std::move(scene.SurfaceOfPixel);
     return outcome;

@@ -31,9 +31,11 @@ std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, cons
     own.Drawn = picture.Collector();
     TPassRecord record; // the heights the axes box needs
     own.Record = &record;
-    // The surface alone: the overlays come as shapes.
+    // The surface alone: the overlays come as shapes, and the edges are
+    // smooth at any size without drawing the picture larger.
     TDocument surface = doc;
     surface.Axes = false;
+    surface.Smooth = 1;
     outcome = RenderDocument(plot, surface, own);
     if (outcome.End != TPassEnd::Drawn) return "";
     const TAxesBox box = AxesBoxOf(record);

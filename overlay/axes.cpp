@@ -243,11 +243,12 @@ void DrawAxesOnto(cairo_t* far, cairo_t* near, const TDraw3D& plot, const TAxesB
     painter.Stroke();
 }
 
-void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record)
+void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record, const std::vector<uint8_t>* uncovered)
 {
     TImage& image = plot.Image;
     if (image.Width <= 0 || image.Height <= 0
-        || record.CellOfPixel.size() != static_cast<size_t>(image.Width) * image.Height)
+        || record.CellOfPixel.size() != static_cast<size_t>(image.Width) * image.Height
+        || (uncovered && uncovered->size() != record.CellOfPixel.size()))
         return;
     const TLayer farLayer(image.Width, image.Height), nearLayer(image.Width, image.Height);
     if (!farLayer.Ok() || !nearLayer.Ok()) return;
@@ -259,8 +260,9 @@ void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record)
         const uint8_t* far = farLayer.Row(r);
         const uint8_t* near = nearLayer.Row(r);
         const uint64_t* cell = record.CellOfPixel.data() + static_cast<size_t>(r) * image.Width;
+        const uint8_t* open = uncovered ? uncovered->data() + static_cast<size_t>(r) * image.Width : nullptr;
         for (int32_t c = 0; c < image.Width; ++c, px += 3) {
-            const unsigned alpha = cell[c] == 0 ? far[c] : 0;
+            const unsigned alpha = open ? (far[c] * open[c] + 127u) / 255u : cell[c] == 0 ? far[c] : 0;
             for (unsigned a : {alpha, static_cast<unsigned>(near[c])}) {
                 if (a == 0) continue;
                 px[0] = Blend(px[0], AxesColor.B, a);

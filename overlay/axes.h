@@ -12,6 +12,9 @@
 // The same texts give the same pixels wherever they are drawn: the font
 // (DejaVu Sans), its smoothing and hinting are fixed here, not taken from the
 // user's font settings.
+#include <cstdint>
+#include <vector>
+
 #include <cairo.h>
 
 #include "overlay/axes_box.h"
@@ -38,7 +41,11 @@ TAxesBox AxesBoxOf(const TPassRecord& record);
 
 // Draws the axes of box into plot.Image, the record telling which pixels the
 // surface covers. Draws nothing when the record is not of this image's size.
-void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record);
+// With `uncovered` (how much of each pixel shows the background, 0 to 255, as
+// a smooth picture has it) the far edges show that much; without, where no
+// cell was drawn.
+void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record,
+              const std::vector<uint8_t>* uncovered = nullptr);
 
 // The lines and text of the axes as DrawAxes draws them, onto two cairo
 // contexts in their current source: those of the far edges onto `far`, the

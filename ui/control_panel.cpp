@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -15,6 +16,7 @@
 
 #include "document/hints.h"
 #include "document/options.h"
+#include "export/picture_file.h"
 #include "framing/fit.h"
 #include "framing/outside.h"
 #include "framing/surface_box.h"
@@ -181,6 +183,7 @@ TDocument TControl_Panel::Document() const
     doc.Height = draw3D_->height();
     doc.Axes = draw3D_->Axes();
     doc.Surfaces = surfaces_->Further();
+    doc.Smooth = draw3D_->Smooth();
     return doc;
 }
 
@@ -197,6 +200,7 @@ void TControl_Panel::Open(const TSettingsRead& read)
         // One picture for the whole document, not one more for the axes.
         const QSignalBlocker quiet(draw3D_->AxesAction());
         draw3D_->AxesAction()->setChecked(doc.Axes);
+        draw3D_->SetSmooth(doc.Smooth, false);
     }
     surfaces_->SetFurther(doc.Surfaces);
     if (std::none_of(read.Keys.begin(), read.Keys.end(),
@@ -247,6 +251,8 @@ void TControl_Panel::SetDraw3D()
             surfaces_->raise();
             surfaces_->activateWindow();
         });
+        connect(view, &TDraw3DWindow::smoothChanged, this, &TControl_Panel::Plocha);
+        connect(view, &TDraw3DWindow::vectorSaveRequested, this, &TControl_Panel::SaveVector);
     });
 }
 
@@ -299,6 +305,19 @@ void TControl_Panel::SetWindowFields(const TFieldTexts& texts)
 {
     for (TField edge : {TField::EditX1, TField::EditX2, TField::EditY1, TField::EditY2})
         Field(edge)->setText(QString::fromStdString(Text(texts, edge)));
+}
+
+void TControl_Panel::SaveVector(const QString& path)
+{
+    Guarded(this, [&] {
+        // The picture shown, drawn again as shapes from what the fields say now.
+        TPassOutcome outcome;
+        const std::string err =
+            WriteVectorPicture(*PictureFormatOf(QFile::encodeName(path).toStdString()), Document(),
+                               QFile::encodeName(path).toStdString(), outcome);
+        if (outcome.End == TPassEnd::Error) return Report(outcome, {}, {});
+        if (!err.empty()) ShowErrorBox(draw3D_.get(), QString::fromStdString(err));
+    });
 }
 
 void TControl_Panel::Exit()
@@ -354,8 +373,12 @@ std::unique_ptr<TPassJob> TControl_Panel::StartLivePass()
     // once it stops, the fields' own grid.
     TDocument doc = Document();
     const TFieldTexts texts = doc.Fields;
-    if (Following()) doc.Fields = CoarseTexts(texts, PassTimes.SecondsPerCell());
-    fullOwed_ = doc.Fields != texts;
+    const int32_t smooth = doc.Smooth;
+    if (Following()) {
+        doc.Fields = CoarseTexts(texts, PassTimes.SecondsPerCell());
+        doc.Smooth = 1; // smooth edges once the mouse lets go
+    }
+    fullOwed_ = doc.Fields != texts || doc.Smooth != smooth;
     return std::make_unique<TPassJob>(draw3D_->PassPlot(), std::move(doc), ShowViewSoon());
 }
 

@@ -49,6 +49,8 @@ public:
 
     // Event handlers.
     void Plocha();    // Start
+    // Writes the picture of the fields as an SVG or PDF file (by its name).
+    void SaveVector(const QString& path);
     void Exit();
     void SetY2();     // the focus leaves EditX1, EditX2, EditY1 or EditBoundX1
     void SetDraw3D(); // creation of the panel

@@ -1,6 +1,8 @@
 #include "ui/view_window.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QMenu>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "document/settings_file.h"
+#include "export/picture_file.h"
 #include "framing/outside.h"
 #include "raster/draw.h"
 #include "raster/png_file.h"
@@ -50,6 +53,23 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     axes_ = new QAction(tr("Axes"), this);
     axes_->setCheckable(true);
     connect(axes_, &QAction::toggled, this, &TDraw3DWindow::axesToggled);
+    // Smooth edges, a choice of how many samples a pixel averages.
+    auto* smooth = new QAction(tr("Smooth Edges"), this);
+    auto* smoothMenu = new QMenu(this);
+    auto* smoothGroup = new QActionGroup(this);
+    for (int k = 1; k <= 4; ++k) {
+        QAction* choice = smoothMenu->addAction(k == 1 ? tr("Off") : tr("%1 × %1").arg(k));
+        choice->setCheckable(true);
+        choice->setChecked(k == 1);
+        smoothGroup->addAction(choice);
+        connect(choice, &QAction::triggered, this, [this, k] {
+            if (k == smooth_) return;
+            smooth_ = k;
+            emit smoothChanged(k);
+        });
+        smoothChoices_.append(choice);
+    }
+    smooth->setMenu(smoothMenu);
     surfaces_ = new QAction(tr("Surfaces…"), this);
     surfaces_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     connect(surfaces_, &QAction::triggered, this, &TDraw3DWindow::surfacesRequested);
@@ -59,6 +79,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(save);
     addAction(copy);
     addAction(axes_);
+    addAction(smooth);
     addAction(fit_);
     addAction(surfaces_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -114,6 +135,14 @@ void TDraw3DWindow::SetOutside(bool outside)
     update();
 }
 
+void TDraw3DWindow::SetSmooth(int k, bool announce)
+{
+    if (k < 1 || k > smoothChoices_.size() || k == smooth_) return;
+    smooth_ = k;
+    smoothChoices_[k - 1]->setChecked(true);
+    if (announce) emit smoothChanged(k);
+}
+
 void TDraw3DWindow::SetCaption(const QString& caption)
 {
     caption_ = caption;
@@ -132,16 +161,29 @@ void TDraw3DWindow::SavePictureAs()
     QString folder = saveFolder_;
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    const QString png = tr("PNG image (*.png)"), svg = tr("SVG drawing (*.svg)"), pdf = tr("PDF document (*.pdf)");
+    QString filter = png;
     QString path = QFileDialog::getSaveFileName(this, tr("Save Picture As"), QDir(folder).filePath("surface.png"),
-                                                tr("PNG image (*.png)"));
+                                                png + QStringLiteral(";;") + svg + QStringLiteral(";;") + pdf, &filter);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+    if (QFileInfo(path).suffix().isEmpty())
+        path += filter == svg ? QStringLiteral(".svg") : filter == pdf ? QStringLiteral(".pdf") : QStringLiteral(".png");
     saveFolder_ = QFileInfo(path).absolutePath();
     SavePicture(path);
 }
 
 QString TDraw3DWindow::SavePicture(const QString& path)
 {
+    const std::optional<TPictureFormat> format = PictureFormatOf(QFile::encodeName(path).toStdString());
+    if (!format) {
+        const QString err = tr("cannot write %1: a picture's file name ends in %2").arg(path, PictureExtensions);
+        ShowErrorBox(this, err);
+        return err;
+    }
+    if (*format != TPictureFormat::Png) {
+        emit vectorSaveRequested(path);
+        return {};
+    }
     // The same writer, the same settings text and the same message as the command line's.
     std::vector<TPngText> texts;
     std::string why;

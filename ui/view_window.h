@@ -42,6 +42,11 @@ public:
     // The context menu's "Axes": the axes box over the next pictures.
     QAction* AxesAction() const { return axes_; }
     bool Axes() const { return axes_->isChecked(); }
+    // The context menu's "Smooth Edges": 1 (off), or K for pictures drawn at
+    // K x K the size and averaged down.
+    int Smooth() const { return smooth_; }
+    // Checks K's choice; `announce` emits smoothChanged when it changed.
+    void SetSmooth(int k, bool announce = true);
     // The context menu's "Surfaces…": asks for the Surfaces window.
     QAction* SurfacesAction() const { return surfaces_; }
 
@@ -61,6 +66,8 @@ public:
     // Writes the picture as PNG, replacing the file only once the new one is
     // complete; an error goes to the error box. Returns its text or "". The
     // file keeps the settings that drew the picture (none before the first).
+    // A name ending in .svg or .pdf asks the panel to draw the picture as
+    // shapes instead (vectorSaveRequested).
     QString SavePicture(const QString& path);
     void CopyPicture() const;
 
@@ -84,6 +91,9 @@ signals:
     void fitRequested();
     void doubleClicked();
     void axesToggled(bool on);
+    void smoothChanged(int k);
+    // Save Picture As chose an SVG or PDF file: the picture is drawn again as shapes.
+    void vectorSaveRequested(const QString& path);
     // The client area has kept a new size for ResizeRestMs.
     void resizeSettled();
     void surfacesRequested();
@@ -104,6 +114,8 @@ private:
 
     TDraw3D plot_{};
     QAction* axes_;
+    QList<QAction*> smoothChoices_; // off, 2 x 2, 3 x 3, 4 x 4
+    int smooth_ = 1;
     QAction* fit_;
     bool outside_ = false;
     std::optional<QPoint> panFrom_;
