@@ -2,7 +2,9 @@
 // and how its errors are reported.
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -181,10 +183,28 @@ private slots:
         QStringList menu;
         for (const QAction* action : view.actions())
             menu << action->text() + " " + action->shortcut().toString();
-        QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Fit to window F",
-                                    "Surfaces… Ctrl+U", "Open… Ctrl+O",
+        QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Smooth Edges ",
+                                    "Fit to window F", "Surfaces… Ctrl+U", "Open… Ctrl+O",
                                     "Open Recent ", "Save Settings As… Ctrl+Shift+S"}));
         QCOMPARE(view.contextMenuPolicy(), Qt::ActionsContextMenu);
+        QStringList smooth;
+        for (const QAction* action : view.actions()[3]->menu()->actions()) smooth << action->text();
+        QCOMPARE(smooth, QStringList({"Off", "2 × 2", "3 × 3", "4 × 4"}));
+
+        // A name ending in .svg or .pdf draws the picture again as shapes.
+        for (const char* name : {"surface.svg", "surface.pdf"}) {
+            const QString vector = dir.filePath(name);
+            QCOMPARE(view.SavePicture(vector), QString());
+            QFile file(vector);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.read(5) == QByteArray(vector.endsWith(".svg") ? "<?xml" : "%PDF-"));
+        }
+
+        // Smooth edges draw at once; the picture differs along its edges only.
+        const QImage plain = view.Picture().copy();
+        view.SetSmooth(3);
+        QCOMPARE(panel.Document().Smooth, 3);
+        QVERIFY(view.Picture() != plain);
     }
 };
 
