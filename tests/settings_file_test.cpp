@@ -51,6 +51,7 @@ TDocument Unusual()
     doc.Height = 16384;
     doc.Axes = true;
     doc.Surfaces = {{"x/2", {1, 2, 3}, false}, {"", SurfaceColor(2), true}, {"y\"", SurfaceColor(3), true}};
+    doc.Smooth = 4;
     return doc;
 }
 
@@ -82,8 +83,8 @@ TEST_F(SettingsFile, TheDefaultsAsWritten)
     const std::string text = Json(TDocument{});
     EXPECT_EQ(text.substr(0, 89), "{\n  \"format\": \"surface3d settings\",\n  \"version\": \"1.0\",\n  \"formula\": "
                                   "\"-4*exp(-x^2-y^2)\",\n");
-    EXPECT_NE(text.find("\n  \"size\": \"500x500\",\n  \"axes\": false,\n  \"surface\": [],\n  \"surface-color\": [],\n"
-                        "  \"surface-hidden\": []\n}\n"),
+    EXPECT_NE(text.find("\n  \"size\": \"500x500\",\n  \"axes\": false,\n  \"smooth\": \"1\",\n  \"surface\": [],\n"
+                        "  \"surface-color\": [],\n  \"surface-hidden\": []\n}\n"),
               std::string::npos)
         << text;
 }
