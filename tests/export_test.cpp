@@ -40,13 +40,14 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Writes texts' picture at 200 x 200 as format and returns the path.
-    std::string Write(const TFieldTexts& texts, TPictureFormat format, bool axes = false)
+    std::string Write(const TFieldTexts& texts, TPictureFormat format, bool axes = false, int32_t smooth = 1)
     {
         const std::string path = (dir / (format == TPictureFormat::Pdf ? "p.pdf" : "p.svg")).string();
         TDocument doc;
         doc.Fields = texts;
         doc.Width = doc.Height = 200;
         doc.Axes = axes;
+        doc.Smooth = smooth;
         TPassOutcome outcome;
         EXPECT_EQ(WriteVectorPicture(format, doc, path, outcome), "");
         EXPECT_EQ(outcome.End, TPassEnd::Drawn);
@@ -156,6 +157,18 @@ TEST_F(Export, SvgHoldsEveryCellInDrawingOrderInItsRasterColour)
         EXPECT_EQ(fills[1 + i].G, raster.Cells[i].G) << i;
         EXPECT_EQ(fills[1 + i].B, raster.Cells[i].B) << i;
     }
+}
+
+TEST_F(Export, SmoothEdgesLeaveTheShapesAsTheyAre)
+{
+    // A vector file is smooth at any size: the choice made for the raster
+    // picture gives the same polygons, not none.
+    const TFieldTexts texts = Texts({{TField::EditSegmX, "20"}, {TField::EditSegmY, "20"}});
+    const std::vector<TColor> plain = FillColours(Slurp(Write(texts, TPictureFormat::Svg)));
+    const std::vector<TColor> smooth = FillColours(Slurp(Write(texts, TPictureFormat::Svg, false, 3)));
+    ASSERT_EQ(smooth.size(), plain.size());
+    ASSERT_EQ(plain.size(), 442u);
+    for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(smooth[i] == plain[i]) << i;
 }
 
 TEST_F(Export, PdfHoldsEveryCell)

@@ -108,6 +108,44 @@ TEST(SmoothPass, KeepsTheViewAndTheRecordOfThePicturesSize)
     EXPECT_GT(DifferentPixels(plain.Image, smooth.Image), 1000);
 }
 
+TEST(SmoothPass, SeveralSurfacesAndWhereTheyCross)
+{
+    // A hill cut by a tilted plane: the smooth scene keeps which surface wins
+    // each pixel as the plain one does, apart from pixels along edges and the
+    // crossing, and its record and surfaces are of the picture's size.
+    TDocument doc;
+    doc.Fields = Texts({{F::EditRov, "2*exp(-x^2-y^2)"}, {F::EditSegmX, "60"}, {F::EditSegmY, "60"}});
+    doc.Surfaces = {{"0.8-x/4", SurfaceColor(1), true}};
+    doc.Width = doc.Height = 200;
+    const auto render = [&](int32_t smooth, TPassRecord& record, std::vector<uint8_t>& surfaces) {
+        TDocument d = doc;
+        d.Smooth = smooth;
+        TDraw3D plot = NewPlot(d.Width, d.Height);
+        TPassPlatform platform;
+        platform.Record = &record;
+        EXPECT_EQ(RenderDocument(plot, d, platform, &surfaces).End, TPassEnd::Drawn);
+        return plot;
+    };
+    TPassRecord plainRecord, smoothRecord;
+    std::vector<uint8_t> plainSurfaces, smoothSurfaces;
+    const TDraw3D plain = render(1, plainRecord, plainSurfaces);
+    const TDraw3D smooth = render(2, smoothRecord, smoothSurfaces);
+    ASSERT_EQ(smoothRecord.CellOfPixel.size(), 200u * 200u);
+    ASSERT_EQ(smoothSurfaces.size(), 200u * 200u);
+    int64_t covered[2] = {0, 0}, differ = 0;
+    for (size_t i = 0; i < smoothSurfaces.size(); ++i) {
+        if (smoothRecord.CellOfPixel[i] == 0) continue;
+        ASSERT_LT(smoothSurfaces[i], 2);
+        covered[smoothSurfaces[i]] += 1;
+        differ += plainRecord.CellOfPixel[i] == 0 || plainSurfaces[i] != smoothSurfaces[i];
+    }
+    EXPECT_GT(covered[0], 2000);
+    EXPECT_GT(covered[1], 2000);
+    EXPECT_LT(differ, 1000);
+    EXPECT_GT(DifferentPixels(plain.Image, smooth.Image), 500);
+    EXPECT_EQ(smoothRecord.ZMax, plainRecord.ZMax); // the heights span both surfaces
+}
+
 TEST(SmoothPass, AnErrorBeforeTheSetUpLeavesThePicture)
 {
     TDocument doc;
