@@ -17,9 +17,14 @@ contents="$(dpkg-deb -c "$deb")"
 echo "$contents"
 for f in usr/bin/surface3d usr/bin/surface3d-render usr/share/applications/surface3d.desktop \
          usr/share/icons/hicolor/256x256/apps/surface3d.png usr/share/icons/hicolor/48x48/apps/surface3d.png \
-         usr/share/man/man1/surface3d-render.1; do
+         usr/share/man/man1/surface3d-render.1.gz usr/share/man/man1/surface3d.1.gz \
+         usr/share/doc/surface3d/copyright usr/share/doc/surface3d/changelog.Debian.gz; do
   grep -qE " \./$f\$" <<<"$contents" || fail "missing $f"
 done
+
+# No errors from Debian's own package checker.
+bash scripts/deps.sh lintian
+lintian --fail-on error --tag-display-limit 0 "$deb"
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -4,5 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+rm -f build/surface3d_*_amd64.deb
 (cd build && cpack -G DEB >/dev/null)
 ls build/surface3d_*_amd64.deb

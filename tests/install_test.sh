@@ -10,9 +10,10 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr/local >/dev/null
 prefix="$stage/usr/local"
 fail() { echo "install_test: $*"; exit 1; }
 
-files=(bin/surface3d-render share/man/man1/surface3d-render.1
+files=(bin/surface3d-render share/man/man1/surface3d-render.1.gz share/doc/surface3d/copyright
+       share/doc/surface3d/changelog.Debian.gz
        share/icons/hicolor/256x256/apps/surface3d.png share/icons/hicolor/48x48/apps/surface3d.png)
-[ "$gui" = ON ] && files+=(bin/surface3d share/applications/surface3d.desktop share/man/man1/surface3d.1)
+[ "$gui" = ON ] && files+=(bin/surface3d share/applications/surface3d.desktop share/man/man1/surface3d.1.gz)
 for f in "${files[@]}"; do [ -f "$prefix/$f" ] || fail "missing $f"; done
 
 # PNG width and height, big-endian at bytes 16 and 20.
@@ -28,7 +29,7 @@ done
 
 # The manual page comes from --help: every option there is in it.
 for option in $("$prefix/bin/surface3d-render" --help | grep -oE -- '--[a-z0-9-]+' | sort -u); do
-  grep -qF -- "${option//-/\\-}" "$prefix/share/man/man1/surface3d-render.1" || fail "the manual page lacks $option"
+  zgrep -qF -- "${option//-/\\-}" "$prefix/share/man/man1/surface3d-render.1.gz" || fail "the manual page lacks $option"
 done
 
 cd "$stage"
