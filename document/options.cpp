@@ -70,13 +70,13 @@ std::string ColorText(TColor c)
     return text;
 }
 
-// One line per further surface.
-template <class Line>
-std::string Lines(const TDocument& doc, Line line)
+// One text per further surface.
+template <class Entry>
+std::vector<std::string> Entries(const TDocument& doc, Entry entry)
 {
-    std::string text;
-    for (size_t i = 0; i < doc.Surfaces.size(); ++i) text += (i ? "\n" : "") + line(doc.Surfaces[i]);
-    return text;
+    std::vector<std::string> texts;
+    for (const TSceneSurface& s : doc.Surfaces) texts.push_back(entry(s));
+    return texts;
 }
 
 std::string ReadSurface(TDocument& doc, const TOption&, const std::string& text)
@@ -166,24 +166,19 @@ const std::array Table{
             [](const TDocument& doc, const TOption&) { return std::to_string(doc.Smooth); }},
     TOption{"surface", 0, TOptionKind::Text, "FORMULA",
             "one more surface, drawn with the one of -f; repeat for up to 7",
-            "the Surfaces window (the view window's context menu: Surfaces)", std::nullopt, ReadSurface,
-            [](const TDocument& doc, const TOption&) {
-                return Lines(doc, [](const TSceneSurface& s) { return s.Formula; });
-            },
-            true},
+            "the Surfaces window (the view window's context menu: Surfaces)", std::nullopt, ReadSurface, nullptr,
+            [](const TDocument& doc) { return Entries(doc, [](const TSceneSurface& s) { return s.Formula; }); }},
     TOption{"surface-color", 0, TOptionKind::Text, "COLOR",
             "front colour of the --surface before it, #RRGGBB or R,G,B", "the Surfaces window: its colour swatch",
-            std::nullopt, ReadSurfaceColor,
-            [](const TDocument& doc, const TOption&) {
-                return Lines(doc, [](const TSceneSurface& s) { return ColorText(s.Color); });
-            },
-            true},
+            std::nullopt, ReadSurfaceColor, nullptr,
+            [](const TDocument& doc) {
+                return Entries(doc, [](const TSceneSurface& s) { return ColorText(s.Color); });
+            }},
     TOption{"surface-hidden", 0, TOptionKind::Flag, nullptr, "the --surface before it is kept but not drawn",
-            "the Surfaces window: its Visible box", std::nullopt, ReadSurfaceHidden,
-            [](const TDocument& doc, const TOption&) {
-                return Lines(doc, [](const TSceneSurface& s) { return std::string(s.Visible ? "false" : "true"); });
-            },
-            true},
+            "the Surfaces window: its Visible box", std::nullopt, ReadSurfaceHidden, nullptr,
+            [](const TDocument& doc) {
+                return Entries(doc, [](const TSceneSurface& s) { return std::string(s.Visible ? "false" : "true"); });
+            }},
 };
 
 } // namespace
@@ -202,4 +197,9 @@ const TOption* FindOption(char shortName)
     for (const TOption& o : Table)
         if (shortName != 0 && o.Short == shortName) return &o;
     return nullptr;
+}
+
+std::vector<std::string> OptionTexts(const TDocument& doc, const TOption& o)
+{
+    return o.Entries ? o.Entries(doc) : std::vector<std::string>{o.Write(doc, o)};
 }

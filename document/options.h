@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/document.h"
 
@@ -32,10 +33,12 @@ struct TOption {
                              // item; null when they do not
     std::optional<TField> Field; // the control-panel field it fills, if any
     std::string (*Read)(TDocument& doc, const TOption& self, const std::string& text);
+    // The text of a single value; null for a list option.
     std::string (*Write)(const TDocument& doc, const TOption& self);
-    // Each use adds an entry to a list or sets one of its last entry; Write
-    // gives one line per entry.
-    bool Repeated = false;
+    // A list option: each use adds an entry to a list or sets one of its last
+    // entry. Its texts, one per entry (any text, an empty one or one with a
+    // line break included); null for a single value.
+    std::vector<std::string> (*Entries)(const TDocument& doc) = nullptr;
 };
 
 std::span<const TOption> Options();
@@ -43,3 +46,5 @@ std::span<const TOption> Options();
 // when there is none.
 const TOption* FindOption(std::string_view name);
 const TOption* FindOption(char shortName);
+// What the document holds for o: its entries, or its one value's text.
+std::vector<std::string> OptionTexts(const TDocument& doc, const TOption& o);

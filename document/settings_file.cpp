@@ -105,26 +105,20 @@ std::string SettingsText(const TDocument& doc, std::string& err)
     json["format"] = SettingsFormat;
     json["version"] = VersionText();
     for (const TOption& o : Options()) {
-        if (!o.Repeated) {
+        if (!o.Entries) {
             json[o.Name] = CodecOf(o.Kind).ToJson(o.Write(doc, o));
             continue;
         }
-        // A list: one element per line of its text.
         TJson list = TJson::array();
-        const std::string text = o.Write(doc, o);
-        for (size_t at = 0; !text.empty() && at <= text.size();) {
-            const size_t end = std::min(text.find('\n', at), text.size());
-            list.push_back(CodecOf(o.Kind).ToJson(text.substr(at, end - at)));
-            at = end + 1;
-        }
+        for (const std::string& entry : o.Entries(doc)) list.push_back(CodecOf(o.Kind).ToJson(entry));
         json[o.Name] = list;
     }
     try {
         return json.dump(2) + "\n";
     } catch (const TJson::type_error&) {
         for (const TOption& o : Options())
-            if (o.Kind != TOptionKind::Flag) try {
-                    (void)TJson(o.Write(doc, o)).dump();
+            for (const std::string& text : OptionTexts(doc, o)) try {
+                    (void)TJson(text).dump();
                 } catch (const TJson::type_error&) {
                     err = "the text of --" + std::string(o.Name) + " is not valid UTF-8";
                     return "";
@@ -187,7 +181,7 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
             read.Warnings.push_back(source + ": unknown key " + Quoted(key) + " skipped");
             continue;
         }
-        if (option->Repeated) {
+        if (option->Entries) {
             if (!value.is_array())
                 return Failed(source, "the key " + Quoted(key) + " holds " + std::string(value.type_name()) +
                                           " where it takes a list");

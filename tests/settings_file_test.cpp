@@ -28,7 +28,7 @@ void Put(const fs::path& p, const std::string& bytes)
 bool Same(const TDocument& a, const TDocument& b)
 {
     for (const TOption& o : Options())
-        if (o.Write(a, o) != o.Write(b, o)) return false;
+        if (OptionTexts(a, o) != OptionTexts(b, o)) return false;
     return true;
 }
 
@@ -55,6 +55,15 @@ TDocument Unusual()
     return doc;
 }
 
+// A list whose only entry is empty, and an entry with a line break: each
+// stays one entry.
+TDocument OddLists(const char* formula)
+{
+    TDocument doc;
+    doc.Surfaces = {{formula, SurfaceColor(1), true}};
+    return doc;
+}
+
 class SettingsFile : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("surface3d-settings-" + std::to_string(::getpid()));
@@ -67,7 +76,7 @@ protected:
 
 TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame)
 {
-    for (const TDocument& doc : {TDocument{}, Unusual()}) {
+    for (const TDocument& doc : {TDocument{}, Unusual(), OddLists(""), OddLists("x\ny")}) {
         ASSERT_EQ(WriteSettingsFile(doc, Path("s.json")), "");
         const TSettingsRead read = ReadSettingsFile(Path("s.json"));
         EXPECT_EQ(read.Error, "");
