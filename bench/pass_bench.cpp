@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/default_view.h"
+#include "plot/grid_heights.h"
 #include "plot/render_pass.h"
 #include "raster/draw.h"
 
@@ -28,6 +29,37 @@ void BM_Pass(benchmark::State& state)
 BENCHMARK(BM_Pass)
     ->ArgNames({"", "threads"})
     ->ArgsProduct({GridSizes, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Colour by height over the heights drawn: the range found first
+// (GridHeights), then the pass with viridis, lit as the plain pass is.
+void BM_PassByHeight(benchmark::State& state)
+{
+    const TFieldTexts texts = DefaultTexts(state.range(0));
+    TPassPlatform platform;
+    platform.Threads = static_cast<unsigned>(state.range(1));
+    TDraw3D plot{};
+    SetupImage(plot, ImageSide, ImageSide);
+    for (auto _ : state) {
+        const std::optional<THeightRange> range = GridHeights(texts, platform.Threads);
+        if (!range) {
+            state.SkipWithError("no range");
+            break;
+        }
+        TPassOptions options;
+        options.ByHeight.emplace(*FindPalette("viridis"), *range);
+        const TPassOutcome outcome = Plocha(plot, texts, platform, options);
+        if (outcome.End != TPassEnd::Drawn) {
+            state.SkipWithError(outcome.Err.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(plot.Image.Bits.data());
+    }
+}
+BENCHMARK(BM_PassByHeight)
+    ->ArgNames({"", "threads"})
+    ->ArgsProduct({{1000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

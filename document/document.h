@@ -8,8 +8,10 @@
 //   Text(doc.Fields, TField::EditRov) = "x^2-y^2";
 //   doc.Axes = true;
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "plot/palette.h"
 #include "plot/settings.h"
 #include "scene/surfaces.h"
 
@@ -22,4 +24,11 @@ struct TDocument {
     // MaxSurfaces - 1 of them.
     std::vector<TSceneSurface> Surfaces;
     int32_t Smooth = 1;  // smooth edges: drawn at Smooth x Smooth the size and averaged down; 1 is off
+    // Colour by height with this palette (one of Palettes), or null: the two
+    // side colours of each surface.
+    const TPalette* Palette = nullptr;
+    // The heights at the palette's ends (Lo < Hi); unset, those drawn.
+    std::optional<THeightRange> ColorRange;
+    bool Unlit = false;          // each side in its colour as it is, without the light
+    bool HideColorScale = false; // no colour scale beside a surface coloured by height
 };

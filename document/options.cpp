@@ -1,6 +1,8 @@
 #include "document/options.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "document/smooth_pass.h"
@@ -103,6 +105,55 @@ std::string ReadSurfaceHidden(TDocument& doc, const TOption& self, const std::st
     return "";
 }
 
+// The palettes by name, and "sides" for none.
+std::string ReadPalette(TDocument& doc, const TOption&, const std::string& text)
+{
+    if (text == "sides") {
+        doc.Palette = nullptr;
+        return "";
+    }
+    const TPalette* palette = FindPalette(text);
+    if (!palette) return "--palette takes sides, viridis, cividis, diverging or grey";
+    doc.Palette = palette;
+    return "";
+}
+
+// A number as C++ reads it whatever the locale, the whole text and finite.
+bool ReadNumber(std::string_view text, double& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end && std::isfinite(value);
+}
+
+// The shortest text that reads back as the same double.
+std::string NumberText(double value)
+{
+    char text[32];
+    return {text, std::to_chars(text, text + sizeof text, value).ptr};
+}
+
+// "FROM,TO" with FROM below TO; an empty text for the heights drawn.
+std::string ReadColorRange(TDocument& doc, const TOption&, const std::string& text)
+{
+    if (text.empty()) {
+        doc.ColorRange.reset();
+        return "";
+    }
+    const size_t comma = text.find(',');
+    double from = 0, to = 0;
+    if (comma == std::string::npos || !ReadNumber(std::string_view(text).substr(0, comma), from)
+        || !ReadNumber(std::string_view(text).substr(comma + 1), to) || !(from < to))
+        return "--color-range takes FROM,TO, two numbers with FROM below TO";
+    doc.ColorRange = THeightRange{from, to};
+    return "";
+}
+
+std::string WriteColorRange(const TDocument& doc, const TOption&)
+{
+    return doc.ColorRange ? NumberText(doc.ColorRange->Lo) + "," + NumberText(doc.ColorRange->Hi) : "";
+}
+
 constexpr TOption FieldRow(const char* name, char shortName, TField field, const char* label, const char* help)
 {
     return {name, shortName, TOptionKind::Text, "TEXT", help, label, field, ReadField, WriteField};
@@ -164,6 +215,31 @@ const std::array Table{
             "default) is off",
             "the view window's context menu: Smooth Edges", std::nullopt, ReadSmooth,
             [](const TDocument& doc, const TOption&) { return std::to_string(doc.Smooth); }},
+    TOption{"palette", 0, TOptionKind::Text, "NAME",
+            "colour the surface by height: viridis, cividis (viridis for readers with colour-vision deficiency), "
+            "diverging (blue below zero, white at zero, red above, for signed functions) or grey; each cell takes "
+            "the colour at the mean of its corners' heights on its front, darkened to three fifths on its back, "
+            "and the light shades it as it shades the side colours; sides, the default, keeps the two side colours",
+            "the view window's context menu: Colour", std::nullopt, ReadPalette,
+            [](const TDocument& doc, const TOption&) { return std::string(doc.Palette ? doc.Palette->Name : "sides"); }},
+    TOption{"color-range", 0, TOptionKind::Text, "FROM,TO",
+            "the heights at the ends of the --palette, FROM below TO, heights beyond them in the end colours; "
+            "by default the lowest and highest height drawn (with diverging, zero stays in the middle and the end "
+            "farther from zero reaches the palette's end)",
+            "the view window's context menu: Colour: Colour Range", std::nullopt, ReadColorRange, WriteColorRange},
+    TOption{"unlit", 0, TOptionKind::Flag, nullptr,
+            "draw each side of a cell in its colour as it is, without the light, Shine and Disp, so that colours "
+            "read true against the colour scale",
+            "the view window's context menu: Colour: Unlit", std::nullopt,
+            [](TDocument& doc, const TOption& self, const std::string& text) { return ReadFlag(doc.Unlit, self, text); },
+            [](const TDocument& doc, const TOption&) { return std::string(doc.Unlit ? "true" : "false"); }},
+    TOption{"hide-color-scale", 0, TOptionKind::Flag, nullptr,
+            "leave out the colour scale that --palette draws at the picture's right edge",
+            "the view window's context menu: Colour: Colour Scale", std::nullopt,
+            [](TDocument& doc, const TOption& self, const std::string& text) {
+                return ReadFlag(doc.HideColorScale, self, text);
+            },
+            [](const TDocument& doc, const TOption&) { return std::string(doc.HideColorScale ? "true" : "false"); }},
     TOption{"surface", 0, TOptionKind::Text, "FORMULA",
             "one more surface, drawn with the one of -f; repeat for up to 7",
             "the Surfaces window (the view window's context menu: Surfaces)", std::nullopt, ReadSurface, nullptr,

@@ -7,9 +7,11 @@
 //   TPassOutcome outcome = RenderDocument(plot, doc, platform);
 #include "document/document.h"
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "plot/render_pass.h"
+#include "scene/scene.h"
 
 // The pass over doc's fields into plot's image (set up by the caller: the
 // windows draw at their client size), and, once the pass has drawn all of it,
@@ -17,5 +19,11 @@
 // (scene/scene.h); platform.Record gets the cells that won the pixels, and
 // surfaceOfPixel, when set, the number of the surface of each (0 for the
 // formula of doc's fields, k for doc.Surfaces[k - 1]).
+// colourRange, when set, gets the range of heights the palette was laid
+// over (nothing without colour by height).
 TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform platform,
-                            std::vector<uint8_t>* surfaceOfPixel = nullptr);
+                            std::vector<uint8_t>* surfaceOfPixel = nullptr,
+                            std::optional<THeightRange>* colourRange = nullptr);
+
+// The colours a document asks for, as the scene takes them.
+TSceneColours ColoursOf(const TDocument& doc);

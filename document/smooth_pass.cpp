@@ -5,6 +5,7 @@
 
 #include "geometry/window.h"
 #include "overlay/axes.h"
+#include "overlay/color_scale.h"
 #include "raster/average_down.h"
 #include "raster/draw.h"
 
@@ -20,6 +21,7 @@ void ReduceRecord(const TSceneRecord& big, int32_t k, int32_t width, int32_t hei
     const size_t bigSize = bigWidth * static_cast<size_t>(height) * k;
     if (big.Cells.CellOfPixel.size() != bigSize || big.SurfaceOfPixel.size() != bigSize) return;
     record.Cells = big.Cells;
+    record.ColourRange = big.ColourRange;
     const size_t size = static_cast<size_t>(width) * height;
     record.Cells.CellOfPixel.assign(size, 0);
     record.SurfaceOfPixel.assign(size, 0);
@@ -42,7 +44,8 @@ void ReduceRecord(const TSceneRecord& big, int32_t k, int32_t width, int32_t hei
 
 // The scene at k times the size, brought down into plot.
 TPassOutcome SmoothScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                         TPassPlatform platform, int32_t k, TSceneRecord* record, std::vector<uint8_t>* uncovered)
+                         TPassPlatform platform, int32_t k, const TSceneColours& colours, TSceneRecord* record,
+                         std::vector<uint8_t>* uncovered)
 {
     const int32_t width = plot.Image.Width, height = plot.Image.Height;
     TDraw3D big{};
@@ -70,7 +73,7 @@ TPassOutcome SmoothScene(TDraw3D& plot, const TFieldTexts& texts, const std::vec
     };
     TPassOutcome outcome;
     try {
-        outcome = DrawScene(big, texts, further, platform, recorded ? &bigRecord : nullptr);
+        outcome = DrawScene(big, texts, further, platform, recorded ? &bigRecord : nullptr, colours);
     } catch (...) {
         bringDown();
         throw;
@@ -82,18 +85,24 @@ TPassOutcome SmoothScene(TDraw3D& plot, const TFieldTexts& texts, const std::vec
 
 } // namespace
 
-TPassOutcome SmoothSceneWithAxes(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                                 TPassPlatform platform, int32_t k, bool axes, TSceneRecord* record)
+TPassOutcome SmoothSceneWithOverlays(TDraw3D& plot, const TFieldTexts& texts,
+                                     const std::vector<TSceneSurface>& further, TPassPlatform platform, int32_t k,
+                                     const TSceneColours& colours, TOverlays overlays, TSceneRecord* record)
 {
-    if (!axes) return SmoothScene(plot, texts, further, std::move(platform), k, record, nullptr);
+    const bool scale = overlays.ColorScale && colours.Palette;
+    if (!overlays.Axes && !scale)
+        return SmoothScene(plot, texts, further, std::move(platform), k, colours, record, nullptr);
     TSceneRecord own;
     if (!record) record = &own;
     const std::function<void()> repaint = std::move(platform.Repaint);
     platform.Repaint = nullptr;
     std::vector<uint8_t> uncovered;
-    const TPassOutcome outcome = SmoothScene(plot, texts, further, std::move(platform), k, record, &uncovered);
+    const TPassOutcome outcome = SmoothScene(plot, texts, further, std::move(platform), k, colours, record,
+                                             overlays.Axes ? &uncovered : nullptr);
     if (outcome.End != TPassEnd::Drawn) return outcome;
-    DrawAxes(plot, AxesBoxOf(record->Cells), record->Cells, &uncovered);
+    if (overlays.Axes) DrawAxes(plot, AxesBoxOf(record->Cells), record->Cells, &uncovered);
+    if (scale && record->ColourRange)
+        DrawColorScale(plot.Image, THeightColours(*colours.Palette, *record->ColourRange));
     if (repaint) repaint();
     return outcome;
 }

@@ -36,8 +36,11 @@ std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, cons
     TDocument surface = doc;
     surface.Axes = false;
     surface.Smooth = 1;
-    outcome = RenderDocument(plot, surface, own);
+    surface.HideColorScale = true;
+    std::optional<THeightRange> colourRange;
+    outcome = RenderDocument(plot, surface, own, nullptr, &colourRange);
     if (outcome.End != TPassEnd::Drawn) return "";
+    if (doc.Palette && colourRange && !doc.HideColorScale) picture.SetColorScale(THeightColours(*doc.Palette, *colourRange));
     const TAxesBox box = AxesBoxOf(record);
     const TAxesBox* axes = doc.Axes ? &box : nullptr;
     return format == TPictureFormat::Pdf ? WritePdf(picture, plot, axes, path) : WriteSvg(picture, plot, axes, path);

@@ -6,6 +6,7 @@
 
 #include "base/float_state.h"
 #include "overlay/axes.h"
+#include "overlay/color_scale.h"
 
 namespace {
 
@@ -170,4 +171,5 @@ void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes
     cairo_restore(cr);
 
     if (axes) DrawAxesLayer(cr, false, plot, *axes);
+    if (scale_) DrawColorScaleOnto(cr, plot.Image.Width, plot.Image.Height, *scale_);
 }

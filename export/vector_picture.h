@@ -1,7 +1,8 @@
 #pragma once
 // A picture as shapes for a vector file: every cell the pass drew, as a
 // filled polygon in drawing order and in exactly its raster colour, under and
-// over it the axes' lines and text, as the raster picture layers them.
+// over it the axes' lines and text, as the raster picture layers them, and
+// over all the colour scale of a surface coloured by height.
 //
 //   TVectorPicture picture;
 //   platform.Drawn = picture.Collector();     // before the pass
@@ -16,11 +17,13 @@
 // outline's other half. It also widens the silhouette by half a pixel, as the
 // raster's fill, which takes in the pixels of a cell's edges, does.
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <cairo.h>
 
 #include "overlay/axes_box.h"
+#include "plot/palette.h"
 #include "plot/render_pass.h"
 
 class TVectorPicture {
@@ -30,7 +33,10 @@ public:
     // The background, the far axes edges (with axes), the cells, the rest of
     // the axes; plot is the plot state the pass drew with.
     void Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes) const;
+    // The colour scale drawn last, as the raster picture's (overlay/color_scale.h).
+    void SetColorScale(const THeightColours& colours) { scale_.emplace(colours); }
 
 private:
     std::vector<TDrawnCell> cells_;
+    std::optional<THeightColours> scale_;
 };

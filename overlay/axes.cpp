@@ -13,13 +13,14 @@
 #include FT_FREETYPE_H
 
 #include "base/float_state.h"
+#include "overlay/coverage.h"
 #include "overlay/ticks.h"
 
 namespace {
 
-constexpr double TickLength = 5;  // pixels
-constexpr double LabelGap = 3;    // between a tick's end and its number, between numbers
-constexpr double LabelSize = 11;  // pixels from baseline to baseline
+constexpr double TickLength = AxesTickLength;
+constexpr double LabelGap = AxesLabelGap;
+constexpr double LabelSize = AxesLabelSize;
 constexpr double LetterSize = 13;
 constexpr double LineWidth = 1;
 
@@ -60,6 +61,8 @@ cairo_font_face_t* LabelFace()
 
 } // namespace
 
+bool HasLabelFont() { return LabelFace() != nullptr; }
+
 void SetUpAxesContext(cairo_t* cr)
 {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
@@ -79,30 +82,6 @@ void SetUpAxesContext(cairo_t* cr)
 }
 
 namespace {
-
-// One layer of coverage (alpha only) as large as the picture.
-class TLayer {
-public:
-    TLayer(int32_t width, int32_t height)
-        : surface_(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height), cairo_surface_destroy),
-          cr_(cairo_create(surface_.get()), cairo_destroy)
-    {
-        SetUpAxesContext(cr_.get());
-    }
-    cairo_t* Cr() const { return cr_.get(); }
-    bool Ok() const { return cairo_status(cr_.get()) == CAIRO_STATUS_SUCCESS; }
-    // The coverage of one row, once everything is drawn.
-    const uint8_t* Row(int32_t row) const
-    {
-        cairo_surface_flush(surface_.get());
-        return cairo_image_surface_get_data(surface_.get())
-               + static_cast<size_t>(row) * cairo_image_surface_get_stride(surface_.get());
-    }
-
-private:
-    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface_;
-    std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr_;
-};
 
 struct TRect {
     double Left, Top, Right, Bottom;
@@ -222,11 +201,6 @@ private:
     std::vector<TRect> written_;
 };
 
-uint8_t Blend(uint8_t under, uint8_t over, unsigned alpha)
-{
-    return static_cast<uint8_t>((under * (255 - alpha) + over * alpha + 127) / 255);
-}
-
 } // namespace
 
 void DrawAxesOnto(cairo_t* far, cairo_t* near, const TDraw3D& plot, const TAxesBox& box)
@@ -250,8 +224,10 @@ void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record, con
         || record.CellOfPixel.size() != static_cast<size_t>(image.Width) * image.Height
         || (uncovered && uncovered->size() != record.CellOfPixel.size()))
         return;
-    const TLayer farLayer(image.Width, image.Height), nearLayer(image.Width, image.Height);
+    const TCoverage farLayer(image.Width, image.Height), nearLayer(image.Width, image.Height);
     if (!farLayer.Ok() || !nearLayer.Ok()) return;
+    SetUpAxesContext(farLayer.Cr());
+    SetUpAxesContext(nearLayer.Cr());
     DrawAxesOnto(farLayer.Cr(), nearLayer.Cr(), plot, box);
 
     // The far layer only where no cell was drawn, the near one everywhere.
@@ -288,21 +264,6 @@ TPassOutcome PlochaWithAxes(TDraw3D& plot, const TFieldTexts& texts, TPassPlatfo
     const TPassOutcome outcome = Plocha(plot, texts, platform);
     if (outcome.End != TPassEnd::Drawn) return outcome;
     DrawAxes(plot, AxesBoxOf(*platform.Record), *platform.Record);
-    if (repaint) repaint();
-    return outcome;
-}
-
-TPassOutcome DrawSceneWithAxes(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                               TPassPlatform platform, bool axes, TSceneRecord* record)
-{
-    if (!axes) return DrawScene(plot, texts, further, platform, record);
-    TSceneRecord own;
-    if (!record) record = &own;
-    const std::function<void()> repaint = std::move(platform.Repaint);
-    platform.Repaint = nullptr;
-    const TPassOutcome outcome = DrawScene(plot, texts, further, platform, record);
-    if (outcome.End != TPassEnd::Drawn) return outcome;
-    DrawAxes(plot, AxesBoxOf(record->Cells), record->Cells);
     if (repaint) repaint();
     return outcome;
 }

@@ -22,18 +22,15 @@
 #include "scene/scene.h"
 
 inline constexpr TColor AxesColor{64, 64, 64};
+inline constexpr double AxesTickLength = 5; // pixels
+inline constexpr double AxesLabelGap = 3;   // between a tick's end and its number, between numbers
+inline constexpr double AxesLabelSize = 11; // pixels from baseline to baseline
 
 // The pass, and with axes on, the axes over its picture once it has drawn all
 // of it (a pass that ends early draws none). The pass records which pixels
 // the cells cover into platform.Record, or into a record of its own when that
 // is unset; the repaint waits for the axes.
 TPassOutcome PlochaWithAxes(TDraw3D& plot, const TFieldTexts& texts, TPassPlatform platform, bool axes);
-// The same for the scene of the panel's formula and the further surfaces:
-// the box spans the heights of every surface drawn. The scene records into
-// `record`, or into a record of its own when the axes need one.
-TPassOutcome DrawSceneWithAxes(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                               TPassPlatform platform, bool axes, TSceneRecord* record);
-
 // The box over the ground and the heights the pass recorded: it holds every
 // cell drawn, the walk's extra column and row included, so that nothing of
 // the surface lies outside it and only far edges can hide behind it.
@@ -56,3 +53,6 @@ void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record,
 void DrawAxesOnto(cairo_t* far, cairo_t* near, const TDraw3D& plot, const TAxesBox& box);
 // The line width, line ends and font that the axes are drawn with.
 void SetUpAxesContext(cairo_t* cr);
+// Whether the font of the numbers is installed: without it lines are drawn
+// without their numbers.
+bool HasLabelFont();

@@ -84,7 +84,7 @@ void Shade(TDraw3D& eval, const TGridJob& job, const TVector3& p1, const TVector
 // Returns the end of the points done: p1, unless the block evaluator stopped
 // after a point whose integer power gave up on its products (millions of
 // them), so that the caller can stop short of the points after it.
-size_t EvaluatePoints(TRowWorker& worker, const TGridJob& job, TLine& line, size_t p0, size_t p1)
+size_t EvaluatePoints(TRowWorker& worker, const TGridJob& job, TLine& line, size_t p0, size_t p1, bool project)
 {
     TPointEnd ends[BlockPoints];
     bool settled[BlockPoints];
@@ -101,10 +101,12 @@ size_t EvaluatePoints(TRowWorker& worker, const TGridJob& job, TLine& line, size
             const uint32_t word = end;
             std::memcpy(&flags[i], &word, sizeof word);
         }
-        job.Projection.Pixels(&line.X[p], &line.Y[p], &line.Z[p], done, &line.Pixel[p], settled);
-        ForEachUnsettled(settled, done, [&](size_t i) {
-            if (!(ends[i].Text | ends[i].Fault)) ProjectByChain(worker.Eval, line, p + i);
-        });
+        if (project) {
+            job.Projection.Pixels(&line.X[p], &line.Y[p], &line.Z[p], done, &line.Pixel[p], settled);
+            ForEachUnsettled(settled, done, [&](size_t i) {
+                if (!(ends[i].Text | ends[i].Fault)) ProjectByChain(worker.Eval, line, p + i);
+            });
+        }
         p += done;
         if (done < count) return p;
     }
@@ -115,19 +117,19 @@ size_t EvaluatePoints(TRowWorker& worker, const TGridJob& job, TLine& line, size
 // or, when a point gave up, the end of the cell that uses it first: that
 // cell may end the drawing, and the points after it may cost as much again.
 size_t EvaluateCells(TRowWorker& worker, const TGridJob& job, const TLineLayout& layout, TLine& line, size_t n0,
-                     size_t n1)
+                     size_t n1, bool project = true)
 {
     const size_t end = static_cast<size_t>(layout.Begin[n1]);
     size_t p = static_cast<size_t>(layout.Begin[n0]);
     while (p < end) {
-        p = EvaluatePoints(worker, job, line, p, end);
+        p = EvaluatePoints(worker, job, line, p, end, project);
         if (p == end) break;
         // The point p - 1 gave up: finish the cell that owns it and stop.
         const size_t cell = static_cast<size_t>(
             std::upper_bound(layout.Begin.begin() + static_cast<ptrdiff_t>(n0), layout.Begin.begin() + static_cast<ptrdiff_t>(n1 + 1),
                              static_cast<int32_t>(p - 1)) - layout.Begin.begin()) - 1;
         const size_t cellEnd = static_cast<size_t>(layout.Begin[cell + 1]);
-        while (p < cellEnd) p = EvaluatePoints(worker, job, line, p, cellEnd);
+        while (p < cellEnd) p = EvaluatePoints(worker, job, line, p, cellEnd, project);
         return cell + 1;
     }
     return n1;
@@ -237,6 +239,15 @@ uint32_t Word(TPointFlags f)
 bool AnyUnevaluated(uint32_t w) { return w & 0xFFFFu; }       // EvalText, EvalFault
 uint8_t AnyUnprojected(uint32_t w) { return static_cast<uint8_t>(w >> 16); } // ProjStep
 
+// The sides of cell n (in drawing order) coloured by its height.
+TSideColours SidesByHeight(const TGridJob& job, const TLine& bottom, const TLine& top, const TLineLayout& layout,
+                           size_t n)
+{
+    const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]),
+                 c = static_cast<size_t>(layout.C[n]);
+    return job.ByHeight->At(CellHeight(bottom.Z[a], bottom.Z[b], top.Z[b], top.Z[c]));
+}
+
 // Computes cells [n0, n1) of the row, in drawing order, so that the first
 // failure met is the first the drawing meets, and nothing after it is put
 // together: the drawing ends there. The points are evaluated a stretch of
@@ -313,6 +324,8 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
                 for (size_t n = m0; n < end; ++n)
                     shadeInputs(n - m0, static_cast<size_t>(layout.A[n]), static_cast<size_t>(layout.B[n]));
             }
+            if (job.ByHeight)
+                for (size_t n = m0; n < end; ++n) shading.SetSides(n - m0, SidesByHeight(job, bottom, top, layout, n));
             std::iota(shadeSlot, shadeSlot + count, 0);
             std::fill_n(unprojected, count, uint8_t{0});
             shading.Count = count;
@@ -341,6 +354,7 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
                 const size_t i = shading.Count++;
                 shadeSlot[n - m0] = static_cast<int>(i);
                 shadeInputs(i, a, b);
+                if (job.ByHeight) shading.SetSides(i, SidesByHeight(job, bottom, top, layout, n));
                 if (unprojected[n - m0]) break;
             }
         }
@@ -405,4 +419,20 @@ bool ComputeRows(TRowWorker& worker, const TGridJob& job, TGridRow* rows, size_t
         if (ComputeRow(worker, job, rows[i], n0, n1, rowBase, failAt)) return true;
     }
     return false;
+}
+
+bool RowHeights(TRowWorker& worker, const TGridJob& job, TGridRow& row, THeights& heights)
+{
+    const size_t cells = job.Chunking.Cells;
+    const TLineLayout& layout = job.Layout(row);
+    PlacePoints(worker, job, row, 0, cells);
+    for (TLine* line : {&row.Far, &row.Near}) {
+        if (line == &row.Near && !row.ComputesNear) continue;
+        if (EvaluateCells(worker, job, layout, *line, 0, cells, false) < cells) return false;
+        for (size_t p = 0; p < layout.Points(); ++p) {
+            if (AnyUnevaluated(Word(line->Flags[p]))) return false;
+            heights.Add(line->Z[p]);
+        }
+    }
+    return true;
 }

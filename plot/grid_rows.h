@@ -17,6 +17,7 @@
 #include "base/float_fault.h"
 #include "geometry/projection_filter.h"
 #include "plot/line_layout.h"
+#include "plot/palette.h"
 #include "plot/shade.h"
 #include "plot/walk.h"
 
@@ -106,7 +107,8 @@ struct TGridJob {
     const TLineLayout* Shared; // the layout of a row that does not drift
     const TLineLayout* Own;    // that of one that does
     TShade Shade;
-    TSideColours Sides; // every cell's
+    TSideColours Sides; // every cell's, unless
+    const THeightColours* ByHeight; // set: each cell's from its height
     TProjectionFilter Projection;
     TShadeFilter ShadeFilter;
     bool Heights; // the workers keep the heights of their cells
@@ -150,3 +152,9 @@ struct TRowWorker {
 // threads, and the call returns true.
 bool ComputeRows(TRowWorker& worker, const TGridJob& job, TGridRow* rows, size_t count, size_t n0, size_t n1,
                  std::atomic<int64_t>& failAt);
+
+// The values of the formula at the points of the row's lines that the row
+// computes (its far line, and its near one when ComputesNear), added to
+// heights; nothing is projected or shaded. False when the evaluation of a
+// point failed: the points after it are left out.
+bool RowHeights(TRowWorker& worker, const TGridJob& job, TGridRow& row, THeights& heights);

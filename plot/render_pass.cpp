@@ -430,9 +430,10 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     const size_t chunk = std::max<size_t>(64, cells / (4 * threads) + 1);
     const TChunking chunking{cells, (chunk + StretchColumns - 1) / StretchColumns * StretchColumns, leftwards};
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
-    const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp);
+    const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp, options.WithoutLight);
     const TGridJob job{&program, &cols, plot.DY, chunking, upwards, &shared, &own, shade, options.Sides,
-                       TProjectionFilter(plot), TShadeFilter(plot, shade), platform.Record != nullptr};
+                       options.ByHeight ? &*options.ByHeight : nullptr, TProjectionFilter(plot),
+                       TShadeFilter(plot, shade), platform.Record != nullptr};
     const TDraw3D geometry = GeometryOf(plot);
     // A block holds about 32768 cells: small enough that two stay in memory
     // on any grid, big enough to keep the threads' steps few.

@@ -37,6 +37,12 @@ void ShadeCell(TDraw3D& plot, const TShade& shade, const TSideColours& sides)
     const double normalLength = VecLength(plot, normal);
     const bool front = CosAngle(plot, toEye, VecLength(plot, toEye), normal, normalLength) > 0;
     const TColor base = front ? sides.Front : sides.Back;
+    if (shade.WithoutLight) {
+        plot.ColorR = base.R;
+        plot.ColorG = base.G;
+        plot.ColorB = base.B;
+        return;
+    }
     const double cosLight = CosAngle(plot, normal, normalLength, plot.LightDir, VecLength(plot, plot.LightDir));
     if (front ? cosLight > 0 : cosLight < 0) {
         // |cos|^(0.025 Gloss) * 0.02 Light, shared by the three channels.
@@ -121,12 +127,17 @@ void ShadeCell(TDraw3D& plot, const TShade& shade, const TSideColours& sides)
 // colour): base dP, the product's rounding (u, ShadeCell's e) and the sum's
 // (u, ShadeCell's e then u stored):
 // dv = 1.01 (255 (dP + 1.001u |P|) + 2.001u (255 |P| + |Disp|)) for all three.
+// The bound takes the largest base, so it holds for any colour of sides, the
+// same for every cell or one per cell (colour by height).
 // Truncation: ShadeCell's channel w is a double within dv of v. Rounding is
 // monotone and leaves a double as it is, so lo = fl(v - dv) <= w <= fl(v +
 // dv) = hi, whether or not dv reaches half a unit of v (below it, lo or hi
 // may be v itself); truncation is monotone too, so when lo and hi truncate
 // to the same integer, so does w. The clamp is settled when lo >= 255, as
 // then w >= 255 (a w of exactly 255 truncates to 255 as well).
+//
+// Without the light, ShadeCell stops after the side: the side's decision and
+// its bounds are the same, and the colour is the side's, with no bound.
 //
 // Faults: ShadeCell stores edges, normal, eye vector, lengths and dot
 // products (no overflow while all stay below 2^500 and their products below
@@ -312,7 +323,8 @@ TLighting LightingOf(const TDraw3D& plot, const TShade& shade)
     return l;
 }
 
-TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade) : eye_(plot.Eye), lighting_(LightingOf(plot, shade))
+TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
+    : eye_(plot.Eye), lighting_(LightingOf(plot, shade)), withoutLight_(shade.WithoutLight)
 {
     double lightLength = 0;
     try {
@@ -344,11 +356,16 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
     // cosine with the eye.
     const TSideStep side = SideStep(eye_, p1, p2, p3);
     if (!side.InRange) return false;
-    if (side.Length + side.LengthBound < ShortNormal) return unlit();
+    const auto own = [&](const TColor& c) {
+        rgb[0] = c.R, rgb[1] = c.G, rgb[2] = c.B;
+        return true;
+    };
+    if (side.Length + side.LengthBound < ShortNormal) return withoutLight_ ? own(sides.Back) : unlit();
     // Short enough that no cosine underflows.
     if (!(side.Length - side.LengthBound > LongNormal && side.Length < LongestNormal)) return false;
     if (!(Abs(side.EyeDot) > side.EyeBound && Abs(side.EyeDot) > LeastDot)) return false;
     const bool front = side.EyeDot > 0;
+    if (withoutLight_) return own(front ? sides.Front : sides.Back);
 
     // The light: lit when it falls on the side the eye sees.
     const TLightStep light = LightStep(side, lighting_);
@@ -518,6 +535,19 @@ SURFACE3D_VECTOR_CODE void TShadeFilter::LaneColours(TShadeCells& cells, size_t 
     const W eyeBound = t1 * (All<N>(EyeDotW) * w + All<N>(Underflow));
     const W eyeSettled = And(Greater(Abs(eyeDot), eyeBound), Greater(Abs(eyeDot), All<N>(LeastDot)));
     const W front = Greater(eyeDot, All<N>(0));
+    if (withoutLight_) {
+        // The side's own colour; a normal too short for the cosines shows the back.
+        const W shown = AndNot(tooShort, front);
+        I32<N> rgb = All32<N>(0);
+        for (int ch = 0; ch < 3; ++ch) {
+            const I32<N> byte = Truncated(
+                Choose(shown, Load<N>(cells.Front[ch] + first), Load<N>(cells.Back[ch] + first)));
+            rgb = rgb | (ch == 0 ? byte : ch == 1 ? ShiftLeft32<8>(byte) : ShiftLeft32<16>(byte));
+        }
+        Store32(rgb, cells.Rgb + first);
+        StoreBits<N>(Mask(inRange) & (Mask(tooShort) | Mask(And(longEnough, eyeSettled))), cells.Settled + first);
+        return;
+    }
 
     // The light.
     const W lightDot = (nx * All<N>(l.Light.X) + ny * All<N>(l.Light.Y)) + nz * All<N>(l.Light.Z);

@@ -26,14 +26,20 @@ struct TShade {
     long double GlossPower; // 0.025 * Gloss
     long double Intensity;  // 0.02 * Light
     double Disp;
+    // Each side in its colour as it is, without the light and Disp: the
+    // colours then read true against a colour scale.
+    bool WithoutLight = false;
 };
 
 // The shading constants of a pass from its Light, Gloss and Disp settings.
-inline TShade ShadeOf(double Light, double Gloss, double Disp) { return {0.025L * Gloss, 0.02L * Light, Disp}; }
+inline TShade ShadeOf(double Light, double Gloss, double Disp, bool withoutLight = false)
+{
+    return {0.025L * Gloss, 0.02L * Light, Disp, withoutLight};
+}
 
 // Sets ColorR, ColorG, ColorB: the side of the cell that faces the eye, in
 // its colour of sides lit when the light falls on that same side, else grey
-// at Disp.
+// at Disp; without the light, the side's colour itself.
 void ShadeCell(TDraw3D& plot, const TShade& shade, const TSideColours& sides);
 
 // The corners P1, P2, P3 of up to Capacity cells, coordinate by coordinate,
@@ -86,4 +92,5 @@ private:
     TLighting lighting_;
     uint8_t unlit_ = 0;
     bool unlitFaults_ = false;
+    bool withoutLight_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include "base/float_state.h"
 #include "formula/formula.h"
+#include "plot/grid_heights.h"
 #include "scene/composite.h"
 
 namespace {
@@ -24,19 +25,50 @@ unsigned CompositeThreads(unsigned wanted)
 // An error of the formula, not of the settings every surface shares.
 bool OfFormula(const TPassOutcome& outcome) { return !outcome.BadField && outcome.Err != ErrBadWalk; }
 
+TFieldTexts TextsOf(const TFieldTexts& texts, const TMember& member)
+{
+    TFieldTexts own = texts;
+    Text(own, TField::EditRov) = member.Formula;
+    return own;
+}
+
+// The members' options for colours: the light, and a palette over the
+// range (found over every member when not given). The range laid, if any.
+std::optional<THeightRange> Colour(std::vector<TMember>& members, const TFieldTexts& texts,
+                                   const TSceneColours& colours, unsigned threads)
+{
+    std::optional<THeightRange> range = colours.Range;
+    if (colours.Palette && !range)
+        for (const TMember& member : members) {
+            const std::optional<THeightRange> own = GridHeights(TextsOf(texts, member), threads);
+            if (!own) {
+                range.reset();
+                break;
+            }
+            range = range ? THeightRange{std::min(range->Lo, own->Lo), std::max(range->Hi, own->Hi)} : *own;
+        }
+    for (TMember& member : members) {
+        member.Options.WithoutLight = colours.WithoutLight;
+        if (colours.Palette && range) member.Options.ByHeight.emplace(*colours.Palette, *range);
+    }
+    return colours.Palette ? range : std::nullopt;
+}
+
 } // namespace
 
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                       TPassPlatform platform, TSceneRecord* record)
+                       TPassPlatform platform, TSceneRecord* record, const TSceneColours& colours)
 {
     std::vector<TMember> members{{0, Text(texts, TField::EditRov), {}}};
     for (size_t k = 0; k < further.size() && k + 1 < MaxSurfaces; ++k)
         if (further[k].Visible)
             members.push_back({static_cast<int>(k + 1), further[k].Formula, OptionsOf(further[k].Color)});
+    const std::optional<THeightRange> range = Colour(members, texts, colours, platform.Threads);
+    if (record) record->ColourRange = range;
 
     platform.Record = record ? &record->Cells : nullptr;
     if (members.size() == 1) {
-        const TPassOutcome outcome = Plocha(plot, texts, platform);
+        const TPassOutcome outcome = Plocha(plot, texts, platform, members[0].Options);
         if (record) record->SurfaceOfPixel.assign(record->Cells.CellOfPixel.size(), 0);
         return outcome;
     }
@@ -59,8 +91,7 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
             };
         own.Threads = platform.Threads;
         own.Record = &records[i];
-        TFieldTexts surfaceTexts = texts;
-        Text(surfaceTexts, TField::EditRov) = members[i].Formula;
+        const TFieldTexts surfaceTexts = TextsOf(texts, members[i]);
         const std::string label = SurfaceLabel(members[i].Number + 1, members[i].Formula);
         TPassOutcome outcome;
         try {

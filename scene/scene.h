@@ -14,12 +14,26 @@
 // pass come after the surface's label: "Surface 2 (ln(x)): Nepřípustný
 // argument logaritmu".
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/float_fault.h"
+#include "plot/palette.h"
 #include "plot/render_pass.h"
 #include "scene/surfaces.h"
+
+// How the surfaces are coloured: each in its two side colours, or all of
+// them by height with one palette over one range of heights, so that one
+// colour scale reads them all.
+struct TSceneColours {
+    const TPalette* Palette = nullptr; // null: the side colours
+    // The heights at the palette's ends; unset, the lowest and highest z of
+    // every surface drawn (plot/grid_heights.h), or the side colours when a
+    // surface's pass would end early and has no such range.
+    std::optional<THeightRange> Range;
+    bool WithoutLight = false; // TShade::WithoutLight
+};
 
 struct TSceneRecord {
     // The cell that drew each pixel, of the surface that won it; the ground
@@ -28,10 +42,12 @@ struct TSceneRecord {
     // Per pixel, the number of the surface that won it (0 the panel's
     // formula, k further[k - 1]); meaningful where Cells names a cell.
     std::vector<uint8_t> SurfaceOfPixel;
+    // The range the palette was laid over, when the surfaces were coloured by height.
+    std::optional<THeightRange> ColourRange;
 };
 
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                       TPassPlatform platform, TSceneRecord* record = nullptr);
+                       TPassPlatform platform, TSceneRecord* record = nullptr, const TSceneColours& colours = {});
 
 // A floating-point fault of one of several surfaces: the runtime's text
 // after the surface's label.

@@ -29,7 +29,12 @@ TColor SurfaceColor(int number);
 // strong), made darker where that leaves it too close to the front.
 TColor BackColorOf(TColor front);
 
-inline TPassOptions OptionsOf(TColor front) { return {{front, BackColorOf(front)}}; }
+inline TPassOptions OptionsOf(TColor front)
+{
+    TPassOptions options;
+    options.Sides = {front, BackColorOf(front)};
+    return options;
+}
 
 // "Surface 2 (x/2)": number counts from 1, as the windows show them.
 std::string SurfaceLabel(int number, const std::string& formula);

@@ -33,6 +33,9 @@ TEST(Options, EveryRowWritesBackWhatItRead)
     const TCase cases[] = {
         {"formula", " sin(x) * 2 "}, {"x1", "abc"}, {"y2", ""},  {"size", "1x16384"},
         {"axes", "true"},            {"axes", "false"},
+        {"palette", "viridis"},      {"palette", "sides"}, {"palette", "diverging"},
+        {"color-range", "-1.5,2"},   {"color-range", ""},  {"color-range", "1e-300,0.1"},
+        {"unlit", "true"},           {"hide-color-scale", "true"},
     };
     for (const TCase& c : cases) {
         TDocument doc;
@@ -47,6 +50,9 @@ TEST(Options, MalformedValuesChangeNothing)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"size", "0x5"}, {"size", "16385x1"}, {"size", "5x5x"}, {"size", ""}, {"axes", "yes"}, {"axes", ""},
+        {"palette", "Viridis"}, {"palette", ""}, {"color-range", "2,1"}, {"color-range", "1,1"},
+        {"color-range", "1"}, {"color-range", "a,b"}, {"color-range", "1,inf"}, {"color-range", "1,2,3"},
+        {"color-range", " 1,2"}, {"color-range", "1,1e999"}, {"unlit", "1"},
     };
     for (const auto& [name, text] : cases) {
         TDocument doc;

@@ -13,8 +13,10 @@
 
 // Returns "" or the error text that ended the loop. With `backToFront` the
 // cells are visited away from the eye's side, from positions of the same walk,
-// each corner still evaluated anew.
-inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts, bool backToFront = false)
+// each corner still evaluated anew. The options colour the cells: their
+// sides, or by height, with or without the light.
+inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts, bool backToFront = false,
+                                 const TPassOptions& options = {})
 {
     TSettings s;
     TField bad{};
@@ -23,7 +25,11 @@ inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts, bool b
     std::string err;
     TPostfix program = CompilePostfix(plot, s.Formula, err);
     if (!err.empty()) return err;
-    const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp);
+    const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp, options.WithoutLight);
+    auto sides = [&] {
+        return options.ByHeight ? options.ByHeight->At(CellHeight(plot.P1.Z, plot.P2.Z, plot.P3.Z, plot.P4.Z))
+                                : options.Sides;
+    };
     auto add = [](double a, double b) { return Store(static_cast<long double>(a) + b); };
     auto sub = [](double a, double b) { return Store(static_cast<long double>(a) - b); };
     auto corner = [&](TVertex& p) {
@@ -52,7 +58,7 @@ inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts, bool b
                     plot.Y = ys[c];
                     if (!corner(*ps[c])) return err;
                 }
-                ShadeCell(plot, shade, SideColours);
+                ShadeCell(plot, shade, sides());
                 DrawFacet(plot, plot.P1, plot.P2, plot.P3, plot.ColorR, plot.ColorG, plot.ColorB);
                 DrawFacet(plot, plot.P3, plot.P4, plot.P1, plot.ColorR, plot.ColorG, plot.ColorB);
             }
@@ -70,7 +76,7 @@ inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts, bool b
             if (!corner(plot.P3)) return err;
             plot.X = sub(plot.X, plot.DX);
             if (!corner(plot.P4)) return err;
-            ShadeCell(plot, shade, SideColours);
+            ShadeCell(plot, shade, sides());
             DrawFacet(plot, plot.P1, plot.P2, plot.P3, plot.ColorR, plot.ColorG, plot.ColorB);
             DrawFacet(plot, plot.P3, plot.P4, plot.P1, plot.ColorR, plot.ColorG, plot.ColorB);
             plot.Y = sub(plot.Y, plot.DY);

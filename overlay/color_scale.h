@@ -1,0 +1,24 @@
+#pragma once
+// The colour scale beside a surface coloured by height: a bar at the
+// picture's right edge in the palette's colours, the low end of the range at
+// its foot and the high end at its top, ticks at round steps (1, 2 or 5
+// times a power of ten) with their numbers to its right, written as the axes
+// write theirs, in their colour and font. Over the heights drawn its numbers
+// are those of the z axis.
+//
+//   DrawColorScale(plot.Image, colours);                        // into the picture
+//   DrawColorScaleOnto(cr, doc.Width, doc.Height, colours);     // as shapes, 1 unit a pixel
+//
+// The bar's rows take the colour of the front of a cell at the height of the
+// row's middle, unlit: what the surface shows with --unlit. A picture too
+// small to hold the bar beside a surface (under 70 pixels high, or a bar that
+// would reach the left half) gets none.
+#include <cstdint>
+
+#include <cairo.h>
+
+#include "base/image.h"
+#include "plot/palette.h"
+
+void DrawColorScale(TImage& image, const THeightColours& colours);
+void DrawColorScaleOnto(cairo_t* cr, int32_t width, int32_t height, const THeightColours& colours);
