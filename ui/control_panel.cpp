@@ -1,5 +1,7 @@
 #include "ui/control_panel.h"
 
+#include "ui/colour_menu.h"
+
 #include <algorithm>
 
 #include <QCoreApplication>
@@ -184,6 +186,7 @@ TDocument TControl_Panel::Document() const
     doc.Axes = draw3D_->Axes();
     doc.Surfaces = surfaces_->Further();
     doc.Smooth = draw3D_->Smooth();
+    draw3D_->Colours()->Fill(doc);
     return doc;
 }
 
@@ -201,6 +204,7 @@ void TControl_Panel::Open(const TSettingsRead& read)
         const QSignalBlocker quiet(draw3D_->AxesAction());
         draw3D_->AxesAction()->setChecked(doc.Axes);
         draw3D_->SetSmooth(doc.Smooth, false);
+        draw3D_->Colours()->Show(doc);
     }
     surfaces_->SetFurther(doc.Surfaces);
     if (std::none_of(read.Keys.begin(), read.Keys.end(),
@@ -252,6 +256,7 @@ void TControl_Panel::SetDraw3D()
             surfaces_->activateWindow();
         });
         connect(view, &TDraw3DWindow::smoothChanged, this, &TControl_Panel::Plocha);
+        connect(view->Colours(), &TColourMenu::changed, this, &TControl_Panel::Plocha);
         connect(view, &TDraw3DWindow::vectorSaveRequested, this, &TControl_Panel::SaveVector);
     });
 }

@@ -1,5 +1,7 @@
 #include "ui/view_window.h"
 
+#include "ui/colour_menu.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -70,6 +72,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
         smoothChoices_.append(choice);
     }
     smooth->setMenu(smoothMenu);
+    colours_ = new TColourMenu(this);
     surfaces_ = new QAction(tr("Surfaces…"), this);
     surfaces_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     connect(surfaces_, &QAction::triggered, this, &TDraw3DWindow::surfacesRequested);
@@ -80,6 +83,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(copy);
     addAction(axes_);
     addAction(smooth);
+    addAction(colours_->menuAction());
     addAction(fit_);
     addAction(surfaces_);
     setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -18,6 +18,7 @@
 #include "ui/surface_readout.h"
 
 class QAction;
+class TColourMenu;
 
 class TDraw3DWindow : public QWidget {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
     int Smooth() const { return smooth_; }
     // Checks K's choice; `announce` emits smoothChanged when it changed.
     void SetSmooth(int k, bool announce = true);
+    // The context menu's "Colour": the side colours or colour by height.
+    TColourMenu* Colours() const { return colours_; }
     // The context menu's "Surfaces…": asks for the Surfaces window.
     QAction* SurfacesAction() const { return surfaces_; }
 
@@ -116,6 +119,7 @@ private:
     QAction* axes_;
     QList<QAction*> smoothChoices_; // off, 2 x 2, 3 x 3, 4 x 4
     int smooth_ = 1;
+    TColourMenu* colours_;
     QAction* fit_;
     bool outside_ = false;
     std::optional<QPoint> panFrom_;

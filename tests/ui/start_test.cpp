@@ -184,7 +184,7 @@ private slots:
         for (const QAction* action : view.actions())
             menu << action->text() + " " + action->shortcut().toString();
         QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Smooth Edges ",
-                                    "Fit to window F", "Surfaces… Ctrl+U", "Open… Ctrl+O",
+                                    "Colour ", "Fit to window F", "Surfaces… Ctrl+U", "Open… Ctrl+O",
                                     "Open Recent ", "Save Settings As… Ctrl+Shift+S"}));
         QCOMPARE(view.contextMenuPolicy(), Qt::ActionsContextMenu);
         QStringList smooth;
