@@ -164,8 +164,11 @@ QLineEdit* TControl_Panel::Edit(TField field, int left, int top, int width, int 
     // What the field means, in the words of the command line's help.
     for (const TOption& o : Options())
         if (o.Field == field)
-            edit->setToolTip(QStringLiteral("<p>%1 (<tt>--%2</tt>)</p>")
-                                 .arg(QString::fromUtf8(o.Help).toHtmlEscaped(), QString::fromUtf8(o.Name)));
+            // The option's name with hyphens that do not break, so it
+            // stays on one line.
+            edit->setToolTip(QStringLiteral("<p>%1 (<tt>%2</tt>)</p>")
+                                 .arg(QString::fromUtf8(o.Help).toHtmlEscaped(),
+                                      QString::fromUtf8("--" + std::string(o.Name)).replace(u'-', QChar(0x2011))));
     // Enter draws as Start does, the window's top edge first brought into
     // proportion as leaving the field would.
     connect(edit, &QLineEdit::returnPressed, this, [this, edit] {
