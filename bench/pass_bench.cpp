@@ -57,6 +57,38 @@ void BM_PassByHeight(benchmark::State& state)
         benchmark::DoNotOptimize(plot.Image.Bits.data());
     }
 }
+// Its two parts: the range alone, and the pass over a fixed range.
+void BM_GridHeights(benchmark::State& state)
+{
+    const TFieldTexts texts = DefaultTexts(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(GridHeights(texts, static_cast<unsigned>(state.range(1))));
+}
+BENCHMARK(BM_GridHeights)
+    ->ArgNames({"", "threads"})
+    ->ArgsProduct({{1000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_PassByHeightFixedRange(benchmark::State& state)
+{
+    const TFieldTexts texts = DefaultTexts(state.range(0));
+    TPassPlatform platform;
+    platform.Threads = static_cast<unsigned>(state.range(1));
+    TDraw3D plot{};
+    SetupImage(plot, ImageSide, ImageSide);
+    TPassOptions options;
+    options.ByHeight.emplace(*FindPalette("viridis"), THeightRange{-4, 0});
+    for (auto _ : state) {
+        Plocha(plot, texts, platform, options);
+        benchmark::DoNotOptimize(plot.Image.Bits.data());
+    }
+}
+BENCHMARK(BM_PassByHeightFixedRange)
+    ->ArgNames({"", "threads"})
+    ->ArgsProduct({{1000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCHMARK(BM_PassByHeight)
     ->ArgNames({"", "threads"})
     ->ArgsProduct({{1000}, {1, 0}})

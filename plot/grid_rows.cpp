@@ -239,13 +239,15 @@ uint32_t Word(TPointFlags f)
 bool AnyUnevaluated(uint32_t w) { return w & 0xFFFFu; }       // EvalText, EvalFault
 uint8_t AnyUnprojected(uint32_t w) { return static_cast<uint8_t>(w >> 16); } // ProjStep
 
-// The sides of cell n (in drawing order) coloured by its height.
-TSideColours SidesByHeight(const TGridJob& job, const TLine& bottom, const TLine& top, const TLineLayout& layout,
-                           size_t n)
+// The sides of cell n (in drawing order), coloured by its height, into place i of shading.
+inline void SetSidesByHeight(const TGridJob& job, const TLine& bottom, const TLine& top, const TLineLayout& layout,
+                             size_t n, TShadeCells& shading, size_t i)
 {
     const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]),
                  c = static_cast<size_t>(layout.C[n]);
-    return job.ByHeight->At(CellHeight(bottom.Z[a], bottom.Z[b], top.Z[b], top.Z[c]));
+    const TSideColours sides = job.ByHeight->At(CellHeight(bottom.Z[a], bottom.Z[b], top.Z[b], top.Z[c]));
+    shading.Front[0][i] = sides.Front.R, shading.Front[1][i] = sides.Front.G, shading.Front[2][i] = sides.Front.B;
+    shading.Back[0][i] = sides.Back.R, shading.Back[1][i] = sides.Back.G, shading.Back[2][i] = sides.Back.B;
 }
 
 // Computes cells [n0, n1) of the row, in drawing order, so that the first
@@ -325,7 +327,7 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
                     shadeInputs(n - m0, static_cast<size_t>(layout.A[n]), static_cast<size_t>(layout.B[n]));
             }
             if (job.ByHeight)
-                for (size_t n = m0; n < end; ++n) shading.SetSides(n - m0, SidesByHeight(job, bottom, top, layout, n));
+                for (size_t n = m0; n < end; ++n) SetSidesByHeight(job, bottom, top, layout, n, shading, n - m0);
             std::iota(shadeSlot, shadeSlot + count, 0);
             std::fill_n(unprojected, count, uint8_t{0});
             shading.Count = count;
@@ -354,7 +356,7 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
                 const size_t i = shading.Count++;
                 shadeSlot[n - m0] = static_cast<int>(i);
                 shadeInputs(i, a, b);
-                if (job.ByHeight) shading.SetSides(i, SidesByHeight(job, bottom, top, layout, n));
+                if (job.ByHeight) SetSidesByHeight(job, bottom, top, layout, n, shading, i);
                 if (unprojected[n - m0]) break;
             }
         }

@@ -15,7 +15,7 @@ TColor PaletteColour(const TPalette& palette, double place)
 {
     const std::span<const TPaletteStop> stops = palette.Stops;
     const double x = std::clamp(place, 0.0, 1.0) * static_cast<double>(stops.size() - 1);
-    const size_t i = std::min(static_cast<size_t>(x), stops.size() - 2);
+    const size_t i = std::min(static_cast<size_t>(static_cast<int>(x)), stops.size() - 2);
     const double f = x - static_cast<double>(i);
     const TPaletteStop &a = stops[i], &b = stops[i + 1];
     const auto byte = [f](double from, double to) {
@@ -38,18 +38,8 @@ THeightColours::THeightColours(const TPalette& palette, THeightRange range) : pa
         span_ = 0.5 * range.Hi - 0.5 * range.Lo;
     }
     reach_ = std::max(std::fabs(range.Lo), std::fabs(range.Hi));
-}
-
-// No step can overflow: a height strictly inside the range lies less than the
-// span from Lo, and the quotient of a diverging palette is at most 1 in size.
-double THeightColours::Place(double height) const
-{
-    if (palette_->Diverging) {
-        if (!(reach_ > 0)) return 0.5;
-        return 0.5 + 0.5 * (std::clamp(height, -reach_, reach_) / reach_);
+    for (int level = 0; level < Levels; ++level) {
+        const TColor front = PaletteColour(palette, static_cast<double>(level) / (Levels - 1));
+        levels_[static_cast<size_t>(level)] = {front, DarkerBack(front)};
     }
-    if (!(range_.Lo < range_.Hi)) return 0.5;
-    if (!(height > range_.Lo)) return 0;
-    if (!(height < range_.Hi)) return 1;
-    return (scale_ * height - scale_ * range_.Lo) / span_;
 }

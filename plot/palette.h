@@ -12,6 +12,7 @@
 // palette's colour at that height and its back the same colour darkened to
 // three fifths, so that the two sides stay apart wherever the light leaves
 // them their colours.
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -57,22 +58,38 @@ TColor DarkerBack(TColor front);
 // colour everywhere). A diverging one puts its middle at height 0 and its
 // ends at -m and m, m the larger of |Lo| and |Hi|, so that equal distances
 // from zero take equally strong colours. Heights beyond take the end colour.
+// The place of a height is rounded to one of Levels steps from 0 to 1 (four
+// to a stop of the largest tables), whose colours are made once: a cell's
+// colour is then a lookup.
 class THeightColours {
 public:
+    static constexpr int Levels = 1024;
+
     THeightColours(const TPalette& palette, THeightRange range);
-    // The place of a height in the palette, 0 to 1.
-    double Place(double height) const;
-    TSideColours At(double height) const
+    // The place of a height in the palette, 0 to 1. No step can overflow: a
+    // height strictly inside the range lies less than the span from Lo, and
+    // the quotient of a diverging palette is at most 1 in size.
+    double Place(double height) const
     {
-        const TColor front = PaletteColour(*palette_, Place(height));
-        return {front, DarkerBack(front)};
+        if (palette_->Diverging) {
+            if (!(reach_ > 0)) return 0.5;
+            return 0.5 + 0.5 * (std::clamp(height, -reach_, reach_) / reach_);
+        }
+        if (!(range_.Lo < range_.Hi)) return 0.5;
+        if (!(height > range_.Lo)) return 0;
+        if (!(height < range_.Hi)) return 1;
+        return (scale_ * height - scale_ * range_.Lo) / span_;
     }
+    // The step of a place, 0 to Levels - 1.
+    static int Level(double place) { return static_cast<int>(place * (Levels - 1) + 0.5); }
+    TSideColours At(double height) const { return levels_[static_cast<size_t>(Level(Place(height)))]; }
     const TPalette& Palette() const { return *palette_; }
     THeightRange Range() const { return range_; }
 
 private:
     const TPalette* palette_;
     THeightRange range_;
+    std::array<TSideColours, Levels> levels_;
     double span_ = 0;  // Hi - Lo, or half of it where the difference overflows (scale_ 0.5)
     double scale_ = 1;
     double reach_ = 0; // m, for a diverging palette

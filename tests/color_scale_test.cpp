@@ -55,7 +55,6 @@ TEST(ColorScale, BarAndTicksStandWhereTheirHeightsAre)
     ASSERT_GT(left, 250);
     EXPECT_EQ(right - left + 1, 12);
     for (int32_t r : {100, 180, 399}) EXPECT_EQ(At(plot.Image, left + 5, r), rowColour(r)) << r;
-    EXPECT_EQ(rowColour(100), PaletteColour(*doc.Palette, 0.5 / 300 + (1 - 1.0 / 300)));
     // Tick marks to the right of the bar: dark at the ticks' rows only.
     auto dark = [&](int32_t r) { return At(plot.Image, right + 3, r).R < 128; };
     for (int32_t r : {100, 160, 220, 280, 340, 399}) EXPECT_TRUE(dark(r)) << r;

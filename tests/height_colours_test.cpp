@@ -68,7 +68,9 @@ TEST(Palettes, TheRangesEndsTakeThePalettesEnds)
                      + " at " + std::to_string(c.Height));
         EXPECT_EQ(colours.Place(c.Height), c.Place);
         const TSideColours sides = colours.At(c.Height);
-        EXPECT_EQ(sides.Front, PaletteColour(Named(c.Palette), c.Place));
+        const int level = THeightColours::Level(c.Place);
+        EXPECT_EQ(sides.Front, PaletteColour(Named(c.Palette), level / (THeightColours::Levels - 1.0)));
+        if (c.Place == 0 || c.Place == 1) EXPECT_EQ(sides.Front, PaletteColour(Named(c.Palette), c.Place));
         EXPECT_EQ(sides.Back, DarkerBack(sides.Front));
     }
 }
@@ -161,7 +163,7 @@ TEST(RenderPass, UnlitCellsShowTheirSidesColours)
     TPassOptions options;
     options.ByHeight.emplace(Named("viridis"), THeightRange{0, 2});
     options.WithoutLight = true;
-    const TColor front = PaletteColour(Named("viridis"), 0.5);
+    const TColor front = THeightColours(Named("viridis"), {0, 2}).At(1).Front;
     for (const auto& [beta, colour] : {std::pair{"30", front}, std::pair{"-30", DarkerBack(front)}}) {
         TDraw3D plot = NewPlot();
         ASSERT_EQ(Plocha(plot, Texts({{F::EditRov, "1"}, {F::EditBeta, beta}}), {}, options).End, TPassEnd::Drawn);
