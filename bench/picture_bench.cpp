@@ -50,7 +50,7 @@ void BM_VectorFile(benchmark::State& state)
     for (auto _ : state) {
         TPassOutcome outcome;
         const std::string err =
-            WriteVectorPicture(pdf ? TPictureFormat::Pdf : TPictureFormat::Svg, doc, path, outcome, platform);
+            WriteVectorPicture(pdf ? TPictureFormat::Pdf : TPictureFormat::Svg, doc, "", path, outcome, platform);
         if (!err.empty() || outcome.End != TPassEnd::Drawn) {
             state.SkipWithError(err.empty() ? outcome.Err.c_str() : err.c_str());
             break;

@@ -19,6 +19,7 @@
 #include "document/options.h"
 #include "document/render.h"
 #include "export/picture_file.h"
+#include "export/picture_settings.h"
 #include "document/settings_file.h"
 #include "framing/fit.h"
 #include "framing/outside.h"
@@ -84,11 +85,11 @@ void PrintHelp()
                             "picture with a small margin, at the angles given; when the eye is inside or too near "
                             "the box around the surface, first move it out along its direction (--dist); the "
                             "window's key F");
-    PrintEntry("    --settings FILE", "the settings to start from: a settings file, or a PNG that surface3d drew (the "
-                                      "options given beside it override it, in any order)");
+    PrintEntry("    --settings FILE", "the settings to start from: a settings file, or a PNG, SVG or PDF that surface3d "
+                                      "drew (the options given beside it override it, in any order)");
     PrintEntry("    --write-settings FILE", "write the settings in effect into FILE (JSON), with or without -o");
-    PrintEntry("-o, --output FILE", "the picture file to draw into: PNG (which keeps the settings that drew it), or "
-                                    "SVG or PDF by its extension");
+    PrintEntry("-o, --output FILE", "the picture file to draw into: PNG, or SVG or PDF by its extension; each keeps "
+                                    "the settings that drew it");
     PrintEntry("    --eval X Y", "print f(X, Y) instead of drawing");
     PrintEntry("-h, --help", "this list");
     PrintEntry("    --version", "the program's version");
@@ -161,10 +162,20 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     TPassPlatform platform;
     TTerminalProgress progress;
     if (isatty(STDERR_FILENO)) platform.Progress = std::ref(progress);
+    // The picture keeps the settings that drew it, so that opening it
+    // restores them; once it is drawn, the warning says when it cannot.
+    std::string why;
+    std::string settings = SettingsText(doc, why);
+    const auto warn = [&] {
+        if (!why.empty())
+            std::fprintf(stderr, "surface3d-render: warning: the picture does not keep its settings: %s\n",
+                         why.c_str());
+    };
     if (format != TPictureFormat::Png) {
         TPassOutcome outcome;
-        const std::string err = WriteVectorPicture(format, doc, out, outcome, platform);
+        const std::string err = WriteVectorPicture(format, doc, settings, out, outcome, platform);
         if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError);
+        warn();
         if (!err.empty()) return Error(err, ExitError);
         return 0;
     }
@@ -179,13 +190,9 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
         return Error(std::string(fault.what()) + ".", ExitFault, FaultHints(doc, fault, plot));
     }
     if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError, PassHints(doc, outcome, plot));
-    // The picture keeps the settings that drew it, so that opening it restores them.
+    warn();
     std::vector<TPngText> texts;
-    std::string why;
-    if (std::string json = SettingsText(doc, why); why.empty())
-        texts.push_back({SettingsPngKeyword, std::move(json)});
-    else
-        std::fprintf(stderr, "surface3d-render: warning: the picture does not keep its settings: %s\n", why.c_str());
+    if (why.empty()) texts.push_back({SettingsPngKeyword, std::move(settings)});
     if (std::string err = WritePng(plot.Image, out, texts); !err.empty()) return Error(err, ExitError);
     if (SurfaceOutside(plot, record)) std::fprintf(stderr, "surface3d-render: warning: %s\n", OutsideWarning);
     return 0;
@@ -264,7 +271,7 @@ int Run(int argc, char** argv)
     if (eval && (!out.empty() || !settingsOut.empty())) return Usage("give either -o FILE.png or --eval X Y");
     if (!eval && out.empty() && settingsOut.empty()) return Usage("give either -o FILE.png or --eval X Y");
     if (!settingsIn.empty()) {
-        TSettingsRead read = ReadSettingsFile(settingsIn);
+        TSettingsRead read = ReadSettingsOrPicture(settingsIn);
         if (!read.Error.empty()) return Error(read.Error, ExitError);
         for (const std::string& warning : read.Warnings)
             std::fprintf(stderr, "surface3d-render: warning: %s\n", warning.c_str());

@@ -69,13 +69,6 @@ std::string VersionText() { return std::to_string(SettingsMajor) + "." + std::to
 // JSON nests no deeper than this in a file of ours; deeper is refused as hostile.
 constexpr int MaxDepth = 16;
 
-TSettingsRead Failed(const std::string& source, const std::string& cause)
-{
-    TSettingsRead read;
-    read.Error = "cannot open " + source + ": " + cause;
-    return read;
-}
-
 // nlohmann's text without its prefix and without the bytes it last read
 // (which may be anything): "line 3, column 7: syntax error ...".
 std::string ParseCause(const std::string& what)
@@ -150,24 +143,24 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
     try {
         json = TJson::parse(text.begin(), text.end(), watch);
     } catch (const TJson::exception& e) {
-        return Failed(source, ParseCause(e.what()));
+        return SettingsFailure(source, ParseCause(e.what()));
     }
-    if (tooDeep) return Failed(source, "not a settings file: nested deeper than " + std::to_string(MaxDepth));
-    if (!json.is_object()) return Failed(source, "not a settings file: not a JSON object");
-    if (!duplicate.empty()) return Failed(source, "the key " + Quoted(duplicate) + " stands twice");
+    if (tooDeep) return SettingsFailure(source, "not a settings file: nested deeper than " + std::to_string(MaxDepth));
+    if (!json.is_object()) return SettingsFailure(source, "not a settings file: not a JSON object");
+    if (!duplicate.empty()) return SettingsFailure(source, "the key " + Quoted(duplicate) + " stands twice");
     const auto format = json.find("format");
     if (format == json.end() || *format != SettingsFormat)
-        return Failed(source, std::string("not a settings file: \"format\" is not \"") + SettingsFormat + "\"");
+        return SettingsFailure(source, std::string("not a settings file: \"format\" is not \"") + SettingsFormat + "\"");
     const auto versionKey = json.find("version");
     const std::optional<std::pair<int, int>> version =
         versionKey != json.end() && versionKey->is_string() ? ParseVersion(versionKey->get<std::string>())
                                                             : std::nullopt;
-    if (!version) return Failed(source, "\"version\" is not a text such as \"" + VersionText() + "\"");
+    if (!version) return SettingsFailure(source, "\"version\" is not a text such as \"" + VersionText() + "\"");
     if (version->first > SettingsMajor)
-        return Failed(source, "written by a newer surface3d (settings version " + versionKey->get<std::string>() +
+        return SettingsFailure(source, "written by a newer surface3d (settings version " + versionKey->get<std::string>() +
                                   "; this one reads " + std::to_string(SettingsMajor) + ".x)");
     if (version->first < SettingsMajor)
-        return Failed(source, "settings version " + versionKey->get<std::string>() + " is not known");
+        return SettingsFailure(source, "settings version " + versionKey->get<std::string>() + " is not known");
 
     TSettingsRead read;
     // Lists are read after the rest, element by element across them in the
@@ -183,7 +176,7 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
         }
         if (option->Entries) {
             if (!value.is_array())
-                return Failed(source, "the key " + Quoted(key) + " holds " + std::string(value.type_name()) +
+                return SettingsFailure(source, "the key " + Quoted(key) + " holds " + std::string(value.type_name()) +
                                           " where it takes a list");
             lists.emplace_back(option, &value);
             read.Keys.push_back(option->Name);
@@ -192,10 +185,10 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
         const TKindCodec& codec = CodecOf(option->Kind);
         const std::optional<std::string> optionText = codec.FromJson(value);
         if (!optionText)
-            return Failed(source, "the key " + Quoted(key) + " holds " + std::string(value.type_name()) +
+            return SettingsFailure(source, "the key " + Quoted(key) + " holds " + std::string(value.type_name()) +
                                       " where it takes " + codec.Wants);
         if (std::string err = option->Read(read.Doc, *option, *optionText); !err.empty())
-            return Failed(source, "the key " + Quoted(key) + ": " + err);
+            return SettingsFailure(source, "the key " + Quoted(key) + ": " + err);
         read.Keys.push_back(option->Name);
     }
     std::sort(lists.begin(), lists.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -208,10 +201,10 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
             const std::optional<std::string> optionText = codec.FromJson((*list)[i]);
             const std::string key = Quoted(option->Name);
             if (!optionText)
-                return Failed(source, "the key " + key + " holds " + std::string((*list)[i].type_name()) +
+                return SettingsFailure(source, "the key " + key + " holds " + std::string((*list)[i].type_name()) +
                                           " in its list where it takes " + codec.Wants);
             if (std::string err = option->Read(read.Doc, *option, *optionText); !err.empty())
-                return Failed(source, "the key " + key + ": " + err);
+                return SettingsFailure(source, "the key " + key + ": " + err);
         }
     return read;
 }
@@ -220,18 +213,18 @@ TSettingsRead ReadSettingsPng(std::string_view bytes, const std::string& source)
 {
     std::optional<std::string> text;
     if (std::string err = FindPngText(bytes, SettingsPngKeyword, MaxSettingsBytes, text); !err.empty())
-        return Failed(source, err);
-    if (!text) return Failed(source, "the picture holds no settings (it was not drawn by surface3d)");
+        return SettingsFailure(source, err);
+    if (!text) return SettingsFailure(source, NoSettingsCause);
     return ReadSettingsText(*text, source);
 }
 
 TSettingsRead ReadSettingsFile(const std::string& path)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return Failed(path, std::strerror(errno));
+    if (!file) return SettingsFailure(path, std::strerror(errno));
     struct stat info;
-    if (::fstat(::fileno(file.get()), &info) != 0) return Failed(path, std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return Failed(path, std::strerror(EISDIR));
+    if (::fstat(::fileno(file.get()), &info) != 0) return SettingsFailure(path, std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return SettingsFailure(path, std::strerror(EISDIR));
 
     static constexpr unsigned char PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     unsigned char head[8];
@@ -241,12 +234,12 @@ TSettingsRead ReadSettingsFile(const std::string& path)
         std::rewind(file.get());
         std::optional<std::string> text;
         if (std::string err = FindPngText(file.get(), SettingsPngKeyword, MaxSettingsBytes, text); !err.empty())
-            return Failed(path, err);
-        if (!text) return Failed(path, "the picture holds no settings (it was not drawn by surface3d)");
+            return SettingsFailure(path, err);
+        if (!text) return SettingsFailure(path, NoSettingsCause);
         return ReadSettingsText(*text, path);
     }
     const std::string tooLarge = "larger than " + std::to_string(MaxSettingsBytes >> 20) + " MB, too large for settings";
-    if (S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) > MaxSettingsBytes) return Failed(path, tooLarge);
+    if (S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) > MaxSettingsBytes) return SettingsFailure(path, tooLarge);
     // A pipe tells no size: it is read up to the limit and no further.
     std::string text(reinterpret_cast<const char*>(head), headLength);
     char block[4096];
@@ -255,9 +248,16 @@ TSettingsRead ReadSettingsFile(const std::string& path)
         text.append(block, n);
         if (n < sizeof block) break;
     }
-    if (std::ferror(file.get())) return Failed(path, std::strerror(errno));
-    if (text.size() > MaxSettingsBytes) return Failed(path, tooLarge);
+    if (std::ferror(file.get())) return SettingsFailure(path, std::strerror(errno));
+    if (text.size() > MaxSettingsBytes) return SettingsFailure(path, tooLarge);
     return ReadSettingsText(text, path);
+}
+
+TSettingsRead SettingsFailure(const std::string& source, const std::string& cause)
+{
+    TSettingsRead read;
+    read.Error = "cannot open " + source + ": " + cause;
+    return read;
 }
 
 std::string WriteSettingsFile(const TDocument& doc, const std::string& path)

@@ -30,6 +30,9 @@ inline constexpr const char* SettingsPngKeyword = "surface3d";
 // A settings file is a few hundred bytes; a larger file is refused unread.
 inline constexpr size_t MaxSettingsBytes = 1 << 20;
 
+// Why a picture that keeps no settings cannot be opened, in every format.
+inline constexpr const char* NoSettingsCause = "the picture holds no settings (it was not drawn by surface3d)";
+
 struct TSettingsRead {
     TDocument Doc;                  // the defaults, with what the file gives
     std::vector<std::string> Keys;  // the option names the file gives, in its order
@@ -46,4 +49,6 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
 TSettingsRead ReadSettingsFile(const std::string& path);
 // A PNG in memory (as fuzzing feeds it).
 TSettingsRead ReadSettingsPng(std::string_view bytes, const std::string& source);
+// A read that failed: "cannot open SOURCE: CAUSE".
+TSettingsRead SettingsFailure(const std::string& source, const std::string& cause);
 std::string WriteSettingsFile(const TDocument& doc, const std::string& path);

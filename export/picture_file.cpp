@@ -20,8 +20,8 @@ std::optional<TPictureFormat> PictureFormatOf(const std::string& path)
     return std::nullopt;
 }
 
-std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& path,
-                               TPassOutcome& outcome, const TPassPlatform& platform)
+std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& settings,
+                               const std::string& path, TPassOutcome& outcome, const TPassPlatform& platform)
 {
     const TFloatState state; // the shapes' coordinates are computed here
     TDraw3D plot{};
@@ -43,5 +43,6 @@ std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, cons
     if (doc.Palette && colourRange && !doc.HideColorScale) picture.SetColorScale(THeightColours(*doc.Palette, *colourRange));
     const TAxesBox box = AxesBoxOf(record);
     const TAxesBox* axes = doc.Axes ? &box : nullptr;
-    return format == TPictureFormat::Pdf ? WritePdf(picture, plot, axes, path) : WriteSvg(picture, plot, axes, path);
+    return format == TPictureFormat::Pdf ? WritePdf(picture, plot, axes, settings, path)
+                                         : WriteSvg(picture, plot, axes, settings, path);
 }

@@ -5,7 +5,7 @@
 //   std::optional<TPictureFormat> format = PictureFormatOf("surface.svg");  // Svg
 //   if (!format) /* refuse the name, saying PictureExtensions */;
 //   TPassOutcome outcome;
-//   std::string err = WriteVectorPicture(*format, doc, "surface.svg", outcome);
+//   std::string err = WriteVectorPicture(*format, doc, SettingsText(doc, why), "surface.svg", outcome);
 #include <optional>
 #include <string>
 
@@ -21,8 +21,8 @@ inline constexpr const char* PictureExtensions = ".png, .svg or .pdf";
 // extension the program cannot write.
 std::optional<TPictureFormat> PictureFormatOf(const std::string& path);
 
-// Draws doc and writes its picture as an SVG or PDF file. A pass that does
-// not draw everything writes nothing and leaves its outcome; returns "" or
-// the write's error.
-std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& path,
-                               TPassOutcome& outcome, const TPassPlatform& platform = {});
+// Draws doc and writes its picture as an SVG or PDF file that keeps the
+// settings text (none when empty). A pass that does not draw everything
+// writes nothing and leaves its outcome; returns "" or the write's error.
+std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& settings,
+                               const std::string& path, TPassOutcome& outcome, const TPassPlatform& platform = {});

@@ -270,6 +270,31 @@ TEST_F(Cli, APictureOpensAsTheSettingsThatDrewIt)
     EXPECT_EQ(ReadSettingsFile(json).Doc.Fields, read.Doc.Fields);
 }
 
+// SVG and PDF files keep their settings too: --settings with one draws the
+// PNG that the same options draw.
+TEST_F(Cli, AVectorPictureOpensAsTheSettingsThatDrewIt)
+{
+    const std::vector<std::string> options = {"-f", "x^2/4-y", "--alfa", "250", "--segments-x", "12", "--axes",
+                                              "--size", "120x90"};
+    std::vector<std::string> direct = options;
+    direct.insert(direct.end(), {"-o", Png()});
+    ASSERT_EQ(Run(direct).code, 0);
+    TImage expected;
+    ASSERT_EQ(ReadPng(Png(), expected), "");
+    for (const char* name : {"v.svg", "v.pdf"}) {
+        const std::string vector = (dir / name).string(), again = (dir / "again.png").string();
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"-o", vector});
+        TRun run = Run(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        run = Run({"--settings", vector, "-o", again});
+        ASSERT_EQ(run.code, 0) << run.err;
+        TImage drawn;
+        ASSERT_EQ(ReadPng(again, drawn), "");
+        EXPECT_EQ(DifferentPixels(drawn, expected), 0) << name;
+    }
+}
+
 // The options given beside --settings override the file wherever they stand;
 // the top edge a file holds is kept as written, one left out follows the
 // picture's proportions.

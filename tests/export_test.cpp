@@ -49,7 +49,7 @@ protected:
         doc.Axes = axes;
         doc.Smooth = smooth;
         TPassOutcome outcome;
-        EXPECT_EQ(WriteVectorPicture(format, doc, path, outcome), "");
+        EXPECT_EQ(WriteVectorPicture(format, doc, "", path, outcome), "");
         EXPECT_EQ(outcome.End, TPassEnd::Drawn);
         return path;
     }

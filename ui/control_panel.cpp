@@ -18,6 +18,7 @@
 
 #include "document/hints.h"
 #include "document/options.h"
+#include "document/settings_file.h"
 #include "export/picture_file.h"
 #include "framing/fit.h"
 #include "framing/outside.h"
@@ -318,11 +319,14 @@ void TControl_Panel::SetWindowFields(const TFieldTexts& texts)
 void TControl_Panel::SaveVector(const QString& path)
 {
     Guarded(this, [&] {
-        // The picture shown, drawn again as shapes from what the fields say now.
+        // The picture shown, drawn again as shapes from what the fields say
+        // now; the file keeps those settings, as a PNG does.
+        const TDocument doc = Document();
+        std::string why;
+        const std::string settings = SettingsText(doc, why);
         TPassOutcome outcome;
-        const std::string err =
-            WriteVectorPicture(*PictureFormatOf(QFile::encodeName(path).toStdString()), Document(),
-                               QFile::encodeName(path).toStdString(), outcome);
+        const std::string err = WriteVectorPicture(*PictureFormatOf(QFile::encodeName(path).toStdString()), doc,
+                                                   settings, QFile::encodeName(path).toStdString(), outcome);
         if (outcome.End == TPassEnd::Error) return Report(outcome, {}, {});
         if (!err.empty()) ShowErrorBox(draw3D_.get(), QString::fromStdString(err));
     });

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "export/picture_settings.h"
 #include "ui/error_report.h"
 
 namespace {
@@ -76,7 +77,7 @@ bool TSettingsActions::eventFilter(QObject* watched, QEvent* event)
 
 bool TSettingsActions::OpenFile(const QString& path)
 {
-    TSettingsRead read = ReadSettingsFile(Native(path));
+    TSettingsRead read = ReadSettingsOrPicture(Native(path));
     if (!read.Error.empty()) {
         ShowErrorBox(parent_, QString::fromStdString(read.Error));
         return false;
@@ -106,7 +107,7 @@ QString TSettingsActions::SaveSettings(const QString& path)
 void TSettingsActions::AskAndOpen()
 {
     const QString path = QFileDialog::getOpenFileName(parent_, tr("Open"), QString(),
-                                                      tr("Settings or pictures (*.json *.png);;All files (*)"));
+                                                      tr("Settings or pictures (*.json *.png *.svg *.pdf);;All files (*)"));
     if (!path.isEmpty()) Guarded(parent_, [&] { OpenFile(path); });
 }
 

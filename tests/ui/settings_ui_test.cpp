@@ -81,23 +81,29 @@ private slots:
         QCOMPARE(AsRgb(QImage(path)), AsRgb(second.Draw3D()->Picture()));
     }
 
-    // A picture of the command line, dropped on either window, opens as the
-    // same picture at its size; the proportional top edge it drew with stays.
+    // A picture of the command line (PNG, SVG or PDF), dropped on either
+    // window, opens as the same picture at its size; the proportional top
+    // edge it drew with stays.
     void aDroppedPictureOfTheCommandLine_data()
     {
         QTest::addColumn<bool>("onPanel");
-        QTest::newRow("on the view window") << false;
-        QTest::newRow("on the panel") << true;
+        QTest::addColumn<QString>("name");
+        QTest::newRow("on the view window") << false << "cli.png";
+        QTest::newRow("on the panel") << true << "cli.png";
+        QTest::newRow("an SVG") << false << "cli.svg";
+        QTest::newRow("a PDF") << true << "cli.pdf";
     }
     void aDroppedPictureOfTheCommandLine()
     {
         QFETCH(bool, onPanel);
+        QFETCH(QString, name);
         TCapturedBoxes boxes;
         QTemporaryDir dir;
-        const QString path = dir.filePath("cli.png");
-        QCOMPARE(QProcess::execute(SURFACE3D_RENDER, {"-f", "2*exp(-x^2-y^2)", "--alfa", "225", "--x1", "-3",
-                                                      "--size", "320x240", "--axes", "-o", path}),
-                 0);
+        const QString png = dir.filePath("cli.png"), path = dir.filePath(name);
+        for (const QString& out : {png, path})
+            QCOMPARE(QProcess::execute(SURFACE3D_RENDER, {"-f", "2*exp(-x^2-y^2)", "--alfa", "225", "--x1", "-3",
+                                                          "--size", "320x240", "--axes", "-o", out}),
+                     0);
         TControl_Panel panel;
         QWidget* target = onPanel ? static_cast<QWidget*>(&panel) : panel.Draw3D();
         QVERIFY(target->acceptDrops());
@@ -113,8 +119,8 @@ private slots:
         QCOMPARE(panel.EditY2->text(), QStringLiteral("0.50"));
         QCOMPARE(panel.Draw3D()->width(), 320);
         TImage cli;
-        QCOMPARE(ReadPng(path.toStdString(), cli), std::string());
-        QCOMPARE(AsRgb(panel.Draw3D()->Picture()), AsRgb(QImage(path)));
+        QCOMPARE(ReadPng(png.toStdString(), cli), std::string());
+        QCOMPARE(AsRgb(panel.Draw3D()->Picture()), AsRgb(QImage(png)));
     }
 
     void whatCannotBeOpenedChangesNothing_data()
@@ -126,6 +132,9 @@ private slots:
                                                                  "while parsing value - invalid literal";
         QTest::newRow("a future version") << QByteArray(R"({"format": "surface3d settings", "version": "3.1"})")
                                           << "written by a newer surface3d (settings version 3.1; this one reads 1.x)";
+        QTest::newRow("an SVG of another program") << QByteArray("<svg><g/></svg>")
+                                                   << "the picture holds no settings (it was not drawn by surface3d)";
+        QTest::newRow("a broken PDF") << QByteArray("%PDF-1.4\nbroken") << "not a PDF file that can be read";
     }
     void whatCannotBeOpenedChangesNothing()
     {

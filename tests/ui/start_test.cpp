@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "export/picture_settings.h"
 #include "ui_test_support.h"
 
 class StartTest : public QObject {
@@ -198,6 +199,10 @@ private slots:
             QFile file(vector);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(file.read(5) == QByteArray(vector.endsWith(".svg") ? "<?xml" : "%PDF-"));
+            // It keeps the settings, as a PNG does.
+            const TSettingsRead read = ReadSettingsOrPicture(QFile::encodeName(vector).toStdString());
+            QCOMPARE(QString::fromStdString(read.Error), QString());
+            QCOMPARE(read.Doc.Fields, panel.Document().Fields);
         }
 
         // Smooth edges draw at once; the picture differs along its edges only.
