@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 bool Same(const TDocument& a, const TDocument& b)
 {
     for (const TOption& o : Options())
-        if (o.Write(a, o) != o.Write(b, o)) return false;
+        if (OptionTexts(a, o) != OptionTexts(b, o)) return false;
     return true;
 }
 
@@ -39,7 +39,7 @@ TDocument Awkward()
     doc.Height = 60;
     doc.Axes = true;
     doc.Smooth = 2;
-    doc.Surfaces = {{"1<2 & \"q\" ]]> (\\) ž \xEF\xBF\xBE\xEF\xBF\xBF\xEF\xB7\x90\xF4\x8F\xBF\xBF\t", SurfaceColor(1), false}};
+    doc.Surfaces = {{"1<2 & \"q\" ]]> (\\) ž \xEF\xBF\xBE\xEF\xBF\xBF\xEF\xB7\x90\xF4\x8F\xBF\xBF\t\n", SurfaceColor(1), false}};
     return doc;
 }
 
