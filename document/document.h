@@ -31,4 +31,6 @@ struct TDocument {
     std::optional<THeightRange> ColorRange;
     bool Unlit = false;          // each side in its colour as it is, without the light
     bool HideColorScale = false; // no colour scale beside a surface coloured by height
+    bool Holes = false;                 // cells where a formula fails are left out
+    std::optional<THeightRange> ZRange; // every surface cut to these heights
 };

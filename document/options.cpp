@@ -154,6 +154,27 @@ std::string WriteColorRange(const TDocument& doc, const TOption&)
     return doc.ColorRange ? NumberText(doc.ColorRange->Lo) + "," + NumberText(doc.ColorRange->Hi) : "";
 }
 
+// "FROM,TO" with FROM below TO; "" for none.
+std::string ReadZRange(TDocument& doc, const TOption&, const std::string& text)
+{
+    if (text.empty()) {
+        doc.ZRange.reset();
+        return "";
+    }
+    const size_t comma = text.find(',');
+    THeightRange range{};
+    if (comma == std::string::npos || !ReadNumber(std::string_view(text).substr(0, comma), range.Lo)
+        || !ReadNumber(std::string_view(text).substr(comma + 1), range.Hi) || !(range.Lo < range.Hi))
+        return "--z-range takes FROM,TO: two numbers, FROM below TO, as in -5,5";
+    doc.ZRange = range;
+    return "";
+}
+
+std::string WriteZRange(const TDocument& doc, const TOption&)
+{
+    return doc.ZRange ? NumberText(doc.ZRange->Lo) + "," + NumberText(doc.ZRange->Hi) : "";
+}
+
 constexpr TOption FieldRow(const char* name, char shortName, TField field, const char* label, const char* help)
 {
     return {name, shortName, TOptionKind::Text, "TEXT", help, label, field, ReadField, WriteField};
@@ -240,6 +261,17 @@ const std::array Table{
                 return ReadFlag(doc.HideColorScale, self, text);
             },
             [](const TDocument& doc, const TOption&) { return std::string(doc.HideColorScale ? "true" : "false"); }},
+    TOption{"holes", 0, TOptionKind::Flag, nullptr,
+            "leave holes where a formula is undefined (outside a function's domain, a division by zero, an "
+            "overflow) and draw the rest, as sqrt(4-x^2-y^2) its half sphere; a grid with nothing defined is an "
+            "error",
+            "the view window's context menu: Leave holes where undefined", std::nullopt,
+            [](TDocument& doc, const TOption& self, const std::string& text) { return ReadFlag(doc.Holes, self, text); },
+            [](const TDocument& doc, const TOption&) { return std::string(doc.Holes ? "true" : "false"); }},
+    TOption{"z-range", 0, TOptionKind::Text, "FROM,TO",
+            "draw only what lies between the heights FROM and TO, each cell cut along the planes z = FROM and "
+            "z = TO, as -5,5 keeps 1/x from its walls; empty for no range",
+            "the view window's context menu: Height Range", std::nullopt, ReadZRange, WriteZRange},
     TOption{"surface", 0, TOptionKind::Text, "FORMULA",
             "one more surface, drawn with the one of -f; repeat for up to 7",
             "the Surfaces window (the view window's context menu: Surfaces)", std::nullopt, ReadSurface, nullptr,

@@ -15,6 +15,8 @@ TSceneColours ColoursOf(const TDocument& doc)
     return colours;
 }
 
+TSceneCut SceneCutOf(const TDocument& doc) { return {doc.Holes, doc.ZRange}; }
+
 TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform platform,
                             std::vector<uint8_t>* surfaceOfPixel, std::optional<THeightRange>* colourRange)
 {
@@ -28,9 +30,9 @@ TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform p
     const TOverlays overlays{doc.Axes, !doc.HideColorScale};
     const TPassOutcome outcome =
         smooth == 1 ? DrawSceneWithOverlays(plot, doc.Fields, doc.Surfaces, std::move(platform), colours, overlays,
-                                            recorded ? &scene : nullptr)
+                                            recorded ? &scene : nullptr, SceneCutOf(doc))
                     : SmoothSceneWithOverlays(plot, doc.Fields, doc.Surfaces, std::move(platform), smooth, colours,
-                                              overlays, recorded ? &scene : nullptr);
+                                              overlays, recorded ? &scene : nullptr, SceneCutOf(doc));
     if (cells) *cells = std::move(scene.Cells);
     if (surfaceOfPixel) *surfaceOfPixel = std::move(scene.SurfaceOfPixel);
     if (colourRange) *colourRange = scene.ColourRange;

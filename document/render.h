@@ -13,6 +13,9 @@
 #include "plot/render_pass.h"
 #include "scene/scene.h"
 
+// The holes and the height range of doc, for the pass of every surface.
+TSceneCut SceneCutOf(const TDocument& doc);
+
 // The pass over doc's fields into plot's image (set up by the caller: the
 // windows draw at their client size), and, once the pass has drawn all of it,
 // the overlays that doc asks for. Every visible surface of doc is drawn

@@ -45,7 +45,7 @@ void ReduceRecord(const TSceneRecord& big, int32_t k, int32_t width, int32_t hei
 // The scene at k times the size, brought down into plot.
 TPassOutcome SmoothScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
                          TPassPlatform platform, int32_t k, const TSceneColours& colours, TSceneRecord* record,
-                         std::vector<uint8_t>* uncovered)
+                         std::vector<uint8_t>* uncovered, const TSceneCut& cut)
 {
     const int32_t width = plot.Image.Width, height = plot.Image.Height;
     TDraw3D big{};
@@ -73,7 +73,7 @@ TPassOutcome SmoothScene(TDraw3D& plot, const TFieldTexts& texts, const std::vec
     };
     TPassOutcome outcome;
     try {
-        outcome = DrawScene(big, texts, further, platform, recorded ? &bigRecord : nullptr, colours);
+        outcome = DrawScene(big, texts, further, platform, recorded ? &bigRecord : nullptr, colours, cut);
     } catch (...) {
         bringDown();
         throw;
@@ -87,18 +87,19 @@ TPassOutcome SmoothScene(TDraw3D& plot, const TFieldTexts& texts, const std::vec
 
 TPassOutcome SmoothSceneWithOverlays(TDraw3D& plot, const TFieldTexts& texts,
                                      const std::vector<TSceneSurface>& further, TPassPlatform platform, int32_t k,
-                                     const TSceneColours& colours, TOverlays overlays, TSceneRecord* record)
+                                     const TSceneColours& colours, TOverlays overlays, TSceneRecord* record,
+                                     const TSceneCut& cut)
 {
     const bool scale = overlays.ColorScale && colours.Palette;
     if (!overlays.Axes && !scale)
-        return SmoothScene(plot, texts, further, std::move(platform), k, colours, record, nullptr);
+        return SmoothScene(plot, texts, further, std::move(platform), k, colours, record, nullptr, cut);
     TSceneRecord own;
     if (!record) record = &own;
     const std::function<void()> repaint = std::move(platform.Repaint);
     platform.Repaint = nullptr;
     std::vector<uint8_t> uncovered;
     const TPassOutcome outcome = SmoothScene(plot, texts, further, std::move(platform), k, colours, record,
-                                             overlays.Axes ? &uncovered : nullptr);
+                                             overlays.Axes ? &uncovered : nullptr, cut);
     if (outcome.End != TPassEnd::Drawn) return outcome;
     if (overlays.Axes) DrawAxes(plot, AxesBoxOf(record->Cells), record->Cells, &uncovered);
     if (scale && record->ColourRange)

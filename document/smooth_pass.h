@@ -28,4 +28,5 @@ inline constexpr int32_t MaxSmoothSide = 16384;
 
 TPassOutcome SmoothSceneWithOverlays(TDraw3D& plot, const TFieldTexts& texts,
                                      const std::vector<TSceneSurface>& further, TPassPlatform platform, int32_t k,
-                                     const TSceneColours& colours, TOverlays overlays, TSceneRecord* record);
+                                     const TSceneColours& colours, TOverlays overlays, TSceneRecord* record,
+                                     const TSceneCut& cut = {});

@@ -21,4 +21,4 @@ struct TOverlays {
 // palette was laid over.
 TPassOutcome DrawSceneWithOverlays(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
                                    TPassPlatform platform, const TSceneColours& colours, TOverlays overlays,
-                                   TSceneRecord* record);
+                                   TSceneRecord* record, const TSceneCut& cut = {});

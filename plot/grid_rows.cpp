@@ -14,6 +14,7 @@
 #include "base/vector_code.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
+#include "plot/height_cut.h"
 
 void TLine::Resize(const TLineLayout& layout)
 {
@@ -250,11 +251,49 @@ inline void SetSidesByHeight(const TGridJob& job, const TLine& bottom, const TLi
     shading.Back[0][i] = sides.Back.R, shading.Back[1][i] = sides.Back.G, shading.Back[2][i] = sides.Back.B;
 }
 
+// Marks the cells [m0, m1) of the row, all evaluated, projected and shaded,
+// that the height range cuts or leaves out, and widens the stretch's reach by
+// the pixels of the cut pieces, so that the bands that skip the stretch by its
+// reach skip nothing of them. A piece that cannot be placed makes its cell a hole.
+void MarkHeights(const TDraw3D& eval, const TGridJob& job, TGridRow& row, size_t m0, size_t m1, TReach& reach)
+{
+    const TLineLayout& layout = job.Layout(row);
+    for (size_t n = m0; n < m1; ++n) {
+        TCellColor& color = row.Color[job.Chunking.Column(n)];
+        if (color.Fault) continue; // a hole
+        TVector3 corner[4];
+        TPixelPoint pixel[4];
+        double z[4];
+        for (int c = 0; c < 4; ++c) {
+            const TCorner at = row.Corner(layout, n, c);
+            corner[c] = {at.X, at.Y, at.Z};
+            pixel[c] = at.Pixel;
+            z[c] = at.Z;
+        }
+        const TCellCut cut = CutOf(z, *job.ZRange);
+        if (cut == TCellCut::Inside) continue;
+        if (cut == TCellCut::Outside) {
+            color.Fault = CellOutside;
+            continue;
+        }
+        TCutPieces pieces;
+        if (!CutCell(eval, *job.ZRange, corner, pixel, pieces)) {
+            color.Fault = CellHole;
+            continue;
+        }
+        color.Fault = pieces.Count[0] + pieces.Count[1] ? CellCut : CellOutside;
+        for (int t = 0; t < 2; ++t) reach.Add(ReachOfPixels(pieces.Pixel[t], pieces.Count[t]));
+    }
+}
+
 // Computes cells [n0, n1) of the row, in drawing order, so that the first
 // failure met is the first the drawing meets, and nothing after it is put
 // together: the drawing ends there. The points are evaluated a stretch of
 // cells at a time; then the stretch's cells are put together in order.
 // True when the row holds a failure, or lies past one found elsewhere.
+// With Marks, a failing cell may be a hole instead, and cells are marked
+// against the height range (job.Holes, job.ZRange).
+template <bool Marks>
 bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n0, size_t n1, int64_t rowBase,
                 std::atomic<int64_t>& failAt)
 {
@@ -346,6 +385,12 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
                 const uint32_t failed =
                     Word(bottom.Flags[a]) | Word(bottom.Flags[b]) | Word(top.Flags[b]) | Word(top.Flags[c]);
                 unprojected[n - m0] = AnyUnprojected(failed);
+                if constexpr (Marks) {
+                    if (job.Holes && failed) { // a hole: no heights, no shading
+                        shadeSlot[n - m0] = -1;
+                        continue;
+                    }
+                }
                 if (AnyUnevaluated(failed)) {
                     shadeSlot[n - m0] = -1;
                     stop = n + 1;
@@ -378,6 +423,8 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
                 for (size_t i = 0; i < shading.Count; ++i) std::memcpy(first - i, &shading.Rgb[i], sizeof(uint32_t));
             else
                 std::memcpy(first, shading.Rgb, shading.Count * sizeof(uint32_t));
+            if constexpr (Marks)
+                if (job.ZRange) MarkHeights(eval, job, row, m0, end, row.Reach[k / StretchColumns]);
             m0 = end;
             continue;
         }
@@ -394,12 +441,20 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
                           shading.Sides(i), color);
             }
             if (i < 0 || color.Fault | unprojected[n - m0]) {
+                if constexpr (Marks) {
+                    if (job.Holes) {
+                        color.Fault = CellHole;
+                        continue;
+                    }
+                }
                 const int64_t failed = rowBase + static_cast<int64_t>(n);
                 for (int64_t seen = failAt.load(); failed < seen && !failAt.compare_exchange_weak(seen, failed);) {
                 }
                 return true;
             }
         }
+        if constexpr (Marks)
+            if (job.ZRange) MarkHeights(eval, job, row, m0, stop, row.Reach[k / StretchColumns]);
         if (stop < end) return true; // past a failure found elsewhere
         m0 = end;
     }
@@ -418,7 +473,9 @@ bool ComputeRows(TRowWorker& worker, const TGridJob& job, TGridRow* rows, size_t
 {
     for (size_t i = 0; i < count; ++i) {
         const int64_t rowBase = static_cast<int64_t>(i * job.Chunking.Cells);
-        if (ComputeRow(worker, job, rows[i], n0, n1, rowBase, failAt)) return true;
+        if (job.Marks() ? ComputeRow<true>(worker, job, rows[i], n0, n1, rowBase, failAt)
+                        : ComputeRow<false>(worker, job, rows[i], n0, n1, rowBase, failAt))
+            return true;
     }
     return false;
 }

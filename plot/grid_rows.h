@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "geometry/projection_filter.h"
 #include "plot/line_layout.h"
 #include "plot/palette.h"
+#include "plot/pass_options.h"
 #include "plot/shade.h"
 #include "plot/walk.h"
 
@@ -76,8 +78,16 @@ struct TReach {
 
 struct TCellColor {
     uint8_t R, G, B;
-    uint8_t Fault; // 0, or 1 + FaultKind of the shading
+    uint8_t Fault; // 0, or 1 + FaultKind of the shading, or one of the marks below
 };
+// Marks of a cell with holes or a height range, above every 1 + FaultKind: the
+// cell is drawn cut to the range (its colour kept), lies wholly outside it, or
+// is a hole (a corner or its shading failed; nothing else of it is known).
+inline constexpr uint8_t CellCut = 0xFD;
+inline constexpr uint8_t CellOutside = 0xFE;
+inline constexpr uint8_t CellHole = 0xFF;
+// A fault the drawing meets, not a mark.
+inline bool IsFault(uint8_t fault) { return fault != 0 && fault < CellCut; }
 
 // One row of cells. Its near line is the side met first in drawing order;
 // when the row before it ends on the same line, bit for bit, it is that
@@ -112,6 +122,11 @@ struct TGridJob {
     TProjectionFilter Projection;
     TShadeFilter ShadeFilter;
     bool Heights; // the workers keep the heights of their cells
+    bool Holes;   // a failing cell is a hole (CellHole), and the pass goes on
+    std::optional<THeightRange> ZRange; // cells cut or outside it are marked so
+    // Whether cells may carry marks: without, the pass is compiled as it was
+    // before holes and ranges, and looks at no cell for them.
+    bool Marks() const { return Holes || ZRange.has_value(); }
 
     const TLineLayout& Layout(const TGridRow& row) const { return row.Drifts ? *Own : *Shared; }
 };

@@ -41,6 +41,7 @@ TColor PaletteColour(const TPalette& palette, double place);
 
 struct THeightRange {
     double Lo, Hi; // Lo <= Hi
+    friend bool operator==(const THeightRange&, const THeightRange&) = default;
 };
 
 // The mean of a cell's four corners' z, as the cell's height (never beyond

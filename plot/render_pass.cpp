@@ -19,6 +19,7 @@
 #include "geometry/window.h"
 #include "base/float_fault.h"
 #include "plot/grid_rows.h"
+#include "plot/height_cut.h"
 #include "plot/walk.h"
 #include "raster/cell_fill.h"
 #include "raster/draw.h"
@@ -63,9 +64,11 @@ struct TRowRecord {
 };
 
 // The corners and the colour of the cell drawn `i`-th in its row, as drawing
-// it leaves them in the plot state.
+// it leaves them in the plot state. A hole leaves the state as it was: its
+// corners may have no values.
 void LeaveCell(TDraw3D& plot, const TGridJob& job, const TGridRow& row, size_t i)
 {
+    if (row.Color[job.Chunking.Column(i)].Fault == CellHole) return;
     const TLineLayout& layout = job.Layout(row);
     TVertex* const p[4] = {&plot.P1, &plot.P2, &plot.P3, &plot.P4};
     for (int corner = 0; corner < 4; ++corner) {
@@ -73,7 +76,7 @@ void LeaveCell(TDraw3D& plot, const TGridJob& job, const TGridRow& row, size_t i
         *p[corner] = {c.X, c.Y, c.Z};
     }
     const TCellColor& color = row.Color[job.Chunking.Column(i)];
-    if (color.Fault) throw FloatFault(static_cast<FaultKind>(color.Fault - 1));
+    if (IsFault(color.Fault)) throw FloatFault(static_cast<FaultKind>(color.Fault - 1));
     plot.ColorR = color.R;
     plot.ColorG = color.G;
     plot.ColorB = color.B;
@@ -104,9 +107,30 @@ bool DrawCell(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
     return true;
 }
 
+// The cut pieces of the cell drawn `i`-th in its row (marked CellCut), as
+// the row's computation found them.
+TCutPieces PiecesOf(const TDraw3D& plot, const TGridJob& job, const TGridRow& row, size_t i)
+{
+    const TLineLayout& layout = job.Layout(row);
+    TVector3 corner[4];
+    TPixelPoint pixel[4];
+    for (int c = 0; c < 4; ++c) {
+        const TCorner at = row.Corner(layout, i, c);
+        corner[c] = {at.X, at.Y, at.Z};
+        pixel[c] = at.Pixel;
+    }
+    TCutPieces pieces;
+    if (!CutCell(plot, *job.ZRange, corner, pixel, pieces))
+        throw std::logic_error("a cut cell that was placed no longer is"); // the same numbers place the same way
+    return pieces;
+}
+
 // Fills the rows of `band` with the cells drawn 0 .. end-1 of a row, none of
 // which holds a failure, as drawing them one after the other would leave
-// those rows. Touches nothing of the plot state but the image.
+// those rows. Touches nothing of the plot state but the image. With Marks,
+// holes and cells outside the height range are passed over and cut cells
+// drawn as their pieces, each a fan of triangles.
+template <bool Marks>
 void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRowRecord& record, size_t end,
               TRowBand band)
 {
@@ -122,6 +146,20 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
     const int32_t width = plot.Image.Width, height = plot.Image.Height;
     // Without a record the fill is compiled without its tags.
     auto tag = [&](size_t column, auto tagged) { return tagged ? rowRecord.Tag(column) : TPixelTag{}; };
+    // Whether the cell is drawn by the loop; a cut cell is drawn here.
+    auto plain = [&](size_t i, size_t column, TCellColor color, auto tagged) {
+        if constexpr (Marks) {
+            if (color.Fault == CellCut) {
+                const TCutPieces pieces = PiecesOf(plot, job, row, i);
+                for (int t = 0; t < 2; ++t)
+                    for (size_t p = 1; p + 1 < pieces.Count[t]; ++p)
+                        FillTriangle(plot, pieces.Pixel[t][0], pieces.Pixel[t][p], pieces.Pixel[t][p + 1], color.R,
+                                     color.G, color.B, tag(column, tagged), band);
+            }
+            return color.Fault == 0;
+        }
+        return true;
+    };
     auto draw = [&](auto tagged) {
         for (size_t i = 0; i < end;) {
             // Every thread meets every cell: most stretches, and most cells of
@@ -138,6 +176,7 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
                 for (; i < last; ++i) {
                     const size_t column = chunking.Column(i);
                     const TCellColor color = colors[column];
+                    if (!plain(i, column, color, tagged)) continue;
                     fill.Inside(bottom[A[i]], bottom[B[i]], top[B[i]], top[C[i]], color.R, color.G, color.B,
                                 tag(column, tagged));
                 }
@@ -146,6 +185,7 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
             for (; i < last; ++i) {
                 const size_t column = chunking.Column(i);
                 const TCellColor color = colors[column];
+                if (!plain(i, column, color, tagged)) continue;
                 fill(bottom[A[i]], bottom[B[i]], top[B[i]], top[C[i]], color.R, color.G, color.B,
                      tag(column, tagged));
             }
@@ -278,7 +318,10 @@ private:
             const size_t walkRow = upwards_ ? drawn : rows_ - 1 - drawn;
             const TRowRecord record{record_, 1 + walkRow * cells_};
             const size_t end = static_cast<size_t>(std::min<int64_t>(failAt - rowBase, static_cast<int64_t>(cells_)));
-            DrawBand(plot_, job_, block.Rows[i], record, end, band);
+            if (job_.Marks())
+                DrawBand<true>(plot_, job_, block.Rows[i], record, end, band);
+            else
+                DrawBand<false>(plot_, job_, block.Rows[i], record, end, band);
         }
     }
 
@@ -349,21 +392,39 @@ private:
     std::exception_ptr failure_;
 };
 
-// The first `count` cells of the block, in drawing order, to `drawn`.
-void HandOut(const TGridJob& job, const TBlock& block, size_t count,
+// The first `count` cells of the block, in drawing order, to `drawn`: a cut
+// cell as the triangles of its pieces' fans, each a cell whose P4 is its P1
+// (its second triangle has no area); holes and cells outside not at all.
+void HandOut(const TDraw3D& plot, const TGridJob& job, const TBlock& block, size_t count,
              const std::function<void(const TDrawnCell&)>& drawn)
 {
     const size_t cells = job.Chunking.Cells;
     for (size_t n = 0; n < count; ++n) {
         const TGridRow& row = block.Rows[n / cells];
         const size_t i = n % cells;
+        const TCellColor& color = row.Color[job.Chunking.Column(i)];
+        if (color.Fault == CellCut) {
+            const TCutPieces pieces = PiecesOf(plot, job, row, i);
+            for (int t = 0; t < 2; ++t)
+                for (size_t p = 1; p + 1 < pieces.Count[t]; ++p) {
+                    const size_t fan[4] = {0, p, p + 1, 0};
+                    TDrawnCell cell;
+                    for (int corner = 0; corner < 4; ++corner) {
+                        cell.Corner[corner] = pieces.Space[t][fan[corner]];
+                        cell.Pixel[corner] = pieces.Pixel[t][fan[corner]];
+                    }
+                    cell.Color = {color.R, color.G, color.B};
+                    drawn(cell);
+                }
+            continue;
+        }
+        if (color.Fault) continue;
         TDrawnCell cell;
         for (int corner = 0; corner < 4; ++corner) {
             const TCorner c = row.Corner(job.Layout(row), i, corner);
             cell.Corner[corner] = {c.X, c.Y, c.Z};
             cell.Pixel[corner] = c.Pixel;
         }
-        const TCellColor& color = row.Color[job.Chunking.Column(i)];
         cell.Color = {color.R, color.G, color.B};
         drawn(cell);
     }
@@ -433,7 +494,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp, options.WithoutLight);
     const TGridJob job{&program, &cols, plot.DY, chunking, upwards, &shared, &own, shade, options.Sides,
                        options.ByHeight ? &*options.ByHeight : nullptr, TProjectionFilter(plot),
-                       TShadeFilter(plot, shade), platform.Record != nullptr};
+                       TShadeFilter(plot, shade), platform.Record != nullptr, options.Holes, options.ZRange};
     const TDraw3D geometry = GeometryOf(plot);
     // A block holds about 32768 cells: small enough that two stay in memory
     // on any grid, big enough to keep the threads' steps few.
@@ -489,6 +550,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     prepare(blocks[0], nullptr);
     crew.Step(nullptr, &blocks[0], rows);
     int64_t drawn = 0;
+    bool defined = false, kept = false; // some cell is no hole; some cell is drawn, whole or cut
     for (size_t b = 0;; b ^= 1) {
         TBlock& current = blocks[b];
         TBlock& next = blocks[b ^ 1];
@@ -500,7 +562,13 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         // cell drawn left it, the progress row by row, and the
         // failing cell drawn alone, to meet its failure where that loop would.
         const size_t cellsDrawn = std::min(static_cast<size_t>(current.FailAt), current.Count * cells);
-        if (platform.Drawn) HandOut(job, current, cellsDrawn, platform.Drawn);
+        if (platform.Drawn) HandOut(geometry, job, current, cellsDrawn, platform.Drawn);
+        if (job.Marks() && !kept)
+            for (size_t n = 0; n < cellsDrawn; ++n) {
+                const uint8_t fault = current.Rows[n / cells].Color[chunking.Column(n % cells)].Fault;
+                defined |= fault != CellHole;
+                kept |= fault == 0 || fault == CellCut;
+            }
         if (cellsDrawn > 0) {
             const size_t last = cellsDrawn - 1;
             LeaveCell(plot, job, current.Rows[last / cells], last % cells);
@@ -519,6 +587,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         }
         if (!more) break;
     }
+    if (job.Marks() && !kept) return Fail(platform, defined ? ErrNothingInRange : ErrNothingDefined);
     plot.X = cols.XEnd;
     plot.Y = yEnd;
     if (TPassRecord* record = platform.Record) {
@@ -531,6 +600,10 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         const THeights heights = crew.Heights();
         record->ZMin = heights.Lo;
         record->ZMax = heights.Hi;
+        if (options.ZRange) { // what is drawn of the cells lies within the range
+            record->ZMin = std::clamp(record->ZMin, options.ZRange->Lo, options.ZRange->Hi);
+            record->ZMax = std::clamp(record->ZMax, options.ZRange->Lo, options.ZRange->Hi);
+        }
     }
     if (platform.Repaint) platform.Repaint();
     return {};

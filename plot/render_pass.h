@@ -66,6 +66,10 @@ struct TPassOutcome {
 inline constexpr TColor BackgroundColor{255, 255, 230};
 
 inline constexpr const char* ErrBadWalk = "Chybné meze nebo počet úseků";
+// With holes: the formula fails at a corner of every cell.
+inline constexpr const char* ErrNothingDefined = "Nothing to draw: the formula is undefined on every cell of the grid";
+// With a height range: no cell reaches into it.
+inline constexpr const char* ErrNothingInRange = "Nothing to draw: the surface lies wholly outside the height range";
 
 TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform,
                     const TPassOptions& options = {});

@@ -35,7 +35,8 @@ TFieldTexts TextsOf(const TFieldTexts& texts, const TMember& member)
 // The members' options for colours: the light, and a palette over the
 // range (found over every member when not given). The range laid, if any.
 std::optional<THeightRange> Colour(std::vector<TMember>& members, const TFieldTexts& texts,
-                                   const TSceneColours& colours, unsigned threads)
+                                   const TSceneColours& colours, const std::optional<THeightRange>& cut,
+                                   unsigned threads)
 {
     std::optional<THeightRange> range = colours.Range;
     if (colours.Palette && !range)
@@ -47,6 +48,9 @@ std::optional<THeightRange> Colour(std::vector<TMember>& members, const TFieldTe
             }
             range = range ? THeightRange{std::min(range->Lo, own->Lo), std::max(range->Hi, own->Hi)} : *own;
         }
+    if (colours.Palette && !colours.Range && cut) // what the height range keeps of the heights, or all of it
+        range = range ? THeightRange{std::clamp(range->Lo, cut->Lo, cut->Hi), std::clamp(range->Hi, cut->Lo, cut->Hi)}
+                      : *cut;
     for (TMember& member : members) {
         member.Options.WithoutLight = colours.WithoutLight;
         if (colours.Palette && range) member.Options.ByHeight.emplace(*colours.Palette, *range);
@@ -57,13 +61,18 @@ std::optional<THeightRange> Colour(std::vector<TMember>& members, const TFieldTe
 } // namespace
 
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                       TPassPlatform platform, TSceneRecord* record, const TSceneColours& colours)
+                       TPassPlatform platform, TSceneRecord* record, const TSceneColours& colours,
+                       const TSceneCut& cut)
 {
     std::vector<TMember> members{{0, Text(texts, TField::EditRov), {}}};
     for (size_t k = 0; k < further.size() && k + 1 < MaxSurfaces; ++k)
         if (further[k].Visible)
             members.push_back({static_cast<int>(k + 1), further[k].Formula, OptionsOf(further[k].Color)});
-    const std::optional<THeightRange> range = Colour(members, texts, colours, platform.Threads);
+    for (TMember& member : members) {
+        member.Options.Holes = cut.Holes;
+        member.Options.ZRange = cut.ZRange;
+    }
+    const std::optional<THeightRange> range = Colour(members, texts, colours, cut.ZRange, platform.Threads);
     if (record) record->ColourRange = range;
 
     platform.Record = record ? &record->Cells : nullptr;

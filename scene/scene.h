@@ -35,6 +35,14 @@ struct TSceneColours {
     bool WithoutLight = false; // TShade::WithoutLight
 };
 
+// What every surface's pass leaves out: holes where its formula fails, and
+// what lies beyond a height range (TPassOptions::Holes, ZRange). A palette
+// laid over the heights drawn is laid over those the range keeps.
+struct TSceneCut {
+    bool Holes = false;
+    std::optional<THeightRange> ZRange;
+};
+
 struct TSceneRecord {
     // The cell that drew each pixel, of the surface that won it; the ground
     // and the heights span every surface drawn.
@@ -46,8 +54,11 @@ struct TSceneRecord {
     std::optional<THeightRange> ColourRange;
 };
 
+// options: the holes and the height range of every surface's pass; the
+// panel's formula is drawn in options.Sides, each further surface in its own.
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                       TPassPlatform platform, TSceneRecord* record = nullptr, const TSceneColours& colours = {});
+                       TPassPlatform platform, TSceneRecord* record = nullptr, const TSceneColours& colours = {},
+                       const TSceneCut& cut = {});
 
 // A floating-point fault of one of several surfaces: the runtime's text
 // after the surface's label.

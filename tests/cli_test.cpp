@@ -112,13 +112,17 @@ TEST_F(Cli, SurfacesDrawTheScene)
     struct {
         std::vector<std::string> args;
         std::vector<TSceneSurface> further;
+        TSceneCut cut = {};
     } cases[] = {
-        {{"-f", "x/2", "--surface", "-x/2"}, {{"-x/2", SurfaceColor(1), true}}},
+        {{"-f", "x/2", "--surface", "-x/2"}, {{"-x/2", SurfaceColor(1), true}}, {}},
         {{"-f", "x/2", "--surface", "-x/2", "--surface-color", "#20c040", "--surface", "y/3", "--surface-color",
           "200,100,0"},
-         {{"-x/2", {0x20, 0xc0, 0x40}, true}, {"y/3", {200, 100, 0}, true}}},
+         {{"-x/2", {0x20, 0xc0, 0x40}, true}, {"y/3", {200, 100, 0}, true}},
+         {}},
         {{"-f", "x/2", "--surface", "-x/2", "--surface-hidden", "--surface", "y/3"},
-         {{"-x/2", SurfaceColor(1), false}, {"y/3", SurfaceColor(2), true}}},
+         {{"-x/2", SurfaceColor(1), false}, {"y/3", SurfaceColor(2), true}}, {}},
+        {{"-f", "x/2", "--surface", "-x/2", "--holes", "--z-range", "-0.5,0.75"}, {{"-x/2", SurfaceColor(1), true}},
+         {true, THeightRange{-0.5, 0.75}}},
     };
     for (auto& c : cases) {
         c.args.insert(c.args.end(), {"-o", Png()});
@@ -127,7 +131,8 @@ TEST_F(Cli, SurfacesDrawTheScene)
         TImage image;
         ASSERT_EQ(ReadPng(Png(), image), "");
         TDraw3D plot = NewPlot();
-        ASSERT_EQ(DrawScene(plot, Texts({{TField::EditRov, "x/2"}}), c.further, {}).End, TPassEnd::Drawn);
+        ASSERT_EQ(DrawScene(plot, Texts({{TField::EditRov, "x/2"}}), c.further, {}, nullptr, {}, c.cut).End,
+                  TPassEnd::Drawn);
         EXPECT_EQ(DifferentPixels(image, plot.Image), 0);
     }
     const struct {
@@ -186,6 +191,12 @@ TEST_F(Cli, ErrorsExitCodesAndTexts)
         {{"--dist", "1e999"}, 2, "surface3d-render: Floating point overflow."},
         {{"--bogus", "1"}, 64, "surface3d-render: unknown option '--bogus'"},
         {{"--size", "0x10"}, 64, "surface3d-render: --size takes WxH, each 1 to 16384"},
+        {{"--holes", "-f", "sqrt(-1-x^2)"}, 1,
+         "surface3d-render: Nothing to draw: the formula is undefined on every cell of the grid"},
+        {{"-f", "x/10", "--z-range", "5,6"}, 1,
+         "surface3d-render: Nothing to draw: the surface lies wholly outside the height range"},
+        {{"--holes", "-f", "2*(x"}, 1, "surface3d-render: Chybny vyraz"},
+        {{"--z-range", "5,1"}, 64, "surface3d-render: --z-range takes FROM,TO: two numbers, FROM below TO, as in -5,5"},
     };
     for (auto& c : cases) {
         c.args.insert(c.args.end(), {"-o", Png()});

@@ -36,6 +36,7 @@ TEST(Options, EveryRowWritesBackWhatItRead)
         {"palette", "viridis"},      {"palette", "sides"}, {"palette", "diverging"},
         {"color-range", "-1.5,2"},   {"color-range", ""},  {"color-range", "1e-300,0.1"},
         {"unlit", "true"},           {"hide-color-scale", "true"},
+        {"holes", "true"},           {"z-range", "-5,5"}, {"z-range", "0.1,1e+300"}, {"z-range", ""},
     };
     for (const TCase& c : cases) {
         TDocument doc;
@@ -53,6 +54,8 @@ TEST(Options, MalformedValuesChangeNothing)
         {"palette", "Viridis"}, {"palette", ""}, {"color-range", "2,1"}, {"color-range", "1,1"},
         {"color-range", "1"}, {"color-range", "a,b"}, {"color-range", "1,inf"}, {"color-range", "1,2,3"},
         {"color-range", " 1,2"}, {"color-range", "1,1e999"}, {"unlit", "1"},
+        {"holes", "1"}, {"z-range", "5,1"}, {"z-range", "1,1"}, {"z-range", "-5"}, {"z-range", "-5,5,"},
+        {"z-range", " -5,5"}, {"z-range", "-5;5"}, {"z-range", "inf,5"}, {"z-range", "-5,nan"}, {"z-range", "1e999,2"},
     };
     for (const auto& [name, text] : cases) {
         TDocument doc;

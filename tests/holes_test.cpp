@@ -1,0 +1,299 @@
+// Holes where a formula is undefined, and a height range: what is left out,
+// what is cut and where, that the rest is drawn as without them, the pass
+// that draws nothing, and threads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formula/formula.h"
+#include "plot/cell_plan.h"
+#include "scene/scene.h"
+#include "test_support.h"
+
+namespace {
+
+using F = TField;
+
+TPassOptions With(bool holes, std::optional<THeightRange> range = std::nullopt)
+{
+    TPassOptions options;
+    options.Holes = holes;
+    options.ZRange = range;
+    return options;
+}
+
+struct TDrawn {
+    TPassOutcome Outcome;
+    TDraw3D Plot;
+    TPassRecord Record;
+    std::vector<TDrawnCell> Cells; // as handed to a vector file
+};
+
+TDrawn Draw(const TFieldTexts& texts, const TPassOptions& options, unsigned threads = 0, int32_t size = 240)
+{
+    TDrawn d{{}, NewPlot(size, size), {}, {}};
+    TPassPlatform platform;
+    platform.Threads = threads;
+    platform.Record = &d.Record;
+    platform.Drawn = [&d](const TDrawnCell& cell) { d.Cells.push_back(cell); };
+    d.Outcome = Plocha(d.Plot, texts, platform, options);
+    return d;
+}
+
+TCellPlan PlanOf(const TFieldTexts& texts, const TDraw3D& plot, const TPassRecord& record)
+{
+    TDraw3D scratch{};
+    TSettings s;
+    TField bad{};
+    ReadSettings(scratch, texts, s, bad);
+    TCellPlan plan;
+    EXPECT_TRUE(plan.Make(s, plot.DX, plot.DY, record));
+    return plan;
+}
+
+// Whether the formula has a value at the point.
+bool Defined(const TPostfix& program, double x, double y)
+{
+    TDraw3D plot{};
+    plot.X = x;
+    plot.Y = y;
+    std::string err;
+    EvaluatePostfix(plot, program, err);
+    return err.empty();
+}
+
+// Area of the ground under triangle a b c.
+double GroundArea(const TVertex& a, const TVertex& b, const TVertex& c)
+{
+    return std::fabs((b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y)) / 2;
+}
+
+// Whether a pixel next to pixel p (of a picture `width` wide) is covered.
+bool NextToCovered(const TPassRecord& record, int32_t width, size_t p)
+{
+    const int64_t w = width, at = static_cast<int64_t>(p), size = static_cast<int64_t>(record.CellOfPixel.size());
+    for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+            const int64_t q = at + dy * w + dx;
+            if (q >= 0 && q < size && (at % w) + dx >= 0 && (at % w) + dx < w && record.CellOfPixel[static_cast<size_t>(q)])
+                return true;
+        }
+    return false;
+}
+
+// Options that leave nothing out draw what the pass without them draws: the
+// same pixels and the same record.
+TEST(Holes, OptionsThatLeaveNothingOutDrawAsWithoutThem)
+{
+    const char* formulas[] = {"-4*exp(-x^2-y^2)", "sin(3*x)*cos(2*y)"};
+    const TPassOptions options[] = {With(true), With(false, THeightRange{-4, 1}), With(true, THeightRange{-1e300, 1e300})};
+    for (const char* formula : formulas) {
+        const TFieldTexts texts = Texts({{F::EditRov, formula}, {F::EditSegmX, "70"}});
+        const TDrawn plain = Draw(texts, {});
+        ASSERT_EQ(plain.Outcome.End, TPassEnd::Drawn);
+        for (const TPassOptions& o : options) {
+            const TDrawn with = Draw(texts, o);
+            ASSERT_EQ(with.Outcome.End, TPassEnd::Drawn) << formula;
+            EXPECT_EQ(DifferentPixels(with.Plot.Image, plain.Plot.Image), 0) << formula;
+            EXPECT_EQ(with.Record.CellOfPixel, plain.Record.CellOfPixel) << formula;
+            EXPECT_EQ(with.Cells.size(), plain.Cells.size()) << formula;
+        }
+    }
+}
+
+// sqrt(4-x^2-y^2) over -2 .. 2 stops at its first corner outside the disc,
+// as always; with holes it draws exactly the cells whose four corners have a
+// value, each pixel as the same cell of a formula defined everywhere that
+// agrees on the disc draws it.
+TEST(Holes, TheHalfSphereDrawsEveryCellWithFourValuesAndNoOther)
+{
+    const TFieldTexts texts = Texts({{F::EditRov, "sqrt(4-x^2-y^2)"}, {F::EditSegmX, "60"}, {F::EditSegmY, "60"}});
+    const TDrawn stopped = Draw(texts, {});
+    EXPECT_EQ(stopped.Outcome.End, TPassEnd::Error);
+    EXPECT_EQ(stopped.Outcome.Err, "Záporný argument odmocniny");
+
+    const TDrawn half = Draw(texts, With(true));
+    ASSERT_EQ(half.Outcome.End, TPassEnd::Drawn);
+    TDraw3D scratch{};
+    std::string err;
+    const TPostfix program = CompilePostfix(scratch, "sqrt(4-x^2-y^2)", err);
+    const TCellPlan plan = PlanOf(texts, half.Plot, half.Record);
+    size_t defined = 0;
+    for (uint64_t tag = 1; tag <= static_cast<uint64_t>(half.Record.Columns * half.Record.Rows); ++tag) {
+        const TCellSpot s = plan.Spot(tag);
+        defined += Defined(program, s.X1, s.Y1) && Defined(program, s.X2, s.Y1) && Defined(program, s.X2, s.Y3)
+                   && Defined(program, s.X4, s.Y3);
+    }
+    EXPECT_GT(defined, 2000u); // of 3600, about pi / 4 of them
+    EXPECT_EQ(half.Cells.size(), defined);
+    for (const TDrawnCell& cell : half.Cells)
+        for (const TVertex& c : cell.Corner) ASSERT_TRUE(Defined(program, c.X, c.Y)) << c.X << " " << c.Y;
+    EXPECT_GE(half.Record.ZMin, 0);
+    EXPECT_LE(half.Record.ZMax, 2);
+
+    // (a + |a|) / 2 is a itself wherever a >= 0, bit for bit, and 0 elsewhere:
+    // the same half sphere on a ground that stays below it.
+    const TDrawn whole = Draw(
+        Texts({{F::EditRov, "sqrt((4-x^2-y^2+abs(4-x^2-y^2))/2)"}, {F::EditSegmX, "60"}, {F::EditSegmY, "60"}}), {});
+    ASSERT_EQ(whole.Outcome.End, TPassEnd::Drawn);
+    int64_t covered = 0, same = 0;
+    const int32_t width = half.Plot.Image.Width;
+    for (size_t p = 0; p < half.Record.CellOfPixel.size(); ++p) {
+        if (!half.Record.CellOfPixel[p]) continue;
+        ++covered;
+        if (whole.Record.CellOfPixel[p] != half.Record.CellOfPixel[p]) continue; // the ground covers it
+        ++same;
+        const int32_t r = static_cast<int32_t>(p / static_cast<size_t>(width)), c = static_cast<int32_t>(p % static_cast<size_t>(width));
+        ASSERT_EQ(std::memcmp(half.Plot.Image.ScanLine(r) + 3 * c, whole.Plot.Image.ScanLine(r) + 3 * c, 3), 0);
+    }
+    EXPECT_GT(same, covered * 95 / 100);
+}
+
+// The two halves of a sphere, each with holes, close it: the picture covers
+// what either half alone covers, each half shows somewhere, the heights span
+// the whole sphere, and the threads change nothing.
+TEST(Holes, TwoHalvesMakeASphere)
+{
+    const TFieldTexts texts = Texts({{F::EditRov, "sqrt(4-x^2-y^2)"}, {F::EditSegmX, "60"}, {F::EditSegmY, "60"}});
+    const TDrawn upper = Draw(texts, With(true));
+    TFieldTexts lowerTexts = texts;
+    Text(lowerTexts, F::EditRov) = "-sqrt(4-x^2-y^2)";
+    TPassOptions lowerOptions = OptionsOf(SurfaceColor(1));
+    lowerOptions.Holes = true;
+    const TDrawn lower = Draw(lowerTexts, lowerOptions);
+    std::vector<TDraw3D> spheres;
+    for (unsigned threads : {1u, 2u, 3u}) {
+        spheres.push_back(NewPlot(240, 240));
+        TSceneRecord both;
+        TPassPlatform platform;
+        platform.Threads = threads;
+        ASSERT_EQ(DrawScene(spheres.back(), texts, {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}}, platform, &both, {},
+                            {true, std::nullopt})
+                      .End,
+                  TPassEnd::Drawn);
+        int64_t shows[2] = {0, 0};
+        for (size_t p = 0; p < both.SurfaceOfPixel.size(); ++p) {
+            const bool covered = upper.Record.CellOfPixel[p] || lower.Record.CellOfPixel[p];
+            ASSERT_EQ(both.Cells.CellOfPixel[p] != 0, covered) << p;
+            if (covered) ++shows[both.SurfaceOfPixel[p]];
+        }
+        EXPECT_GT(shows[0], 5000);
+        EXPECT_GT(shows[1], 5000);
+        EXPECT_LT(both.Cells.ZMin, -1.9);
+        EXPECT_GT(both.Cells.ZMax, 1.9);
+    }
+    EXPECT_EQ(DifferentPixels(spheres[1].Image, spheres[0].Image), 0);
+    EXPECT_EQ(DifferentPixels(spheres[2].Image, spheres[0].Image), 0);
+}
+
+// A pass that draws no cell says so; a formula that does not compile still
+// reports its own text.
+TEST(Holes, APassThatDrawsNothingSaysSo)
+{
+    const struct {
+        const char* formula;
+        TPassOptions options;
+        std::string err;
+    } cases[] = {
+        {"ln(-1-x^2)", With(true), ErrNothingDefined},
+        {"1/0", With(true, THeightRange{-1, 1}), ErrNothingDefined},
+        {"x/10", With(false, THeightRange{5, 6}), ErrNothingInRange},
+        {"sqrt(-x^2-y^2+1)", With(true, THeightRange{2, 3}), ErrNothingInRange},
+        {"2*(x", With(true), "Chybny vyraz"},
+    };
+    for (const auto& c : cases) {
+        TDraw3D plot = NewPlot(100, 100);
+        const TPassOutcome outcome = Plocha(plot, Texts({{F::EditRov, c.formula}}), {}, c.options);
+        EXPECT_EQ(outcome.End, TPassEnd::Error) << c.formula;
+        EXPECT_EQ(outcome.Err, c.err) << c.formula;
+    }
+}
+
+// The plane z = x cut at 0 .. 1, on a grid whose cells straddle both cuts:
+// what is drawn lies on the plane within the range, covers exactly the band
+// 0 <= x <= 1 of the ground, and keeps the colours of its cells.
+TEST(HeightRange, ATiltedPlaneKeepsExactlyItsBand)
+{
+    const struct {
+        const char* segments;
+        const char* alfa;
+    } cases[] = {{"7", "20"}, {"13", "200"}, {"40", "120"}};
+    for (const auto& c : cases) {
+        // A window wide enough that no triangle of the whole plane reaches
+        // past the picture's edge, where the fill would drop it whole.
+        const TFieldTexts texts =
+            Texts({{F::EditRov, "x"}, {F::EditSegmX, c.segments}, {F::EditSegmY, "5"}, {F::EditAlfa, c.alfa},
+                   {F::EditX1, "-5"}, {F::EditX2, "5"}, {F::EditY1, "-5"}, {F::EditY2, "5"}});
+        const TDrawn cut = Draw(texts, With(false, THeightRange{0, 1}), 0, 300);
+        ASSERT_EQ(cut.Outcome.End, TPassEnd::Drawn);
+        double area = 0;
+        for (const TDrawnCell& cell : cut.Cells) {
+            for (const TVertex& p : cell.Corner) {
+                ASSERT_GE(p.Z, 0);
+                ASSERT_LE(p.Z, 1);
+                ASSERT_NEAR(p.Z, p.X, 1e-15);
+            }
+            area += GroundArea(cell.Corner[0], cell.Corner[1], cell.Corner[2])
+                    + GroundArea(cell.Corner[2], cell.Corner[3], cell.Corner[0]);
+        }
+        EXPECT_NEAR(area, 1 * (cut.Record.YMax - cut.Record.YMin), 1e-12) << c.segments;
+        EXPECT_EQ(cut.Record.ZMin, 0);
+        EXPECT_EQ(cut.Record.ZMax, 1);
+
+        const TDrawn whole = Draw(texts, {}, 0, 300);
+        int64_t covered = 0, same = 0, beyond = 0;
+        const int32_t width = cut.Plot.Image.Width;
+        for (size_t p = 0; p < cut.Record.CellOfPixel.size(); ++p) {
+            if (!cut.Record.CellOfPixel[p]) continue;
+            ++covered;
+            if (!whole.Record.CellOfPixel[p]) {
+                // The pieces' new corners are rounded to pixels on their own,
+                // not along the cell's outline: at most a pixel beyond it.
+                ++beyond;
+                EXPECT_TRUE(NextToCovered(whole.Record, width, p)) << p;
+                continue;
+            }
+            if (whole.Record.CellOfPixel[p] != cut.Record.CellOfPixel[p]) continue; // a neighbour's edge
+            ++same;
+            const int32_t r = static_cast<int32_t>(p / static_cast<size_t>(width)), col = static_cast<int32_t>(p % static_cast<size_t>(width));
+            ASSERT_EQ(std::memcmp(cut.Plot.Image.ScanLine(r) + 3 * col, whole.Plot.Image.ScanLine(r) + 3 * col, 3), 0);
+        }
+        EXPECT_GT(covered, 1000);
+        EXPECT_GT(same, covered * 95 / 100);
+        EXPECT_LT(beyond, covered / 100);
+    }
+}
+
+// Holes and a range together give the same picture and record on 1, 2 and 3
+// threads, for one surface and for a scene.
+TEST(HeightRange, OneTwoAndThreeThreadsDrawTheSame)
+{
+    const TFieldTexts texts = Texts({{F::EditRov, "1/x+sqrt(3-y^2)"}, {F::EditSegmX, "300"}, {F::EditSegmY, "200"}});
+    const TPassOptions options = With(true, THeightRange{-2.5, 4});
+    const TDrawn one = Draw(texts, options, 1, 300);
+    ASSERT_EQ(one.Outcome.End, TPassEnd::Drawn);
+    for (unsigned threads : {2u, 3u}) {
+        const TDrawn many = Draw(texts, options, threads, 300);
+        ASSERT_EQ(many.Outcome.End, TPassEnd::Drawn);
+        EXPECT_EQ(DifferentPixels(many.Plot.Image, one.Plot.Image), 0) << threads;
+        EXPECT_EQ(many.Record.CellOfPixel, one.Record.CellOfPixel) << threads;
+        EXPECT_EQ(many.Cells.size(), one.Cells.size()) << threads;
+    }
+    std::vector<TDraw3D> scenes;
+    for (unsigned threads : {1u, 2u, 3u}) {
+        scenes.push_back(NewPlot(300, 300));
+        TPassPlatform platform;
+        platform.Threads = threads;
+        ASSERT_EQ(DrawScene(scenes.back(), texts, {{"-1/y", SurfaceColor(1), true}}, platform, nullptr, {},
+                            {options.Holes, options.ZRange})
+                      .End,
+                  TPassEnd::Drawn);
+    }
+    EXPECT_EQ(DifferentPixels(scenes[1].Image, scenes[0].Image), 0);
+    EXPECT_EQ(DifferentPixels(scenes[2].Image, scenes[0].Image), 0);
+}
+
+} // namespace
