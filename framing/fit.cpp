@@ -89,7 +89,8 @@ struct TExtent {
 
 int Decade(double v) { return static_cast<int>(std::floor(std::log10(v))); }
 
-std::optional<TFraming> Fit(const TFieldTexts& texts, int32_t width, int32_t height, bool axes)
+std::optional<TFraming> Fit(const TFieldTexts& texts, int32_t width, int32_t height, bool axes,
+                            const std::optional<THeightRange>& range)
 {
     if (width < 1 || height < 1) return std::nullopt;
     TDraw3D plot{};
@@ -102,8 +103,12 @@ std::optional<TFraming> Fit(const TFieldTexts& texts, int32_t width, int32_t hei
     plot.DX = Store(Quotient(static_cast<long double>(s.BoundX2) - s.BoundX1, s.SegmX));
     plot.DY = Store(Quotient(static_cast<long double>(s.BoundY2) - s.BoundY1, s.SegmY));
 
+    // With a height range, a corner beyond it stands at the plane that cuts
+    // its cell: what is drawn of the cell lies over it, at most that high.
+    auto held = [&](double z) { return range ? std::clamp(z, range->Lo, range->Hi) : z; };
     TSurfaceBox box;
-    if (!ForEachCorner(plot, program, s, [&](double x, double y, double z) { box.Add({x, y, z}); }) || box.Empty())
+    if (!ForEachCorner(plot, program, s, [&](double x, double y, double z) { box.Add({x, y, held(z)}); })
+        || box.Empty())
         return std::nullopt;
 
     TFraming framing;
@@ -119,7 +124,7 @@ std::optional<TFraming> Fit(const TFieldTexts& texts, int32_t width, int32_t hei
     }
 
     TExtent extent;
-    ForEachCorner(plot, program, s, [&](double x, double y, double z) { extent.Add(plot, {x, y, z}); });
+    ForEachCorner(plot, program, s, [&](double x, double y, double z) { extent.Add(plot, {x, y, held(z)}); });
     if (axes)
         for (const TVector3& corner : box.Corners()) extent.Add(plot, corner);
 
@@ -155,7 +160,7 @@ std::optional<TFraming> FitWindow(const TDocument& doc)
 {
     const TFloatState state;
     try {
-        return Fit(doc.Fields, doc.Width, doc.Height, doc.Axes);
+        return Fit(doc.Fields, doc.Width, doc.Height, doc.Axes, doc.ZRange);
     } catch (const FloatFault&) {
         return std::nullopt; // the pass will report what is wrong, as after Start
     }

@@ -8,7 +8,8 @@
 //   if (fit) ApplyFraming(doc, *fit);               // EditY2 by its proportion rule
 //
 // The surface is every corner of every cell the walk would draw that has a
-// value; with axes, the box around them and the numbers beside its edges.
+// value (its height held within the height range, when one is set); with axes,
+// the box around them and the numbers beside its edges.
 #include <cstdint>
 #include <optional>
 #include <string>

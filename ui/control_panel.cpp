@@ -191,6 +191,8 @@ TDocument TControl_Panel::Document() const
     doc.Surfaces = surfaces_->Further();
     doc.Smooth = draw3D_->Smooth();
     draw3D_->Colours()->Fill(doc);
+    doc.Holes = draw3D_->Holes();
+    doc.ZRange = draw3D_->HeightRange();
     return doc;
 }
 
@@ -209,7 +211,10 @@ void TControl_Panel::Open(const TSettingsRead& read)
         draw3D_->AxesAction()->setChecked(doc.Axes);
         draw3D_->SetSmooth(doc.Smooth, false);
         draw3D_->Colours()->Show(doc);
+        const QSignalBlocker quietHoles(draw3D_->HolesAction());
+        draw3D_->HolesAction()->setChecked(doc.Holes);
     }
+    draw3D_->SetHeightRange(doc.ZRange);
     surfaces_->SetFurther(doc.Surfaces);
     if (std::none_of(read.Keys.begin(), read.Keys.end(),
                      [](const std::string& key) { return FindOption(key)->Field == TField::EditY2; }))
@@ -253,6 +258,8 @@ void TControl_Panel::SetDraw3D()
         connect(view, &TDraw3DWindow::doubleClicked, this, &TControl_Panel::Plocha);
         // The picture follows the item at once, drawn as Start draws it.
         connect(view, &TDraw3DWindow::axesToggled, this, &TControl_Panel::Plocha);
+        connect(view, &TDraw3DWindow::holesToggled, this, &TControl_Panel::Plocha);
+        connect(view, &TDraw3DWindow::heightRangeChanged, this, &TControl_Panel::Plocha);
         connect(view, &TDraw3DWindow::resizeSettled, this, &TControl_Panel::Resized);
         connect(view, &TDraw3DWindow::surfacesRequested, this, [this] {
             surfaces_->show();

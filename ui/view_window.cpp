@@ -25,6 +25,7 @@
 #include "raster/draw.h"
 #include "raster/png_file.h"
 #include "ui/error_report.h"
+#include "ui/height_range_dialog.h"
 
 namespace {
 
@@ -73,6 +74,12 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     }
     smooth->setMenu(smoothMenu);
     colours_ = new TColourMenu(this);
+    holes_ = new QAction(tr("Leave holes where undefined"), this);
+    holes_->setCheckable(true);
+    connect(holes_, &QAction::toggled, this, &TDraw3DWindow::holesToggled);
+    heightRange_ = new QAction(tr("Height Range…"), this);
+    heightRange_->setCheckable(true);
+    connect(heightRange_, &QAction::triggered, this, &TDraw3DWindow::AskHeightRange);
     surfaces_ = new QAction(tr("Surfaces…"), this);
     surfaces_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     connect(surfaces_, &QAction::triggered, this, &TDraw3DWindow::surfacesRequested);
@@ -84,6 +91,8 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(axes_);
     addAction(smooth);
     addAction(colours_->menuAction());
+    addAction(holes_);
+    addAction(heightRange_);
     addAction(fit_);
     addAction(surfaces_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -130,6 +139,21 @@ void TDraw3DWindow::ShowReadout(QPoint pixel)
     // A one-pixel area makes every move place the tip anew beside the
     // cursor; the tip itself is reused, so it does not flicker.
     QToolTip::showText(mapToGlobal(pixel), text, this, QRect(pixel, QSize(1, 1)));
+}
+
+void TDraw3DWindow::SetHeightRange(std::optional<THeightRange> range)
+{
+    heightRangeSet_ = range;
+    heightRange_->setChecked(range.has_value());
+}
+
+void TDraw3DWindow::AskHeightRange()
+{
+    THeightRangeDialog dialog(heightRangeSet_, this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const std::optional<THeightRange> before = heightRangeSet_;
+    SetHeightRange(accepted ? dialog.Range() : before); // the item's check follows the range, not the click
+    if (heightRangeSet_ != before) emit heightRangeChanged();
 }
 
 void TDraw3DWindow::SetOutside(bool outside)

@@ -50,6 +50,14 @@ public:
     void SetSmooth(int k, bool announce = true);
     // The context menu's "Colour": the side colours or colour by height.
     TColourMenu* Colours() const { return colours_; }
+    // The context menu's "Leave holes where undefined": holes in the next pictures.
+    QAction* HolesAction() const { return holes_; }
+    bool Holes() const { return holes_->isChecked(); }
+    // The context menu's "Height Range…": asks for the range; checked while one is set.
+    QAction* HeightRangeAction() const { return heightRange_; }
+    std::optional<THeightRange> HeightRange() const { return heightRangeSet_; }
+    // Takes a range (or none) for the next pictures, without drawing.
+    void SetHeightRange(std::optional<THeightRange> range);
     // The context menu's "Surfaces…": asks for the Surfaces window.
     QAction* SurfacesAction() const { return surfaces_; }
 
@@ -97,6 +105,9 @@ signals:
     void smoothChanged(int k);
     // Save Picture As chose an SVG or PDF file: the picture is drawn again as shapes.
     void vectorSaveRequested(const QString& path);
+    void holesToggled(bool on);
+    // The Height Range dialog was accepted with a range other than the one set.
+    void heightRangeChanged();
     // The client area has kept a new size for ResizeRestMs.
     void resizeSettled();
     void surfacesRequested();
@@ -114,12 +125,16 @@ protected:
 
 private:
     void ShowReadout(QPoint pixel);
+    void AskHeightRange();
 
     TDraw3D plot_{};
     QAction* axes_;
     QList<QAction*> smoothChoices_; // off, 2 x 2, 3 x 3, 4 x 4
     int smooth_ = 1;
     TColourMenu* colours_;
+    QAction* holes_;
+    QAction* heightRange_;
+    std::optional<THeightRange> heightRangeSet_;
     QAction* fit_;
     bool outside_ = false;
     std::optional<QPoint> panFrom_;

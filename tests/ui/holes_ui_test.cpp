@@ -1,0 +1,141 @@
+// The view window's "Leave holes where undefined" and "Height Range…": off
+// at start, each redraws as the command line draws, the dialog reads its
+// numbers as --z-range does, a settings file keeps both, and the tooltip
+// finds no surface in a hole.
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "document/render.h"
+#include "document/settings_file.h"
+#include "ui/height_range_dialog.h"
+#include "ui_test_support.h"
+
+class HolesUiTest : public QObject {
+    Q_OBJECT
+
+    // What the command line draws for the panel's document.
+    static TImage Drawn(const TDocument& doc)
+    {
+        TDraw3D plot{};
+        SetupImage(plot, doc.Width, doc.Height);
+        if (RenderDocument(plot, doc, {}).End != TPassEnd::Drawn) return {};
+        return plot.Image;
+    }
+
+private slots:
+    void offAtStart()
+    {
+        TControl_Panel panel;
+        TDraw3DWindow* view = panel.Draw3D();
+        QCOMPARE(view->HolesAction()->text(), QStringLiteral("Leave holes where undefined"));
+        QCOMPARE(view->HeightRangeAction()->text(), QStringLiteral("Height Range…"));
+        QVERIFY(view->actions().contains(view->HolesAction()));
+        QVERIFY(view->actions().contains(view->HeightRangeAction()));
+        QVERIFY(view->HolesAction()->isCheckable() && !view->HolesAction()->isChecked());
+        QVERIFY(!view->HeightRangeAction()->isChecked());
+        const TDocument doc = panel.Document();
+        QVERIFY(!doc.Holes && !doc.ZRange);
+    }
+
+    void holesDrawTheHalfSphereAndTheTooltipFindsNothingInAHole()
+    {
+        TCapturedBoxes boxes;
+        TControl_Panel panel;
+        panel.EditRov->setText("sqrt(4-x^2-y^2)");
+        QTest::mouseClick(panel.Start_Button, Qt::LeftButton);
+        QCOMPARE(boxes.Boxes.size(), size_t{1}); // stops at its first corner outside the disc, as always
+        panel.Draw3D()->HolesAction()->trigger();
+        QCOMPARE(boxes.Boxes.size(), size_t{1});
+        TDocument doc = panel.Document();
+        QVERIFY(doc.Holes);
+        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, Drawn(doc)));
+        // Along the middle row: the surface where the readout finds one, the
+        // background and no tooltip where the disc has a hole.
+        const TImage& image = panel.Draw3D()->Plot().Image;
+        int surface = 0, holes = 0;
+        for (int x = 0; x < image.Width; ++x) {
+            const uint8_t* px = image.ScanLine(image.Height / 3) + 3 * x; // blue, green, red
+            const bool background = px[0] == BackgroundColor.B && px[1] == BackgroundColor.G && px[2] == BackgroundColor.R;
+            const QString text = panel.Draw3D()->ReadoutAt(QPoint(x, image.Height / 3));
+            QCOMPARE(text.isEmpty(), background);
+            (background ? holes : surface)++;
+        }
+        QVERIFY(surface > 50 && holes > 50);
+    }
+
+    void theDialogReadsItsNumbersAsTheCommandLine()
+    {
+        THeightRangeDialog off(std::nullopt);
+        QVERIFY(!off.CutBox()->isChecked());
+        off.accept();
+        QCOMPARE(off.result(), int(QDialog::Accepted));
+        QVERIFY(!off.Range());
+
+        THeightRangeDialog dialog(THeightRange{-5, 5});
+        QVERIFY(dialog.CutBox()->isChecked());
+        QCOMPARE(dialog.FromField()->text(), QStringLiteral("-5"));
+        QCOMPARE(dialog.ToField()->text(), QStringLiteral("5"));
+        const struct {
+            const char* from;
+            const char* to;
+        } refused[] = {{"3", "1"}, {"1,5", "2"}, {"", "2"}, {"-1", "inf"}};
+        for (const auto& r : refused) {
+            dialog.FromField()->setText(r.from);
+            dialog.ToField()->setText(r.to);
+            dialog.accept();
+            QVERIFY(!dialog.Problem().isEmpty());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected)); // still open
+        }
+        dialog.FromField()->setText(" -0.5");
+        dialog.ToField()->setText("1e3");
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(*dialog.Range(), (THeightRange{-0.5, 1000}));
+
+        dialog.CutBox()->setChecked(false);
+        dialog.FromField()->setText("nonsense");
+        dialog.accept();
+        QVERIFY(!dialog.Range());
+    }
+
+    void aRangeDrawsAsTheCommandLineAndASettingsFileKeepsBoth()
+    {
+        TCapturedBoxes boxes;
+        TControl_Panel panel;
+        panel.EditRov->setText("1/x");
+        panel.EditSegmX->setText("41");
+        panel.Draw3D()->SetHeightRange(THeightRange{-3, 3});
+        QVERIFY(panel.Draw3D()->HeightRangeAction()->isChecked());
+        QTest::mouseClick(panel.Start_Button, Qt::LeftButton);
+        QVERIFY(boxes.Boxes.empty());
+        const TDocument doc = panel.Document();
+        QCOMPARE(*doc.ZRange, (THeightRange{-3, 3}));
+        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, Drawn(doc)));
+
+        TDocument kept = doc;
+        kept.Holes = true;
+        kept.ZRange = THeightRange{-0.25, 2};
+        std::string err;
+        const TSettingsRead read = ReadSettingsText(SettingsText(kept, err), "kept.json");
+        QCOMPARE(read.Error, std::string());
+        panel.Open(read);
+        QVERIFY(panel.Draw3D()->HolesAction()->isChecked());
+        QVERIFY(panel.Draw3D()->HeightRangeAction()->isChecked());
+        const TDocument opened = panel.Document();
+        QVERIFY(opened.Holes);
+        QCOMPARE(*opened.ZRange, (THeightRange{-0.25, 2}));
+        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, Drawn(opened)));
+
+        TDocument none = doc;
+        none.ZRange.reset();
+        panel.Open(ReadSettingsText(SettingsText(none, err), "none.json"));
+        QVERIFY(!panel.Draw3D()->HeightRangeAction()->isChecked());
+        QVERIFY(!panel.Document().ZRange && !panel.Document().Holes);
+    }
+};
+
+QTEST_MAIN(HolesUiTest)
+#include "holes_ui_test.moc"
