@@ -52,6 +52,8 @@ TDocument Unusual()
     doc.Axes = true;
     doc.Surfaces = {{"x/2", {1, 2, 3}, false}, {"", SurfaceColor(2), true}, {"y\"", SurfaceColor(3), true}};
     doc.Smooth = 4;
+    doc.Holes = true;
+    doc.ZRange = THeightRange{-0.1, 1e300}; // a number that reads back only in full
     return doc;
 }
 
@@ -93,7 +95,8 @@ TEST_F(SettingsFile, TheDefaultsAsWritten)
     EXPECT_EQ(text.substr(0, 89), "{\n  \"format\": \"surface3d settings\",\n  \"version\": \"1.0\",\n  \"formula\": "
                                   "\"-4*exp(-x^2-y^2)\",\n");
     EXPECT_NE(text.find("\n  \"size\": \"500x500\",\n  \"axes\": false,\n  \"smooth\": \"1\",\n  \"palette\": \"sides\",\n"
-                        "  \"color-range\": \"\",\n  \"unlit\": false,\n  \"hide-color-scale\": false,\n  \"surface\": [],\n"
+                        "  \"color-range\": \"\",\n  \"unlit\": false,\n  \"hide-color-scale\": false,\n  \"holes\": false,\n"
+                        "  \"z-range\": \"\",\n  \"surface\": [],\n"
                         "  \"surface-color\": [],\n  \"surface-hidden\": []\n}\n"),
               std::string::npos)
         << text;
