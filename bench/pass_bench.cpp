@@ -95,4 +95,30 @@ BENCHMARK(BM_PassByHeight)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Holes and a height range on the default surface, which has no hole: the
+// cost of looking at every cell for them (argument 1: holes alone) and of
+// cutting the dip at z = -2 (argument 2: with the range -2 .. 1), on every core.
+void BM_PassCut(benchmark::State& state)
+{
+    const TFieldTexts texts = DefaultTexts(state.range(0));
+    TPassOptions options;
+    options.Holes = true;
+    if (state.range(1) == 2) options.ZRange = THeightRange{-2, 1};
+    TDraw3D plot{};
+    SetupImage(plot, ImageSide, ImageSide);
+    for (auto _ : state) {
+        const TPassOutcome outcome = Plocha(plot, texts, {}, options);
+        if (outcome.End != TPassEnd::Drawn) {
+            state.SkipWithError(outcome.Err.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(plot.Image.Bits.data());
+    }
+}
+BENCHMARK(BM_PassCut)
+    ->ArgNames({"", "options"})
+    ->ArgsProduct({{1000}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace
