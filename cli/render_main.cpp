@@ -2,7 +2,6 @@
 // without the windows, into a PNG file, or evaluates the formula at a point.
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +14,8 @@
 #include "formula/hint.h"
 #include "base/float_fault.h"
 #include "base/float_state.h"
+#include "base/printable.h"
+#include "cli/progress_bar.h"
 #include "document/hints.h"
 #include "document/options.h"
 #include "document/render.h"
@@ -89,17 +90,20 @@ void PrintHelp()
                                       "drew (the options given beside it override it, in any order)");
     PrintEntry("    --write-settings FILE", "write the settings in effect into FILE (JSON), with or without -o");
     PrintEntry("-o, --output FILE", "the picture file to draw into: PNG, or SVG or PDF by its extension; each keeps "
-                                    "the settings that drew it");
+                                    "the settings that drew it; '-' for a PNG on standard output");
     PrintEntry("    --eval X Y", "print f(X, Y) instead of drawing");
     PrintEntry("-h, --help", "this list");
     PrintEntry("    --version", "the program's version");
     std::printf("\nA picture that shows nothing, or only a sliver, of its surface is written all the same, with a\n"
                 "warning. An error prints the program's own text, then hints in English where there are any.\n");
+    std::printf("\nWhile a pass runs longer than half a second, a bar on stderr shows its progress and the time\n"
+                "left, when stderr is a terminal.\n");
 }
 
+// The message may quote what was typed: printable, it stays one line.
 int Usage(const std::string& message)
 {
-    std::fprintf(stderr, "surface3d-render: %s\n%s\n", message.c_str(), Hint);
+    std::fprintf(stderr, "surface3d-render: %s\n%s\n", Printable(message).c_str(), Hint);
     return ExitUsage;
 }
 
@@ -109,30 +113,6 @@ int Error(const std::string& text, int code, const std::vector<std::string>& hin
     for (const std::string& hint : hints) std::fprintf(stderr, "surface3d-render: hint: %s\n", hint.c_str());
     return code;
 }
-
-// Shows the share of rows drawn once a pass has run for half a second.
-class TTerminalProgress {
-public:
-    bool operator()(int64_t done, int64_t total)
-    {
-        using namespace std::chrono;
-        if (!shown_ && steady_clock::now() - start_ < milliseconds(500)) return true;
-        int percent = static_cast<int>(100 * done / total);
-        if (!shown_ || percent != last_) std::fprintf(stderr, "\r%3d %%", percent);
-        shown_ = true;
-        last_ = percent;
-        return true;
-    }
-    ~TTerminalProgress()
-    {
-        if (shown_) std::fprintf(stderr, "\r     \r");
-    }
-
-private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    bool shown_ = false;
-    int last_ = -1;
-};
 
 std::vector<std::string> Hinted(const std::string& hint)
 {
@@ -160,8 +140,8 @@ int EvalAt(const TFieldTexts& texts, const std::string& xs, const std::string& y
 int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
 {
     TPassPlatform platform;
-    TTerminalProgress progress;
-    if (isatty(STDERR_FILENO)) platform.Progress = std::ref(progress);
+    TProgressBar progress(STDERR_FILENO);
+    platform.Progress = std::ref(progress);
     // The picture keeps the settings that drew it, so that opening it
     // restores them; once it is drawn, the warning says when it cannot.
     std::string why;
@@ -174,6 +154,7 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     if (format != TPictureFormat::Png) {
         TPassOutcome outcome;
         const std::string err = WriteVectorPicture(format, doc, settings, out, outcome, platform);
+        progress.Clear();
         if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError);
         warn();
         if (!err.empty()) return Error(err, ExitError);
@@ -187,13 +168,29 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     try {
         outcome = RenderDocument(plot, doc, platform);
     } catch (const FloatFault& fault) {
+        progress.Clear();
         return Error(std::string(fault.what()) + ".", ExitFault, FaultHints(doc, fault, plot));
     }
-    if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError, PassHints(doc, outcome, plot));
-    warn();
+    if (outcome.End != TPassEnd::Drawn) {
+        progress.Clear();
+        return Error(outcome.Err, ExitError, PassHints(doc, outcome, plot));
+    }
     std::vector<TPngText> texts;
-    if (why.empty()) texts.push_back({SettingsPngKeyword, std::move(settings)});
-    if (std::string err = WritePng(plot.Image, out, texts); !err.empty()) return Error(err, ExitError);
+    if (why.empty())
+        texts.push_back({SettingsPngKeyword, std::move(settings)});
+    else {
+        progress.Clear();
+        warn();
+    }
+    progress.Writing();
+    std::string err;
+    if (out == "-") {
+        if (const std::optional<TWriteFailure> failure = EncodePng(plot.Image, STDOUT_FILENO, texts))
+            err = CannotWrite("standard output", *failure);
+    } else
+        err = WritePng(plot.Image, out, texts);
+    progress.Clear();
+    if (!err.empty()) return Error(err, ExitError);
     if (SurfaceOutside(plot, record)) std::fprintf(stderr, "surface3d-render: warning: %s\n", OutsideWarning);
     return 0;
 }

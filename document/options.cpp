@@ -1,5 +1,6 @@
 #include "document/options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -26,12 +27,26 @@ std::string ReadFlag(bool& flag, const TOption& self, const std::string& text)
 
 constexpr int32_t MaxPixels = 16384; // a side of the picture
 
+// One side of WxH: blanks, a sign, digits, as scanf's %d reads them, but a
+// value past MaxPixels stays past it instead of wrapping around.
+bool ReadSide(const char*& p, int32_t& side)
+{
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return false;
+    int32_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) value = std::min(value * 10 + (*p - '0'), MaxPixels + 1);
+    side = negative ? -value : value;
+    return true;
+}
+
 std::string ReadSize(TDocument& doc, const TOption&, const std::string& text)
 {
+    const char* p = text.c_str();
     int32_t w = 0, h = 0;
-    int consumed = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%n", &w, &h, &consumed) != 2 || consumed != static_cast<int>(text.size()) ||
-        w <= 0 || h <= 0 || w > MaxPixels || h > MaxPixels)
+    if (!ReadSide(p, w) || *p++ != 'x' || !ReadSide(p, h) || p != text.c_str() + text.size() || w <= 0 || h <= 0 ||
+        w > MaxPixels || h > MaxPixels)
         return "--size takes WxH, each 1 to " + std::to_string(MaxPixels);
     doc.Width = w;
     doc.Height = h;

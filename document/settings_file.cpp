@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/printable.h"
 #include "document/options.h"
 #include "raster/png_file.h"
 #include "raster/replace_file.h"
@@ -256,7 +257,7 @@ TSettingsRead ReadSettingsFile(const std::string& path)
 TSettingsRead SettingsFailure(const std::string& source, const std::string& cause)
 {
     TSettingsRead read;
-    read.Error = "cannot open " + source + ": " + cause;
+    read.Error = "cannot open " + Printable(source) + ": " + cause;
     return read;
 }
 
@@ -264,7 +265,7 @@ std::string WriteSettingsFile(const TDocument& doc, const std::string& path)
 {
     std::string err;
     const std::string text = SettingsText(doc, err);
-    if (!err.empty()) return "cannot write " + path + ": " + err;
+    if (!err.empty()) return CannotWrite(path, {0, err});
     return ReplaceFile(path, [&](int fd) -> std::optional<TWriteFailure> {
         if (const int error = WriteAll(fd, text.data(), text.size())) return TWriteFailure{error, {}};
         return std::nullopt;

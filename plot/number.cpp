@@ -6,6 +6,7 @@
 
 #include "base/float_fault.h"
 #include "base/float_state.h"
+#include "base/printable.h"
 #include "plot/settings.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool ReadNumber(const std::string& text, long double& value)
 
 std::string MalformedNumberText(const std::string& text)
 {
-    return "Chybné číslo: '" + text + "'";
+    return "Chybné číslo: '" + Printable(text) + "'";
 }
 
 double Round40(long double v)
@@ -74,7 +75,7 @@ double Round40(long double v)
     return static_cast<double>(v < 0 ? -r : r); // 40 bits always fit a double
 }
 
-std::string FormatFixed2(double v)
+std::string FormatFixed(double v, int decimals)
 {
     const TFloatState state;
     // The exact decimal expansion of the double, then rounding by hand, so a
@@ -82,11 +83,12 @@ std::string FormatFixed2(double v)
     char exact[400];
     std::snprintf(exact, sizeof exact, "%.60f", std::fabs(v));
     std::string digits(exact);
-    size_t point = digits.find('.');
+    const size_t point = digits.find('.');
+    const auto places = static_cast<size_t>(decimals);
     std::string whole = digits.substr(0, point);
-    std::string frac = digits.substr(point + 1, 2);
-    bool up = digits[point + 3] >= '5';
-    std::string n = whole + frac; // the value in hundredths
+    std::string frac = digits.substr(point + 1, places);
+    bool up = digits[point + 1 + places] >= '5';
+    std::string n = whole + frac; // the value in units of the last place
     if (up) {
         int k = static_cast<int>(n.size()) - 1;
         while (k >= 0 && n[static_cast<size_t>(k)] == '9') n[static_cast<size_t>(k--)] = '0';
@@ -95,6 +97,8 @@ std::string FormatFixed2(double v)
     }
     bool zero = n.find_first_not_of('0') == std::string::npos;
     std::string out = (v < 0 && !zero) ? "-" : "";
-    out += n.substr(0, n.size() - 2) + "." + n.substr(n.size() - 2);
+    out += n.substr(0, n.size() - places) + "." + n.substr(n.size() - places);
     return out;
 }
+
+std::string FormatFixed2(double v) { return FormatFixed(v, 2); }

@@ -57,6 +57,37 @@ struct TFieldReader {
     }
 };
 
+// The top edge's text: two decimals, as the panel has always shown them,
+// unless they read back (as the pass reads the field) equal to the bottom
+// edge, which happens for a window far wider than high and would end the pass
+// with a division by zero; then the fewest further decimals that keep the two
+// edges apart and in their order. When no text does (the edges lie closer
+// than the field's 40 bits tell apart), or reading back would fault, the two
+// decimals stay and the pass reports what it meets, as it always has.
+std::string ProportionalText(double Y2, long double y1)
+{
+    constexpr int MaxDecimals = 50; // FormatFixed's reach
+    const std::string twoDecimals = FormatFixed2(Y2);
+    const double bottom = Store(y1);
+    if (Y2 == bottom) return twoDecimals;
+    try {
+        const double y1Read = Round40(y1);
+        const auto read = [](const std::string& text) {
+            long double value = 0;
+            ReadNumber(text, value);
+            return Round40(value);
+        };
+        if (read(twoDecimals) != y1Read) return twoDecimals;
+        for (int decimals = 3; decimals <= MaxDecimals; ++decimals) {
+            std::string text = FormatFixed(Y2, decimals);
+            const double y2Read = read(text);
+            if (Y2 > bottom ? y2Read > y1Read : y2Read < y1Read) return text;
+        }
+    } catch (const FloatFault&) {
+    }
+    return twoDecimals;
+}
+
 } // namespace
 
 const char* FieldName(TField f) { return Names[static_cast<int>(f)]; }
@@ -105,6 +136,6 @@ bool SetY2(TDraw3D& plot, const TFieldTexts& texts, int32_t ClientWidth, int32_t
     plot.X2 = X2;
     plot.Y1 = Y1;
     plot.Y2 = Y2;
-    Y2Text = FormatFixed2(Y2);
+    Y2Text = ProportionalText(Y2, y1);
     return true;
 }

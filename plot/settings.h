@@ -44,15 +44,18 @@ std::string ReadSettings(TDraw3D& plot, const TFieldTexts& texts, TSettings& set
 // Empty text, ".", or a sign alone read as 0. False for anything else; a
 // number beyond even the extended range throws FloatFault (overflow).
 bool ReadNumber(const std::string& text, long double& value);
-std::string MalformedNumberText(const std::string& text); // "Chybné číslo: 'TEXT'"
+std::string MalformedNumberText(const std::string& text); // "Chybné číslo: 'TEXT'", TEXT printable
 // Rounds to 40 significant bits, ties away from zero (the six-byte real);
 // below 2^-128 gives 0, 2^127 or more is an overflow.
 double Round40(long double v);
-// Fixed point, two decimals, half away from zero on the exact binary value.
-std::string FormatFixed2(double v);
+// Fixed point, half away from zero on the exact binary value; 1 to 50 decimals.
+std::string FormatFixed(double v, int decimals);
+std::string FormatFixed2(double v); // two decimals
 
 // Recomputes the window's top edge in the proportion of the view's client
-// area: writes plot X1, X2, Y1, Y2 and the two-decimal text. False, with
+// area: writes plot X1, X2, Y1, Y2 and the text, with two decimals, or with
+// as many more as a window far wider than high needs to stay drawable (when
+// two decimals would read back as EditY1). False, with
 // nothing written, when one of EditX1, EditX2, EditY1 is malformed. Throws
 // FloatFault for a client width of 0 or a value beyond the double range.
 bool SetY2(TDraw3D& plot, const TFieldTexts& texts, int32_t ClientWidth, int32_t ClientHeight, std::string& Y2Text);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/printable.h"
 #include "raster/replace_file.h"
 
 namespace {
@@ -74,20 +75,23 @@ bool Encode(const TImage& image, const std::vector<TPngText>& texts, TEncoding& 
 
 } // namespace
 
+std::optional<TWriteFailure> EncodePng(const TImage& image, int fd, const std::vector<TPngText>& texts)
+{
+    TEncoding encoding{fd, 0, {}};
+    if (!Encode(image, texts, encoding)) return TWriteFailure{encoding.Error, encoding.PngText};
+    return std::nullopt;
+}
+
 std::string WritePng(const TImage& image, const std::string& path, const std::vector<TPngText>& texts)
 {
-    return ReplaceFile(path, [&](int fd) -> std::optional<TWriteFailure> {
-        TEncoding encoding{fd, 0, {}};
-        if (!Encode(image, texts, encoding)) return TWriteFailure{encoding.Error, encoding.PngText};
-        return std::nullopt;
-    });
+    return ReplaceFile(path, [&](int fd) { return EncodePng(image, fd, texts); });
 }
 
 std::string ReadPng(const std::string& path, TImage& image)
 {
     png_image decoded{};
     decoded.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&decoded, path.c_str())) return "cannot read " + path;
+    if (!png_image_begin_read_from_file(&decoded, path.c_str())) return "cannot read " + Printable(path);
     decoded.format = PNG_FORMAT_BGR;
     image.Width = static_cast<int32_t>(decoded.width);
     image.Height = static_cast<int32_t>(decoded.height);
@@ -95,7 +99,7 @@ std::string ReadPng(const std::string& path, TImage& image)
     image.Bits.assign(static_cast<size_t>(image.BytesPerLine) * static_cast<size_t>(image.Height), 0);
     if (!png_image_finish_read(&decoded, nullptr, image.Bits.data(), image.BytesPerLine, nullptr)) {
         png_image_free(&decoded);
-        return "cannot decode " + path;
+        return "cannot decode " + Printable(path);
     }
     return "";
 }

@@ -6,6 +6,7 @@
 //
 // WritePng replaces the target whole or not at all (ReplaceFile). Its message
 // names the path as given and the system's cause; libpng prints nothing.
+// EncodePng writes the PNG into a file already open (standard output).
 //
 // A picture may carry texts of its own (iTXt chunks, UTF-8, before the
 // pixels); FindPngText reads one back without decoding the pixels:
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "base/image.h"
+#include "raster/replace_file.h"
 
 struct TPngText {
     std::string Keyword; // 1 to 79 Latin-1 characters
@@ -27,6 +29,7 @@ struct TPngText {
 };
 
 std::string WritePng(const TImage& image, const std::string& path, const std::vector<TPngText>& texts = {});
+std::optional<TWriteFailure> EncodePng(const TImage& image, int fd, const std::vector<TPngText>& texts = {});
 std::string ReadPng(const std::string& path, TImage& image);
 
 // The text under keyword in the PNG that file (or bytes) holds, from the

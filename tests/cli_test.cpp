@@ -197,6 +197,12 @@ TEST_F(Cli, ErrorsExitCodesAndTexts)
          "surface3d-render: Nothing to draw: the surface lies wholly outside the height range"},
         {{"--holes", "-f", "2*(x"}, 1, "surface3d-render: Chybny vyraz"},
         {{"--z-range", "5,1"}, 64, "surface3d-render: --z-range takes FROM,TO: two numbers, FROM below TO, as in -5,5"},
+        // Sides past the 32 bits of an int once wrapped round to a small picture.
+        {{"--size", "16385x1"}, 64, "surface3d-render: --size takes WxH, each 1 to 16384"},
+        {{"--size", "4294967297x1"}, 64, "surface3d-render: --size takes WxH, each 1 to 16384"},
+        {{"--size", "4294967796x4294967496"}, 64, "surface3d-render: --size takes WxH, each 1 to 16384"},
+        {{"--size", "99999999999999999999999x1"}, 64, "surface3d-render: --size takes WxH, each 1 to 16384"},
+        {{"--size", "-4294967295x1"}, 64, "surface3d-render: --size takes WxH, each 1 to 16384"},
     };
     for (auto& c : cases) {
         c.args.insert(c.args.end(), {"-o", Png()});
@@ -240,6 +246,48 @@ TEST_F(Cli, FitFramesWhatWouldLieOutside)
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(Run({"--fit=1", "-o", Png()}).code, 64);
+}
+
+// Typed text inside a message comes out escaped: one line, with the prefix,
+// nothing that steers the terminal.
+TEST_F(Cli, ControlBytesInMessagesAreEscaped)
+{
+    struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"-o", "/missing/new\nline\x1b[31m.png"},
+         "surface3d-render: cannot write /missing/new\\nline\\x1b[31m.png: No such file or directory\n"},
+        {{"--alfa", "7\r\x1b[2J", "-o", "p.png"}, "surface3d-render: Chybné číslo: '7\\r\\x1b[2J'\n"},
+        {{"--bogus\x07\tx", "1"},
+         "surface3d-render: unknown option '--bogus\\x07\\tx'\nsurface3d-render: try 'surface3d-render --help'\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Run(c.args).err, c.err);
+}
+
+TEST_F(Cli, WritesToStandardOutput)
+{
+    TRun run = Run({"--size", "64x48", "-o", "-"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(Run({"--size", "64x48", "-o", Png()}).code, 0);
+    EXPECT_TRUE(run.out == Slurp(Png())) << "the same bytes as the file";
+    EXPECT_FALSE(fs::exists("-"));
+}
+
+// With EditY2 left empty the top edge keeps the picture's proportions; for
+// the widest pictures two decimals would put it on the bottom edge.
+TEST_F(Cli, WidestPicturesDrawWithTheProportionalTopEdge)
+{
+    for (const char* size : {"1300x1", "16384x2", "16384x1"}) {
+        TRun run = Run({"--size", size, "-o", Png()});
+        EXPECT_EQ(run.code, 0) << size << ": " << run.err;
+        TImage image;
+        EXPECT_EQ(ReadPng(Png(), image), "") << size;
+    }
+    // A top edge given on the bottom one is the user's: the pass meets it.
+    const std::string err = Run({"--size", "1300x1", "--y2", "-4", "-o", Png()}).err;
+    EXPECT_EQ(err.substr(0, err.find('\n')), "surface3d-render: Floating point division by zero.");
 }
 
 TEST_F(Cli, HelpListsEveryOption)

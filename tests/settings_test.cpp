@@ -154,6 +154,37 @@ TEST(SetY2, KeepsTheClientAreaProportions)
     }
 }
 
+// Two decimals, unless they would read back as EditY1 (the window's height 0,
+// a division by zero in the pass): then as many as keep the edges apart.
+TEST(SetY2, AsManyDecimalsAsAWideWindowNeeds)
+{
+    struct {
+        const char* x1;
+        const char* y1;
+        int32_t w, h;
+        const char* y2;
+    } cases[] = {
+        {"-3.5", "-4", 1300, 1, "-3.995"},    // 6.5 / 1300 = 0.005: two decimals give -4.00
+        {"-3.5", "-4", 16384, 2, "-3.999"},   // 0.00079
+        {"-3.5", "-4", 16384, 1, "-3.9996"},  // 0.00040: three give -4.000
+        {"9.5", "-4", 16384, 1, "-4.0004"},   // x reversed: the top edge lies below
+        {"-3.5", "-4", 1299, 1, "-3.99"},     // 0.0050038 rounds up, as always
+        // Two decimals that do not read back as EditY1 stay, even where they
+        // miss the proportions (-4.0006, -3.9956): pictures drawn so far.
+        {"-3.5", "-4.001", 16384, 1, "-4.00"},
+        {"-3.5", "-3.996", 16384, 1, "-4.00"},
+    };
+    for (const auto& c : cases) {
+        TDraw3D plot{};
+        TFieldTexts texts = DefaultFieldTexts();
+        Text(texts, TField::EditX1) = c.x1;
+        Text(texts, TField::EditY1) = c.y1;
+        std::string y2;
+        ASSERT_TRUE(SetY2(plot, texts, c.w, c.h, y2));
+        EXPECT_EQ(y2, c.y2) << c.w << "x" << c.h << " from " << c.y1;
+    }
+}
+
 TEST(SetY2, MalformedOrDegenerateClientArea)
 {
     TDraw3D plot{};
