@@ -15,13 +15,17 @@ private slots:
     void failuresGoToTheErrorBox_data()
     {
         QTest::addColumn<QString>("target"); // under a fresh folder
+        QTest::addColumn<QString>("shown");  // the target as the box shows it
         QTest::addColumn<QString>("cause");
-        QTest::newRow("missing folder") << "missing/surface.png" << "No such file or directory";
-        QTest::newRow("a folder") << "folder" << "Is a directory";
+        QTest::newRow("missing folder") << "missing/surface.png" << "missing/surface.png" << "No such file or directory";
+        QTest::newRow("a folder") << "folder" << "folder" << "Is a directory";
+        QTest::newRow("control characters in the name")
+            << "missing/new\nline\x1b[31m.png" << "missing/new\\nline\\x1b[31m.png" << "No such file or directory";
     }
     void failuresGoToTheErrorBox()
     {
         QFETCH(QString, target);
+        QFETCH(QString, shown);
         QFETCH(QString, cause);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("folder"));
@@ -29,7 +33,7 @@ private slots:
         SetupImage(view.Plot(), 40, 30);
         TCapturedBoxes boxes;
         const QString path = dir.filePath(target);
-        const QString text = "cannot write " + path + ": " + cause;
+        const QString text = "cannot write " + dir.filePath(shown) + ": " + cause;
         QCOMPARE(view.SavePicture(path), text);
         QCOMPARE(boxes.Boxes.size(), size_t(1));
         QCOMPARE(boxes.Boxes[0].Kind, TBoxKind::Error);
