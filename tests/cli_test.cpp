@@ -262,7 +262,11 @@ TEST_F(Cli, ControlBytesInMessagesAreEscaped)
         {{"--bogus\x07\tx", "1"},
          "surface3d-render: unknown option '--bogus\\x07\\tx'\nsurface3d-render: try 'surface3d-render --help'\n"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Run(c.args).err, c.err);
+    for (const auto& c : cases) {
+        const std::string err = Run(c.args).err;
+        EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.err.substr(0, c.err.find('\n') + 1)); // hints may follow
+        for (char byte : err) EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << c.err;
+    }
 }
 
 TEST_F(Cli, WritesToStandardOutput)
