@@ -172,7 +172,7 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
         if (key == "format" || key == "version") continue;
         const TOption* option = FindOption(std::string_view(key));
         if (!option) {
-            read.Warnings.push_back(source + ": unknown key " + Quoted(key) + " skipped");
+            read.Warnings.push_back(Printable(source) + ": unknown key " + Quoted(key) + " skipped");
             continue;
         }
         if (option->Entries) {

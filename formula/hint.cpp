@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/printable.h"
 #include "formula/formula.h"
 
 namespace {
@@ -46,10 +47,11 @@ bool IsFunction(std::string_view w)
 }
 
 std::string At(size_t i) { return " at position " + std::to_string(i + 1); }
+// What was typed, quoted and printable: a hint quotes the formula's own bytes.
 std::string Quoted(std::string_view s)
 {
     std::string q(1, '\'');
-    q += s;
+    q += Printable(s);
     return q += '\'';
 }
 

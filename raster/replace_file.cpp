@@ -152,10 +152,10 @@ std::string WriteBeside(const std::string& path, const TTarget& target, const TF
     return "";
 }
 
-std::string WriteInPlace(const std::string& path, const TTarget& target, const TFileWriter& write)
+std::string WriteInPlace(const std::string& path, const TFileWriter& write)
 {
     // A pipe's open waits for its reader, as any writer's does.
-    const int fd = ::open(target.Path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return CannotWrite(path, {errno, {}});
     std::optional<TWriteFailure> failure = write(fd);
     if (::close(fd) != 0 && !failure) failure = TWriteFailure{errno, {}};
@@ -166,9 +166,14 @@ std::string WriteInPlace(const std::string& path, const TTarget& target, const T
 
 std::string ReplaceFile(const std::string& path, const TFileWriter& write)
 {
+    // What the system reaches through every link decides first: the links
+    // under /proc (/dev/stdout) name a pipe or a terminal as "pipe:[N]", no
+    // path that Resolve could follow.
+    if (struct stat reached; ::stat(path.c_str(), &reached) == 0 && !S_ISREG(reached.st_mode))
+        return WriteInPlace(path, write);
     TTarget target;
     if (int error = Resolve(path, target)) return CannotWrite(path, {error, {}});
-    if (target.Exists && !S_ISREG(target.Mode)) return WriteInPlace(path, target, write);
+    if (target.Exists && !S_ISREG(target.Mode)) return WriteInPlace(path, write);
     // The rename would replace a file that this user may not write; open(2)
     // decides as it would for writing in place (root may, a read-only file
     // system refuses).

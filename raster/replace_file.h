@@ -16,7 +16,8 @@
 //   far as this user may give it) and its permissions; one that this user may
 //   not write is refused as writing in place would be ("Permission denied";
 //   root may).
-// - a pipe, a terminal, a device: written directly, as the user meant.
+// - a pipe, a terminal, a device: written directly, as the user meant, also
+//   through the links under /proc that name them (/dev/stdout).
 // - a symbolic link: whatever it leads to, as above; a dangling link creates
 //   the file it names, a loop fails ("Too many levels of symbolic links").
 // Messages name the path as given, printable (base/printable.h).

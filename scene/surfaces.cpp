@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "base/printable.h"
+
 namespace {
 
 constexpr std::array<TColor, MaxSurfaces> Presets{{
@@ -37,5 +39,5 @@ TColor BackColorOf(TColor front)
 
 std::string SurfaceLabel(int number, const std::string& formula)
 {
-    return "Surface " + std::to_string(number) + " (" + formula + ")";
+    return "Surface " + std::to_string(number) + " (" + Printable(formula) + ")";
 }

@@ -36,5 +36,6 @@ inline TPassOptions OptionsOf(TColor front)
     return options;
 }
 
-// "Surface 2 (x/2)": number counts from 1, as the windows show them.
+// "Surface 2 (x/2)": number counts from 1, as the windows show them; the
+// formula printable, as the label starts a message (base/printable.h).
 std::string SurfaceLabel(int number, const std::string& formula);

@@ -259,6 +259,10 @@ TEST_F(Cli, ControlBytesInMessagesAreEscaped)
         {{"-o", "/missing/new\nline\x1b[31m.png"},
          "surface3d-render: cannot write /missing/new\\nline\\x1b[31m.png: No such file or directory\n"},
         {{"--alfa", "7\r\x1b[2J", "-o", "p.png"}, "surface3d-render: Chybné číslo: '7\\r\\x1b[2J'\n"},
+        // The formula's hint quotes the byte it stops at; a further surface's
+        // message starts with its formula.
+        {{"-f", "x\x1b[31m", "-o", "p.png"}, "surface3d-render: Chybny vyraz\n"},
+        {{"--surface", "x+\x1b[31m", "-o", "p.png"}, "surface3d-render: Surface 2 (x+\\x1b[31m): Chybny vyraz\n"},
         {{"--bogus\x07\tx", "1"},
          "surface3d-render: unknown option '--bogus\\x07\\tx'\nsurface3d-render: try 'surface3d-render --help'\n"},
     };

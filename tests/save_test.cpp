@@ -170,7 +170,15 @@ TEST_F(Save, WhatTheNameLeadsTo)
     // ordinary user (nobody when the tests run as root).
     const std::string earlier = "the earlier picture\n";
     const std::string longName = std::string(251, 'n') + ".png"; // 255 bytes, the longest a name may be
-    int pipeEnd = -1;
+    int pipeEnd = -1, pipeWriteEnd = -1;
+    // What a pipe holds, and its read end closed.
+    const auto ReadAll = [](int fd) {
+        std::string piped;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) piped.append(buffer, static_cast<size_t>(n));
+        ::close(fd);
+        return piped;
+    };
     const auto isPng = [](const std::string& bytes) { return bytes.substr(0, 4) == "\x89PNG"; };
     struct {
         const char* name;
@@ -192,11 +200,7 @@ TEST_F(Save, WhatTheNameLeadsTo)
          },
          "pipe", false, 0, "", {},
          [&] {
-             std::string piped;
-             char buffer[4096];
-             for (ssize_t n; (n = ::read(pipeEnd, buffer, sizeof buffer)) > 0;) piped.append(buffer, static_cast<size_t>(n));
-             ::close(pipeEnd);
-             EXPECT_TRUE(isPng(piped));
+             EXPECT_TRUE(isPng(ReadAll(pipeEnd)));
              EXPECT_TRUE(fs::is_fifo(work / "pipe"));
          }},
         {"a device through a link: written into, both stay",
@@ -204,6 +208,25 @@ TEST_F(Save, WhatTheNameLeadsTo)
          [&] {
              EXPECT_TRUE(fs::is_symlink(work / "null.png"));
              EXPECT_TRUE(fs::is_character_file("/dev/null"));
+         }},
+        {"a link to a pipe by its number under /proc (as /dev/stdout): written into",
+         [&] {
+             // Left open across exec, so that the renderer holds the write end
+             // under the same number.
+             int ends[2];
+             ASSERT_EQ(::pipe(ends), 0);
+             pipeEnd = ends[0];
+             ASSERT_EQ(::fcntl(pipeEnd, F_SETFL, O_NONBLOCK), 0);
+             pipeWriteEnd = ends[1];
+             // Opened again by its name, the pipe asks for its owner's permission.
+             if (const std::optional<TUser> user = Nobody()) ASSERT_EQ(::fchown(pipeWriteEnd, user->Uid, user->Gid), 0);
+             fs::create_symlink("/proc/self/fd/" + std::to_string(pipeWriteEnd), work / "stdout.png");
+         },
+         "stdout.png", false, 0, "", {},
+         [&] {
+             ::close(pipeWriteEnd);
+             EXPECT_TRUE(isPng(ReadAll(pipeEnd)));
+             EXPECT_TRUE(fs::is_symlink(work / "stdout.png"));
          }},
         {"a dangling link: creates the file it names",
          [&] { fs::create_symlink("new.png", work / "dangling.png"); }, "dangling.png", false, 0, "", {"new.png"},

@@ -131,6 +131,13 @@ TEST(SettingsText, AFileFromBeforeAnOptionOpensWithItsDefault)
     EXPECT_EQ(read.Warnings, std::vector<std::string>{"old.json: unknown key \"contours\" skipped"});
 }
 
+TEST(SettingsText, AWarningNamesTheFilePrintable)
+{
+    const TSettingsRead read =
+        ReadSettingsText(R"({"format": "surface3d settings", "version": "1.0", "contours": 12})", "new\nline\x1b.json");
+    EXPECT_EQ(read.Warnings, std::vector<std::string>{"new\\nline\\x1b.json: unknown key \"contours\" skipped"});
+}
+
 TEST(SettingsText, HostileTextsAreRefusedWithTheirCause)
 {
     const std::string head = R"({"format": "surface3d settings", "version": "1.0", )";
