@@ -219,7 +219,9 @@ TEST_F(Save, WhatTheNameLeadsTo)
              ASSERT_EQ(::fcntl(pipeEnd, F_SETFL, O_NONBLOCK), 0);
              pipeWriteEnd = ends[1];
              // Opened again by its name, the pipe asks for its owner's permission.
-             if (const std::optional<TUser> user = Nobody()) ASSERT_EQ(::fchown(pipeWriteEnd, user->Uid, user->Gid), 0);
+             if (const std::optional<TUser> user = Nobody()) {
+                 ASSERT_EQ(::fchown(pipeWriteEnd, user->Uid, user->Gid), 0);
+             }
              fs::create_symlink("/proc/self/fd/" + std::to_string(pipeWriteEnd), work / "stdout.png");
          },
          "stdout.png", false, 0, "", {},

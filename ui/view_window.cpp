@@ -19,6 +19,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "base/printable.h"
 #include "document/settings_file.h"
 #include "export/picture_file.h"
 #include "framing/outside.h"
@@ -204,7 +205,8 @@ QString TDraw3DWindow::SavePicture(const QString& path)
 {
     const std::optional<TPictureFormat> format = PictureFormatOf(QFile::encodeName(path).toStdString());
     if (!format) {
-        const QString err = tr("cannot write %1: a picture's file name ends in %2").arg(path, PictureExtensions);
+        const QString shown = QString::fromStdString(Printable(QFile::encodeName(path).toStdString()));
+        const QString err = tr("cannot write %1: a picture's file name ends in %2").arg(shown, PictureExtensions);
         ShowErrorBox(this, err);
         return err;
     }

@@ -21,6 +21,9 @@ private slots:
         QTest::newRow("a folder") << "folder" << "folder" << "Is a directory";
         QTest::newRow("control characters in the name")
             << "missing/new\nline\x1b[31m.png" << "missing/new\\nline\\x1b[31m.png" << "No such file or directory";
+        QTest::newRow("control characters in a name no picture takes")
+            << "new\nline\x1b[31m.txt" << "new\\nline\\x1b[31m.txt"
+            << "a picture's file name ends in .png, .svg or .pdf";
     }
     void failuresGoToTheErrorBox()
     {
