@@ -87,28 +87,47 @@ struct TExtent {
     }
 };
 
+std::vector<const std::string*> VisibleFormulas(const TDocument& doc, const TSettings& s)
+{
+    std::vector<const std::string*> formulas{&s.Formula};
+    for (const TSceneSurface& surface : doc.Surfaces)
+        if (surface.Visible) formulas.push_back(&surface.Formula);
+    return formulas;
+}
+
 int Decade(double v) { return static_cast<int>(std::floor(std::log10(v))); }
 
-std::optional<TFraming> Fit(const TFieldTexts& texts, int32_t width, int32_t height, bool axes,
-                            const std::optional<THeightRange>& range)
+std::optional<TFraming> Fit(const TDocument& doc)
 {
+    const int32_t width = doc.Width, height = doc.Height;
+    const bool axes = doc.Axes;
+    const std::optional<THeightRange>& range = doc.ZRange;
     if (width < 1 || height < 1) return std::nullopt;
     TDraw3D plot{};
     TSettings s;
     TField bad{};
-    if (!ReadSettings(plot, texts, s, bad).empty()) return std::nullopt;
-    std::string err;
-    const TPostfix program = CompilePostfix(plot, s.Formula, err);
-    if (!err.empty()) return std::nullopt;
+    if (!ReadSettings(plot, doc.Fields, s, bad).empty()) return std::nullopt;
+    // The panel's formula and every visible further surface: the picture
+    // shows them all over the same grid.
+    std::vector<TPostfix> programs;
+    for (const std::string* formula : VisibleFormulas(doc, s)) {
+        std::string err;
+        programs.push_back(CompilePostfix(plot, *formula, err));
+        if (!err.empty()) return std::nullopt;
+    }
     plot.DX = Store(Quotient(static_cast<long double>(s.BoundX2) - s.BoundX1, s.SegmX));
     plot.DY = Store(Quotient(static_cast<long double>(s.BoundY2) - s.BoundY1, s.SegmY));
 
     // With a height range, a corner beyond it stands at the plane that cuts
     // its cell: what is drawn of the cell lies over it, at most that high.
     auto held = [&](double z) { return range ? std::clamp(z, range->Lo, range->Hi) : z; };
+    auto eachCorner = [&](auto&& visit) {
+        for (const TPostfix& program : programs)
+            if (!ForEachCorner(plot, program, s, visit)) return false;
+        return true;
+    };
     TSurfaceBox box;
-    if (!ForEachCorner(plot, program, s, [&](double x, double y, double z) { box.Add({x, y, held(z)}); })
-        || box.Empty())
+    if (!eachCorner([&](double x, double y, double z) { box.Add({x, y, held(z)}); }) || box.Empty())
         return std::nullopt;
 
     TFraming framing;
@@ -124,7 +143,7 @@ std::optional<TFraming> Fit(const TFieldTexts& texts, int32_t width, int32_t hei
     }
 
     TExtent extent;
-    ForEachCorner(plot, program, s, [&](double x, double y, double z) { extent.Add(plot, {x, y, held(z)}); });
+    eachCorner([&](double x, double y, double z) { extent.Add(plot, {x, y, held(z)}); });
     if (axes)
         for (const TVector3& corner : box.Corners()) extent.Add(plot, corner);
 
@@ -160,7 +179,7 @@ std::optional<TFraming> FitWindow(const TDocument& doc)
 {
     const TFloatState state;
     try {
-        return Fit(doc.Fields, doc.Width, doc.Height, doc.Axes, doc.ZRange);
+        return Fit(doc);
     } catch (const FloatFault&) {
         return std::nullopt; // the pass will report what is wrong, as after Start
     }

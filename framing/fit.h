@@ -7,9 +7,10 @@
 //   std::optional<TFraming> fit = FitWindow(doc);   // at doc's size, with its axes or without
 //   if (fit) ApplyFraming(doc, *fit);               // EditY2 by its proportion rule
 //
-// The surface is every corner of every cell the walk would draw that has a
-// value (its height held within the height range, when one is set); with axes,
-// the box around them and the numbers beside its edges.
+// What is drawn is every corner of every cell the walk would draw that has a
+// value, for the panel's formula and each visible further surface (its height
+// held within the height range, when one is set); with axes, the box around
+// them and the numbers beside its edges.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ struct TFraming {
     std::optional<std::string> D;  // the text for EditD, when the eye moved out
 };
 
-// Nothing when the settings cannot be read, the formula does not compile,
+// Nothing when the settings cannot be read, a visible formula does not compile,
 // the walk cannot be planned, no corner has a value, or the surface reaches
 // too far to be written into the window fields.
 std::optional<TFraming> FitWindow(const TDocument& doc);

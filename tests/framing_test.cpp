@@ -14,6 +14,7 @@
 #include "framing/zoom.h"
 #include "geometry/viewpoint.h"
 #include "overlay/axes.h"
+#include "scene/scene.h"
 #include "test_support.h"
 
 namespace {
@@ -147,6 +148,41 @@ TEST(Fit, NothingToFit)
              {TField::EditAlfa, "0"},             // the projection divides by zero
              {TField::EditRov, "exp(100)*x"}})    // beyond what a window field holds
         EXPECT_FALSE(FitWindow({Texts({{field, text}})})) << text;
+}
+
+TEST(Fit, FramesEveryVisibleSurface)
+{
+    // The sphere from two halves: the lower half, a further surface, reaches
+    // as far below as the panel's formula above.
+    TDocument doc{Texts({{TField::EditRov, "sqrt(4-x^2-y^2)"}, {TField::EditBoundX1, "-2"},
+                         {TField::EditBoundX2, "2"}, {TField::EditBoundY1, "-2"}, {TField::EditBoundY2, "2"},
+                         {TField::EditD, "20"}})};
+    doc.Surfaces = {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}};
+    doc.Holes = true;
+    const std::optional<TFraming> fit = FitWindow(doc);
+    ASSERT_TRUE(fit);
+    ApplyFraming(doc, *fit);
+    TDraw3D plot = NewPlot();
+    TPassPlatform platform;
+    platform.Threads = 1;
+    TSceneCut cut;
+    cut.Holes = true;
+    const TPassOutcome outcome = DrawScene(plot, doc.Fields, doc.Surfaces, platform, nullptr, {}, cut);
+    ASSERT_EQ(outcome.End, TPassEnd::Drawn) << outcome.Err;
+    const TInk ink = InkOf(plot.Image);
+    EXPECT_GE(ink.Top, 10);
+    EXPECT_LT(ink.Bottom, 490);
+    EXPECT_GT(ink.Bottom - ink.Top, 400);
+
+    // A hidden surface is not drawn, so it frames nothing; one that does not
+    // compile is reported by Start, as the panel's formula is.
+    TDocument hidden = doc;
+    hidden.Surfaces.push_back({"x+100", SurfaceColor(2), false});
+    const std::optional<TFraming> again = FitWindow(hidden);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->X1, FitWindow(doc)->X1);
+    hidden.Surfaces.back() = {"sin(x) * cos(y)", SurfaceColor(2), true};
+    EXPECT_FALSE(FitWindow(hidden));
 }
 
 TEST(Fit, CornersThatFailAreLeftOut)
