@@ -40,6 +40,9 @@ bool BandHeights(TRowWorker& worker, const TGridJob& job, const std::vector<doub
         const TEnds e = ends(row.Start);
         row.Drifts = e.Drifts;
         row.ComputesNear = !(before && !before->Drifts && !e.Drifts && SamePosition(before->Far, e.Near));
+        // With holes a cell needs all its corners: a near line the row does
+        // not compute is the far line of the row before.
+        if (job.Holes && !row.ComputesNear) std::swap(row.Near, row.Far);
         row.Near.Resize(job.Layout(row));
         row.Far.Resize(job.Layout(row));
         row.Bottom = &row.Near;
@@ -52,7 +55,7 @@ bool BandHeights(TRowWorker& worker, const TGridJob& job, const std::vector<doub
 
 } // namespace
 
-std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threads)
+std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threads, bool holes)
 {
     const TFloatState state;
     TDraw3D plot{};
@@ -82,7 +85,7 @@ std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threa
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
     const TShade shade = ShadeOf(0, 0, 0);
     const TGridJob job{&program, &cols, plot.DY, chunking, true, &shared, &own, shade, SideColours, nullptr,
-                       TProjectionFilter(plot), TShadeFilter(plot, shade), false};
+                       TProjectionFilter(plot), TShadeFilter(plot, shade), false, holes};
     const size_t bands = (starts.size() + BandRows - 1) / BandRows;
     const unsigned workers = static_cast<unsigned>(std::clamp<size_t>(
         threads ? threads : (starts.size() * cells < 20000 ? 1 : std::thread::hardware_concurrency()), 1,

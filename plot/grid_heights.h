@@ -19,5 +19,7 @@
 // The lowest and highest z of the grid's corners (a zero of either sign as
 // +0, so that the answer is the same for any number of threads); nothing when
 // the pass would end early: settings it cannot read, a formula that does not
-// compile, a walk it cannot plan, or a corner whose evaluation fails.
-std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threads);
+// compile, a walk it cannot plan, or a corner whose evaluation fails. With
+// holes (TPassOptions::Holes), those of the corners of the cells whose four
+// corners have values, the cells the pass draws; nothing when there is none.
+std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threads, bool holes = false);

@@ -487,11 +487,27 @@ bool RowHeights(TRowWorker& worker, const TGridJob& job, TGridRow& row, THeights
     PlacePoints(worker, job, row, 0, cells);
     for (TLine* line : {&row.Far, &row.Near}) {
         if (line == &row.Near && !row.ComputesNear) continue;
+        if (job.Holes) { // every point, past those that fail or give up
+            for (size_t n = 0; n < cells;) n = EvaluateCells(worker, job, layout, *line, n, cells, false);
+            continue;
+        }
         if (EvaluateCells(worker, job, layout, *line, 0, cells, false) < cells) return false;
         for (size_t p = 0; p < layout.Points(); ++p) {
             if (AnyUnevaluated(Word(line->Flags[p]))) return false;
             heights.Add(line->Z[p]);
         }
     }
+    if (job.Holes) // the corners of the cells the pass draws: those with four values
+        for (size_t n = 0; n < cells; ++n) {
+            const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]),
+                         c = static_cast<size_t>(layout.C[n]);
+            const TLine &bottom = *row.Bottom, &top = *row.Top;
+            if (AnyUnevaluated(Word(bottom.Flags[a]) | Word(bottom.Flags[b]) | Word(top.Flags[b]) | Word(top.Flags[c])))
+                continue;
+            heights.Add(bottom.Z[a]);
+            heights.Add(bottom.Z[b]);
+            heights.Add(top.Z[b]);
+            heights.Add(top.Z[c]);
+        }
     return true;
 }

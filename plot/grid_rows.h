@@ -171,5 +171,8 @@ bool ComputeRows(TRowWorker& worker, const TGridJob& job, TGridRow* rows, size_t
 // The values of the formula at the points of the row's lines that the row
 // computes (its far line, and its near one when ComputesNear), added to
 // heights; nothing is projected or shaded. False when the evaluation of a
-// point failed: the points after it are left out.
+// point failed: the points after it are left out. With job.Holes, every
+// point is evaluated and only the corners of cells with four values are
+// added; the near line must then hold the row's near points, computed or
+// kept from the row before.
 bool RowHeights(TRowWorker& worker, const TGridJob& job, TGridRow& row, THeights& heights);

@@ -35,22 +35,22 @@ TFieldTexts TextsOf(const TFieldTexts& texts, const TMember& member)
 // The members' options for colours: the light, and a palette over the
 // range (found over every member when not given). The range laid, if any.
 std::optional<THeightRange> Colour(std::vector<TMember>& members, const TFieldTexts& texts,
-                                   const TSceneColours& colours, const std::optional<THeightRange>& cut,
-                                   unsigned threads)
+                                   const TSceneColours& colours, const TSceneCut& cut, unsigned threads)
 {
     std::optional<THeightRange> range = colours.Range;
     if (colours.Palette && !range)
         for (const TMember& member : members) {
-            const std::optional<THeightRange> own = GridHeights(TextsOf(texts, member), threads);
+            const std::optional<THeightRange> own = GridHeights(TextsOf(texts, member), threads, cut.Holes);
             if (!own) {
                 range.reset();
                 break;
             }
             range = range ? THeightRange{std::min(range->Lo, own->Lo), std::max(range->Hi, own->Hi)} : *own;
         }
-    if (colours.Palette && !colours.Range && cut) // what the height range keeps of the heights, or all of it
-        range = range ? THeightRange{std::clamp(range->Lo, cut->Lo, cut->Hi), std::clamp(range->Hi, cut->Lo, cut->Hi)}
-                      : *cut;
+    const std::optional<THeightRange>& kept = cut.ZRange;
+    if (colours.Palette && !colours.Range && kept) // what the height range keeps of the heights, or all of it
+        range = range ? THeightRange{std::clamp(range->Lo, kept->Lo, kept->Hi), std::clamp(range->Hi, kept->Lo, kept->Hi)}
+                      : *kept;
     for (TMember& member : members) {
         member.Options.WithoutLight = colours.WithoutLight;
         if (colours.Palette && range) member.Options.ByHeight.emplace(*colours.Palette, *range);
@@ -72,7 +72,7 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
         member.Options.Holes = cut.Holes;
         member.Options.ZRange = cut.ZRange;
     }
-    const std::optional<THeightRange> range = Colour(members, texts, colours, cut.ZRange, platform.Threads);
+    const std::optional<THeightRange> range = Colour(members, texts, colours, cut, platform.Threads);
     if (record) record->ColourRange = range;
 
     platform.Record = record ? &record->Cells : nullptr;

@@ -65,6 +65,26 @@ TEST(ColorScale, BarAndTicksStandWhereTheirHeightsAre)
         EXPECT_FALSE(At(Drawn(other).Image, left + 5, 250) == rowColour(250));
 }
 
+// With holes the palette spans the heights of the cells drawn, as without:
+// the sphere from two halves runs from its lowest cell to its highest.
+TEST(ColorScale, HolesKeepColourByHeight)
+{
+    TDocument doc = DocumentOf({{"formula", "sqrt(4-x^2-y^2)"}, {"bound-x1", "-2"}, {"bound-x2", "2"},
+                                {"bound-y1", "-2"}, {"bound-y2", "2"}, {"holes", "true"}, {"palette", "viridis"},
+                                {"surface", "-sqrt(4-x^2-y^2)"}});
+    TDraw3D plot = NewPlot();
+    TPassRecord record;
+    TPassPlatform platform;
+    platform.Record = &record;
+    std::optional<THeightRange> range;
+    ASSERT_EQ(RenderDocument(plot, doc, platform, nullptr, &range).End, TPassEnd::Drawn);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->Lo, record.ZMin);
+    EXPECT_EQ(range->Hi, record.ZMax);
+    EXPECT_LT(range->Lo, -1.9);
+    EXPECT_GT(range->Hi, 1.9);
+}
+
 TEST(ColorScale, GoldenPictures)
 {
     struct TCase {

@@ -109,6 +109,33 @@ TEST(GridHeights, AreTheHeightsThePassDraws)
             EXPECT_FALSE(std::signbit(range->Lo) && range->Lo == 0);
         }
     }
+    // With holes, the heights of the cells drawn: a corner with a value whose
+    // every cell is a hole does not count (the rim of the half sphere).
+    const TFieldTexts holed[] = {
+        Texts({{F::EditRov, "sqrt(4-x^2-y^2)"}, {F::EditBoundX1, "-2"}, {F::EditBoundX2, "2"},
+               {F::EditBoundY1, "-2"}, {F::EditBoundY2, "2"}, {F::EditSegmX, "37"}, {F::EditSegmY, "23"}}),
+        Texts({{F::EditRov, "sqrt(4-x^2-y^2)"}, {F::EditBoundX1, "-2"}, {F::EditBoundX2, "2"}, // (2, 0) alone
+               {F::EditBoundY1, "-2"}, {F::EditBoundY2, "2"}, {F::EditSegmX, "4"}, {F::EditSegmY, "4"}}),
+        Texts({{F::EditRov, "ln(x*y)"}, {F::EditBoundY1, "1.980"}, {F::EditBoundY2, "6.48"}}), // y drifts
+        Texts({{F::EditRov, "1/x"}, {F::EditSegmX, "10"}}),
+    };
+    for (const TFieldTexts& texts : holed) {
+        SCOPED_TRACE(Text(texts, F::EditRov));
+        TDraw3D plot = NewPlot();
+        TPassRecord record;
+        TPassPlatform platform;
+        platform.Record = &record;
+        TPassOptions options;
+        options.Holes = true;
+        ASSERT_EQ(Plocha(plot, texts, platform, options).End, TPassEnd::Drawn);
+        for (unsigned threads : {1u, 2u, 3u}) {
+            const std::optional<THeightRange> range = GridHeights(texts, threads, true);
+            ASSERT_TRUE(range);
+            EXPECT_EQ(range->Lo, record.ZMin) << threads;
+            EXPECT_EQ(range->Hi, record.ZMax) << threads;
+        }
+    }
+    EXPECT_FALSE(GridHeights(Texts({{F::EditRov, "ln(-1-x^2)"}}), 2, true)); // no cell drawn
     // A pass that would end early has no range.
     for (const TFieldTexts& texts : {Texts({{F::EditRov, "1/x"}}), Texts({{F::EditRov, "sin("}}),
                                      Texts({{F::EditSegmX, "0"}}), Texts({{F::EditSegmX, "abc"}})})
