@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "formula/formula.h"
-#include "plot/cell_plan.h"
 #include "scene/scene.h"
+#include "cell_plan_of.h"
 #include "test_support.h"
 
 namespace {
@@ -41,17 +41,6 @@ TDrawn Draw(const TFieldTexts& texts, const TPassOptions& options, unsigned thre
     platform.Drawn = [&d](const TDrawnCell& cell) { d.Cells.push_back(cell); };
     d.Outcome = Plocha(d.Plot, texts, platform, options);
     return d;
-}
-
-TCellPlan PlanOf(const TFieldTexts& texts, const TDraw3D& plot, const TPassRecord& record)
-{
-    TDraw3D scratch{};
-    TSettings s;
-    TField bad{};
-    ReadSettings(scratch, texts, s, bad);
-    TCellPlan plan;
-    EXPECT_TRUE(plan.Make(s, plot.DX, plot.DY, record));
-    return plan;
 }
 
 // Whether the formula has a value at the point.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "formula/formula.h"
-#include "plot/cell_plan.h"
 #include "scene/scene.h"
+#include "cell_plan_of.h"
 #include "test_support.h"
 
 namespace {
@@ -41,17 +41,6 @@ TDraw3D Alone(TFieldTexts texts, const std::string& formula, TColor front, int32
     Text(texts, F::EditRov) = formula;
     EXPECT_EQ(Plocha(plot, texts, {}, front == FrontColor ? TPassOptions{} : OptionsOf(front)).End, TPassEnd::Drawn);
     return plot;
-}
-
-TCellPlan PlanOf(const TFieldTexts& texts, const TDraw3D& plot, const TPassRecord& record)
-{
-    TDraw3D scratch{};
-    TSettings s;
-    TField bad{};
-    ReadSettings(scratch, texts, s, bad);
-    TCellPlan plan;
-    EXPECT_TRUE(plan.Make(s, plot.DX, plot.DY, record));
-    return plan;
 }
 
 const TColor Salmon = SurfaceColor(1);
