@@ -1,10 +1,12 @@
 #include "export/vector_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
 #include "base/float_state.h"
+#include "export/shared_ground.h"
 #include "overlay/axes.h"
 #include "overlay/color_scale.h"
 
@@ -45,7 +47,7 @@ double Turn(TPicturePoint a, TPicturePoint b, TPicturePoint c)
     return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
 }
 
-// The polygon p[0 .. n-1] (a triangle or a simple quadrilateral) widened by
+// The convex polygon p[0 .. n-1] (or a simple quadrilateral) widened by
 // `by` on every side: each corner moves to where its two sides, moved out,
 // meet. A sharp corner moves far; it is held to Spike times `by`, which
 // leaves that corner's tip a little thinner than the rest of the outline.
@@ -126,6 +128,39 @@ bool CellPath(cairo_t* cr, const TDraw3D& plot, const TDrawnCell& cell, TTriangl
     return true;
 }
 
+// Cells over the same ground: those of a scene's surfaces at one cell of the
+// grid (the cells of one surface never follow each other there).
+bool SameGround(const TDrawnCell& a, const TDrawnCell& b)
+{
+    for (int k = 0; k < 4; ++k)
+        if (a.Corner[k].X != b.Corner[k].X || a.Corner[k].Y != b.Corner[k].Y) return false;
+    return true;
+}
+
+// The surfaces' cells over one cell of the ground, cut where they cross and
+// painted far to near, each piece grown by half a pixel as a cell is.
+void DrawSharedGround(cairo_t* cr, const TDraw3D& plot, const std::vector<TDrawnCell>& cells)
+{
+    std::vector<std::array<bool, 2>> filled;
+    for (const TDrawnCell& cell : cells) {
+        const TTriangles t = Filled(plot, cell);
+        filled.push_back({t.First, t.Second});
+    }
+    for (const TGroundPiece& piece : SharedGroundPieces(plot, cells, filled)) {
+        const TPicturePoint* p = piece.Corners.data();
+        const int n = static_cast<int>(piece.Corners.size());
+        cairo_set_source_rgb(cr, piece.Color.R / 255.0, piece.Color.G / 255.0, piece.Color.B / 255.0);
+        // Filled and outlined in its colour: the outline's round joins cover
+        // the seams at the thin pieces' sharp corners, where a widened
+        // polygon is held back; seen edge-on it is a line, as in the raster.
+        cairo_move_to(cr, p[0].X, p[0].Y);
+        for (int k = 1; k < n; ++k) cairo_line_to(cr, p[k].X, p[k].Y);
+        cairo_close_path(cr);
+        cairo_fill_preserve(cr);
+        cairo_stroke(cr);
+    }
+}
+
 // The axes' layer `far` or `near` onto cr, in their colour and font; the
 // other layer is only placed, so that both calls make the same choices.
 void DrawAxesLayer(cairo_t* cr, bool far, const TDraw3D& plot, const TAxesBox& axes)
@@ -159,7 +194,15 @@ void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes
     cairo_save(cr);
     cairo_set_line_width(cr, OutlineWidth);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    for (const TDrawnCell& cell : cells_) {
+    for (size_t i = 0; i < cells_.size();) {
+        size_t end = i + 1;
+        while (end < cells_.size() && SameGround(cells_[i], cells_[end])) ++end;
+        if (end - i > 1) {
+            DrawSharedGround(cr, plot, std::vector<TDrawnCell>(cells_.begin() + i, cells_.begin() + end));
+            i = end;
+            continue;
+        }
+        const TDrawnCell& cell = cells_[i++];
         const TTriangles filled = Filled(plot, cell);
         if (!filled.First && !filled.Second) continue;
         cairo_set_source_rgb(cr, cell.Color.R / 255.0, cell.Color.G / 255.0, cell.Color.B / 255.0);

@@ -58,6 +58,21 @@ std::optional<THeightRange> Colour(std::vector<TMember>& members, const TFieldTe
     return colours.Palette ? range : std::nullopt;
 }
 
+// The surfaces share the grid and the walk, so the n-th cell of each lies
+// over the same piece of ground: handed out together, surface by surface,
+// in the walk's order, which paints every surface's far cells before its
+// near ones. Where they share a cell, a vector file sorts out which is in
+// front (export/vector_picture.h).
+void HandOutTogether(const std::vector<std::vector<TDrawnCell>>& cells,
+                     const std::function<void(const TDrawnCell&)>& drawn)
+{
+    size_t most = 0;
+    for (const auto& own : cells) most = std::max(most, own.size());
+    for (size_t n = 0; n < most; ++n)
+        for (const auto& own : cells)
+            if (n < own.size()) drawn(own[n]);
+}
+
 } // namespace
 
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
@@ -90,6 +105,8 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
     std::vector<std::unique_ptr<TDraw3D>> plots;
     for (size_t i = 1; i < count; ++i) plots.push_back(std::make_unique<TDraw3D>(plot));
     const auto progress = platform.Progress;
+    // Each surface's cells in its drawing order, handed out together at the end.
+    std::vector<std::vector<TDrawnCell>> cells(platform.Drawn ? count : 0);
     for (size_t i = 0; i < count; ++i) {
         TDraw3D* target = i == 0 ? &plot : plots[i - 1].get();
         TPassPlatform own;
@@ -100,6 +117,7 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
             };
         own.Threads = platform.Threads;
         own.Record = &records[i];
+        if (platform.Drawn) own.Drawn = [&cells, i](const TDrawnCell& cell) { cells[i].push_back(cell); };
         const TFieldTexts surfaceTexts = TextsOf(texts, members[i]);
         const std::string label = SurfaceLabel(members[i].Number + 1, members[i].Formula);
         TPassOutcome outcome;
@@ -141,6 +159,7 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
             record->SurfaceOfPixel[p] = winners[p] == NoSurface ? 0 : static_cast<uint8_t>(members[winners[p]].Number);
     }
     Composite(drawn, winners, plot.Image, record ? &record->Cells : nullptr);
+    if (platform.Drawn) HandOutTogether(cells, platform.Drawn);
     if (platform.Repaint) platform.Repaint();
     return {};
 }

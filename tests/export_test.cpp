@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "document/render.h"
 #include "export/picture_file.h"
 #include "overlay/axes.h"
 #include "raster/png_file.h"
@@ -197,6 +199,93 @@ TEST_F(Export, NoSeamsAt300Dpi)
             const TImage file = Rasterised(Write(c.texts, format), scale);
             EXPECT_EQ(BackgroundPixels(file, scale, raster), 0) << c.name << (format == TPictureFormat::Svg ? " svg" : " pdf");
         }
+}
+
+// Pixels of the rasterised file (at the picture's own size) away from every
+// edge whose colour lies outside the raster's colours near it. Away from
+// edges: the raster's pixels within three of it all show a cell of one
+// surface (an edge seen nearly edge-on lies up to a pixel and a half from
+// the raster's in the file). Near it: each channel within the range of those
+// pixels, give or take two. A surface in front where the raster shows
+// another is far outside.
+int64_t StrayPixels(const TImage& file, const TImage& picture, const TPassRecord& record,
+                    const std::vector<uint8_t>& surfaces)
+{
+    int64_t count = 0;
+    constexpr int Near = 3;
+    for (int32_t y = Near; y + Near < picture.Height; ++y)
+        for (int32_t x = Near; x + Near < picture.Width; ++x) {
+            const size_t at = static_cast<size_t>(y) * picture.Width + x;
+            bool inside = true;
+            int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+            for (int dy = -Near; dy <= Near; ++dy)
+                for (int dx = -Near; dx <= Near; ++dx) {
+                    const size_t q = at + static_cast<size_t>(dy * picture.Width + dx);
+                    inside &= record.CellOfPixel[q] != 0 && surfaces[q] == surfaces[at];
+                    const uint8_t* p = picture.ScanLine(y + dy) + 3 * (x + dx);
+                    for (int c = 0; c < 3; ++c) {
+                        lo[c] = std::min<int>(lo[c], p[c]);
+                        hi[c] = std::max<int>(hi[c], p[c]);
+                    }
+                }
+            if (!inside) continue;
+            const uint8_t* f = file.ScanLine(y) + 3 * x;
+            bool stray = false;
+            for (int c = 0; c < 3; ++c) stray |= f[c] + 8 < lo[c] || f[c] > hi[c] + 8;
+            if (stray) printf("stray %d %d file %d %d %d lo %d %d %d hi %d %d %d surf %d\n", x, y, f[0], f[1], f[2], lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], surfaces[at]);
+            count += stray;
+        }
+    return count;
+}
+
+TEST_F(Export, SeveralSurfacesCrossAsInTheRaster)
+{
+    // A hill through a tilted plane, and a saddle crossing a plane along a
+    // curve: each surface's part in front shows in the file where it shows
+    // in the raster, and the file has no seams.
+    const struct {
+        const char* name;
+        const char* formula;
+        const char* further;
+        const char* alfa;
+        const char* segments;
+    } cases[] = {
+        {"hill and plane", "2*exp(-x^2-y^2)", "0.8-x/4", "225", "40"},
+        {"saddle and plane", "(x^2-y^2)/2", "x/4+0.3", "30", "40"},
+        // Large cells: one plane over another, the upper one handed out
+        // first; and two planes crossing through the middle column.
+        {"planes one over the other", "0.3+x/10", "0", "30", "3"},
+        {"crossing planes", "x/2+y/8", "y/8-x/2", "30", "3"},
+    };
+    for (const auto& c : cases) {
+        TDocument doc;
+        doc.Fields = Texts({{TField::EditRov, c.formula}, {TField::EditAlfa, c.alfa}, {TField::EditSegmX, c.segments},
+                            {TField::EditSegmY, c.segments}});
+        doc.Surfaces = {{c.further, SurfaceColor(1), true}};
+        doc.Width = doc.Height = 200;
+        TDraw3D plot = NewPlot(200, 200);
+        TPassRecord record;
+        std::vector<uint8_t> surfaces;
+        TPassPlatform platform;
+        platform.Record = &record;
+        ASSERT_EQ(RenderDocument(plot, doc, platform, &surfaces).End, TPassEnd::Drawn);
+        ASSERT_NE(std::count(surfaces.begin(), surfaces.end(), 1), 0) << c.name;
+        for (TPictureFormat format : {TPictureFormat::Svg, TPictureFormat::Pdf}) {
+            const std::string path = (dir / (format == TPictureFormat::Pdf ? "s.pdf" : "s.svg")).string();
+            TPassOutcome outcome;
+            ASSERT_EQ(WriteVectorPicture(format, doc, "", path, outcome), "");
+            const fs::path png = dir / "s.png";
+            const std::string command =
+                format == TPictureFormat::Pdf
+                    ? "pdftoppm -r 72 -png -singlefile '" + path + "' '" + (dir / "s").string() + "'"
+                    : "rsvg-convert -o '" + png.string() + "' '" + path + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            TImage file;
+            ASSERT_EQ(ReadPng(png.string(), file), "");
+            ASSERT_EQ(file.Width, 200);
+            EXPECT_EQ(StrayPixels(file, plot.Image, record, surfaces), 0) << c.name << " " << path;
+        }
+    }
 }
 
 TEST_F(Export, AxesAreLinesAndText)
