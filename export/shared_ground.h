@@ -5,7 +5,8 @@
 // triangles is cut along every line where two surfaces cross over it, so
 // that in each piece the surfaces lie in one order; each piece is then
 // painted far to near as seen from the eye, and the triangle on the far
-// side of the cell's diagonal before the near one.
+// side of the cell's diagonal before the near one. A surface cut at a height
+// range paints, in each piece, only what its cut cell keeps of it.
 //
 //   std::vector<TGroundPiece> pieces = SharedGroundPieces(plot, cells, filled);
 //   for (const TGroundPiece& p : pieces) /* fill p.Corners in p.Color, in this order */;
@@ -14,6 +15,7 @@
 // surfaces alike: a ray from the eye meets the cells of the ground in the
 // same order whichever surface it meets over them.
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "overlay/axes_box.h"
@@ -24,9 +26,9 @@ struct TGroundPiece {
     TColor Color;
 };
 
-// cells: the surfaces' cells over one cell of the ground (the same X and Y
-// at each corner); filled[i]: which of cells[i]'s triangles P1 P2 P3 and
-// P3 P4 P1 the raster fills. A piece with a corner at or behind the eye's
-// plane is left out.
+// cells: the surfaces' cells over one cell of the ground (one place in the
+// walk: whole cells, or the pieces of cut ones); filled[i]: which of
+// cells[i]'s triangles P1 P2 P3 and P3 P4 P1 the raster fills. A piece with
+// a corner at or behind the eye's plane is left out.
 std::vector<TGroundPiece> SharedGroundPieces(const TDraw3D& plot, const std::vector<TDrawnCell>& cells,
                                              const std::vector<std::array<bool, 2>>& filled);

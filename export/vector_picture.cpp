@@ -24,14 +24,15 @@ bool InPicture(const TDraw3D& plot, TPixelPoint a, TPixelPoint b, TPixelPoint c)
     return true;
 }
 
-// Which of a cell's triangles P1 P2 P3 and P3 P4 P1 the raster fills.
+// Which of a cell's triangles P1 P2 P3 and P3 P4 P1 the raster fills. A
+// piece of a cut cell is one triangle: its P4 is its P1.
 struct TTriangles {
     bool First, Second;
 };
 TTriangles Filled(const TDraw3D& plot, const TDrawnCell& cell)
 {
     const TPixelPoint* p = cell.Pixel;
-    return {InPicture(plot, p[0], p[1], p[2]), InPicture(plot, p[2], p[3], p[0])};
+    return {InPicture(plot, p[0], p[1], p[2]), cell.Triangle == -1 && InPicture(plot, p[2], p[3], p[0])};
 }
 
 TPicturePoint Place(const TDraw3D& plot, const TDrawnCell& cell, int corner)
@@ -128,15 +129,6 @@ bool CellPath(cairo_t* cr, const TDraw3D& plot, const TDrawnCell& cell, TTriangl
     return true;
 }
 
-// Cells over the same ground: those of a scene's surfaces at one cell of the
-// grid (the cells of one surface never follow each other there).
-bool SameGround(const TDrawnCell& a, const TDrawnCell& b)
-{
-    for (int k = 0; k < 4; ++k)
-        if (a.Corner[k].X != b.Corner[k].X || a.Corner[k].Y != b.Corner[k].Y) return false;
-    return true;
-}
-
 // The surfaces' cells over one cell of the ground, cut where they cross and
 // painted far to near, each piece grown by half a pixel as a cell is.
 void DrawSharedGround(cairo_t* cr, const TDraw3D& plot, const std::vector<TDrawnCell>& cells)
@@ -195,9 +187,12 @@ void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes
     cairo_set_line_width(cr, OutlineWidth);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     for (size_t i = 0; i < cells_.size();) {
+        // The cells of one place in the walk: several surfaces' share the ground.
         size_t end = i + 1;
-        while (end < cells_.size() && SameGround(cells_[i], cells_[end])) ++end;
-        if (end - i > 1) {
+        bool shared = false;
+        for (; end < cells_.size() && cells_[end].Place == cells_[i].Place; ++end)
+            shared |= cells_[end].Surface != cells_[i].Surface;
+        if (shared) {
             DrawSharedGround(cr, plot, std::vector<TDrawnCell>(cells_.begin() + i, cells_.begin() + end));
             i = end;
             continue;

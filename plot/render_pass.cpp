@@ -398,10 +398,12 @@ private:
 void HandOut(const TDraw3D& plot, const TGridJob& job, const TBlock& block, size_t count,
              const std::function<void(const TDrawnCell&)>& drawn)
 {
+    constexpr int TriangleCorner[2][3] = {{0, 1, 2}, {2, 3, 0}};
     const size_t cells = job.Chunking.Cells;
     for (size_t n = 0; n < count; ++n) {
         const TGridRow& row = block.Rows[n / cells];
         const size_t i = n % cells;
+        const uint64_t place = block.FirstRow * cells + n;
         const TCellColor& color = row.Color[job.Chunking.Column(i)];
         if (color.Fault == CellCut) {
             const TCutPieces pieces = PiecesOf(plot, job, row, i);
@@ -414,12 +416,19 @@ void HandOut(const TDraw3D& plot, const TGridJob& job, const TBlock& block, size
                         cell.Pixel[corner] = pieces.Pixel[t][fan[corner]];
                     }
                     cell.Color = {color.R, color.G, color.B};
+                    cell.Place = place;
+                    cell.Triangle = t;
+                    for (int corner = 0; corner < 3; ++corner) {
+                        const TCorner c = row.Corner(job.Layout(row), i, TriangleCorner[t][corner]);
+                        cell.Whole[corner] = {c.X, c.Y, c.Z};
+                    }
                     drawn(cell);
                 }
             continue;
         }
         if (color.Fault) continue;
         TDrawnCell cell;
+        cell.Place = place;
         for (int corner = 0; corner < 4; ++corner) {
             const TCorner c = row.Corner(job.Layout(row), i, corner);
             cell.Corner[corner] = {c.X, c.Y, c.Z};

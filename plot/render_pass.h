@@ -37,6 +37,16 @@ struct TDrawnCell {
     TVertex Corner[4];
     TPixelPoint Pixel[4];
     TColor Color;
+    // Where on the ground it lies: the cell's place in the walk (0, 1, ...
+    // in drawing order, holes and cells left out counted), the same for
+    // every surface drawn on the same grid. A piece of a cell cut at a height
+    // range also names the triangle of its cell it is part of (0: P1 P2 P3,
+    // 1: P3 P4 P1; -1 for a whole cell) and that triangle's corners, in order.
+    uint64_t Place = 0;
+    int Triangle = -1;
+    TVertex Whole[3] = {};
+    // Which surface of a scene drew it (scene/scene.h); 0 for a single pass.
+    int Surface = 0;
 };
 
 // What the front end supplies. Unset operations are skipped.

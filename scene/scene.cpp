@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "base/float_state.h"
@@ -58,19 +59,25 @@ std::optional<THeightRange> Colour(std::vector<TMember>& members, const TFieldTe
     return colours.Palette ? range : std::nullopt;
 }
 
-// The surfaces share the grid and the walk, so the n-th cell of each lies
-// over the same piece of ground: handed out together, surface by surface,
+// The surfaces share the grid and the walk, so cells of the same place lie
+// over the same cell of the ground: handed out together, surface by surface,
 // in the walk's order, which paints every surface's far cells before its
 // near ones. Where they share a cell, a vector file sorts out which is in
-// front (export/vector_picture.h).
+// front (export/vector_picture.h). A surface may have no cell at a place (a
+// hole, a cell beyond the height range) or several (the pieces of a cut cell).
 void HandOutTogether(const std::vector<std::vector<TDrawnCell>>& cells,
                      const std::function<void(const TDrawnCell&)>& drawn)
 {
-    size_t most = 0;
-    for (const auto& own : cells) most = std::max(most, own.size());
-    for (size_t n = 0; n < most; ++n)
-        for (const auto& own : cells)
-            if (n < own.size()) drawn(own[n]);
+    std::vector<size_t> next(cells.size(), 0);
+    for (;;) {
+        std::optional<uint64_t> place;
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (next[i] < cells[i].size() && (!place || cells[i][next[i]].Place < *place))
+                place = cells[i][next[i]].Place;
+        if (!place) return;
+        for (size_t i = 0; i < cells.size(); ++i)
+            for (; next[i] < cells[i].size() && cells[i][next[i]].Place == *place; ++next[i]) drawn(cells[i][next[i]]);
+    }
 }
 
 } // namespace
@@ -106,7 +113,7 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
     for (size_t i = 1; i < count; ++i) plots.push_back(std::make_unique<TDraw3D>(plot));
     const auto progress = platform.Progress;
     // Each surface's cells in its drawing order, handed out together at the end.
-    std::vector<std::vector<TDrawnCell>> cells(platform.Drawn ? count : 0);
+    std::vector<std::vector<TDrawnCell>> handed(platform.Drawn ? count : 0);
     for (size_t i = 0; i < count; ++i) {
         TDraw3D* target = i == 0 ? &plot : plots[i - 1].get();
         TPassPlatform own;
@@ -117,7 +124,11 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
             };
         own.Threads = platform.Threads;
         own.Record = &records[i];
-        if (platform.Drawn) own.Drawn = [&cells, i](const TDrawnCell& cell) { cells[i].push_back(cell); };
+        if (platform.Drawn)
+            own.Drawn = [&handed, i](const TDrawnCell& cell) {
+                handed[i].push_back(cell);
+                handed[i].back().Surface = static_cast<int>(i);
+            };
         const TFieldTexts surfaceTexts = TextsOf(texts, members[i]);
         const std::string label = SurfaceLabel(members[i].Number + 1, members[i].Formula);
         TPassOutcome outcome;
@@ -159,7 +170,7 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
             record->SurfaceOfPixel[p] = winners[p] == NoSurface ? 0 : static_cast<uint8_t>(members[winners[p]].Number);
     }
     Composite(drawn, winners, plot.Image, record ? &record->Cells : nullptr);
-    if (platform.Drawn) HandOutTogether(cells, platform.Drawn);
+    if (platform.Drawn) HandOutTogether(handed, platform.Drawn);
     if (platform.Repaint) platform.Repaint();
     return {};
 }

@@ -9,9 +9,10 @@
 //   TPassOutcome outcome = DrawScene(plot, texts, further, platform, &record);
 //
 // platform.Record is not read: the record, when asked for, is `record`.
-// platform.Drawn gets the cells of every surface once all are drawn: the
-// n-th cell of each surface together (they lie over the same cell of the
-// ground), in the walk's order.
+// platform.Drawn gets the cells of every surface once all are drawn, each
+// with its surface's place among those drawn (TDrawnCell::Surface): the
+// cells of one place in the walk together, surface by surface (they lie over
+// the same cell of the ground), in the walk's order.
 // The first failure in surface order ends the scene; with several surfaces
 // drawn, a formula's error text and a floating-point fault of a surface's
 // pass come after the surface's label: "Surface 2 (ln(x)): Nepřípustný

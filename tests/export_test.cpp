@@ -42,7 +42,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Writes texts' picture at 200 x 200 as format and returns the path.
-    std::string Write(const TFieldTexts& texts, TPictureFormat format, bool axes = false, int32_t smooth = 1)
+    std::string Write(const TFieldTexts& texts, TPictureFormat format, bool axes = false, int32_t smooth = 1,
+                      const std::optional<THeightRange>& zRange = std::nullopt)
     {
         const std::string path = (dir / (format == TPictureFormat::Pdf ? "p.pdf" : "p.svg")).string();
         TDocument doc;
@@ -50,6 +51,7 @@ protected:
         doc.Width = doc.Height = 200;
         doc.Axes = axes;
         doc.Smooth = smooth;
+        doc.ZRange = zRange;
         TPassOutcome outcome;
         EXPECT_EQ(WriteVectorPicture(format, doc, "", path, outcome), "");
         EXPECT_EQ(outcome.End, TPassEnd::Drawn);
@@ -81,13 +83,13 @@ struct TRaster {
     TPassRecord Record;
     std::vector<TColor> Cells; // in drawing order, those that reach the picture
 };
-TRaster RasterOf(const TFieldTexts& texts)
+TRaster RasterOf(const TFieldTexts& texts, const TPassOptions& options = {})
 {
     TRaster r{NewPlot(200, 200), {}, {}};
     TPassPlatform platform;
     platform.Record = &r.Record;
     platform.Drawn = [&](const TDrawnCell& cell) { r.Cells.push_back(cell.Color); };
-    EXPECT_EQ(Plocha(r.Plot, texts, platform).End, TPassEnd::Drawn);
+    EXPECT_EQ(Plocha(r.Plot, texts, platform, options).End, TPassEnd::Drawn);
     return r;
 }
 
@@ -188,15 +190,23 @@ TEST_F(Export, NoSeamsAt300Dpi)
     const struct {
         const char* name;
         TFieldTexts texts;
+        std::optional<THeightRange> zRange = std::nullopt;
     } cases[] = {
         {"plane", Texts({{TField::EditRov, "x/4"}, {TField::EditGloss, "0"}, {TField::EditSegmX, "40"}})},
         {"default", Texts({{TField::EditSegmX, "60"}, {TField::EditSegmY, "60"}})},
+        // Cut cells are fans of triangles, each with nothing in its second.
+        {"saddle cut at a height range",
+         Texts({{TField::EditRov, "(x^2-y^2)/2"}, {TField::EditAlfa, "30"}, {TField::EditSegmX, "30"},
+                {TField::EditSegmY, "30"}}),
+         THeightRange{-0.8, 0.9}},
     };
     for (const auto& c : cases)
         for (TPictureFormat format : {TPictureFormat::Svg, TPictureFormat::Pdf}) {
-            const TRaster raster = RasterOf(c.texts);
+            TPassOptions options;
+            options.ZRange = c.zRange;
+            const TRaster raster = RasterOf(c.texts, options);
             double scale = 1;
-            const TImage file = Rasterised(Write(c.texts, format), scale);
+            const TImage file = Rasterised(Write(c.texts, format, false, 1, c.zRange), scale);
             EXPECT_EQ(BackgroundPixels(file, scale, raster), 0) << c.name << (format == TPictureFormat::Svg ? " svg" : " pdf");
         }
 }
@@ -232,7 +242,6 @@ int64_t StrayPixels(const TImage& file, const TImage& picture, const TPassRecord
             const uint8_t* f = file.ScanLine(y) + 3 * x;
             bool stray = false;
             for (int c = 0; c < 3; ++c) stray |= f[c] + 8 < lo[c] || f[c] > hi[c] + 8;
-            if (stray) printf("stray %d %d file %d %d %d lo %d %d %d hi %d %d %d surf %d\n", x, y, f[0], f[1], f[2], lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], surfaces[at]);
             count += stray;
         }
     return count;
@@ -249,6 +258,9 @@ TEST_F(Export, SeveralSurfacesCrossAsInTheRaster)
         const char* further;
         const char* alfa;
         const char* segments;
+        bool holes = false;
+        std::optional<THeightRange> zRange = std::nullopt;
+        const char* palette = nullptr;
     } cases[] = {
         {"hill and plane", "2*exp(-x^2-y^2)", "0.8-x/4", "225", "40"},
         {"saddle and plane", "(x^2-y^2)/2", "x/4+0.3", "30", "40"},
@@ -256,12 +268,26 @@ TEST_F(Export, SeveralSurfacesCrossAsInTheRaster)
         // first; and two planes crossing through the middle column.
         {"planes one over the other", "0.3+x/10", "0", "30", "3"},
         {"crossing planes", "x/2+y/8", "y/8-x/2", "30", "3"},
+        // Cut at a height range, each surface in other cells: a cut cell is
+        // handed out as pieces, so the surfaces' cells pair by their place in
+        // the walk, not by their count.
+        {"crossing planes cut at a height range", "x/2+y/8", "y/8-x/4+0.3", "60", "12", false, THeightRange{-0.6, 0.8}},
+        // Holes where neither half is defined, a range that cuts both, and
+        // colours by height without the light.
+        {"sphere from two halves", "sqrt(4-x^2-y^2)", "-sqrt(4-x^2-y^2)", "30", "24", true, THeightRange{-1.2, 1.5},
+         "viridis"},
     };
     for (const auto& c : cases) {
         TDocument doc;
         doc.Fields = Texts({{TField::EditRov, c.formula}, {TField::EditAlfa, c.alfa}, {TField::EditSegmX, c.segments},
                             {TField::EditSegmY, c.segments}});
-        doc.Surfaces = {{c.further, SurfaceColor(1), true}};
+        // A hidden surface before the second one draws nothing.
+        doc.Surfaces = {{"sin(x*y)", SurfaceColor(1), false}, {c.further, SurfaceColor(2), true}};
+        doc.Holes = c.holes;
+        doc.ZRange = c.zRange;
+        doc.Palette = c.palette ? FindPalette(c.palette) : nullptr;
+        doc.Unlit = c.palette != nullptr;
+        doc.HideColorScale = true;
         doc.Width = doc.Height = 200;
         TDraw3D plot = NewPlot(200, 200);
         TPassRecord record;
@@ -269,7 +295,7 @@ TEST_F(Export, SeveralSurfacesCrossAsInTheRaster)
         TPassPlatform platform;
         platform.Record = &record;
         ASSERT_EQ(RenderDocument(plot, doc, platform, &surfaces).End, TPassEnd::Drawn);
-        ASSERT_NE(std::count(surfaces.begin(), surfaces.end(), 1), 0) << c.name;
+        ASSERT_NE(std::count(surfaces.begin(), surfaces.end(), 2), 0) << c.name;
         for (TPictureFormat format : {TPictureFormat::Svg, TPictureFormat::Pdf}) {
             const std::string path = (dir / (format == TPictureFormat::Pdf ? "s.pdf" : "s.svg")).string();
             TPassOutcome outcome;
