@@ -85,7 +85,7 @@ std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threa
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
     const TShade shade = ShadeOf(0, 0, 0);
     const TGridJob job{&program, &cols, plot.DY, chunking, true, &shared, &own, shade, SideColours, nullptr,
-                       TProjectionFilter(plot), TShadeFilter(plot, shade), false, holes};
+                       TProjectionFilter(plot), TShadeFilter(plot, shade), false, holes, std::nullopt};
     const size_t bands = (starts.size() + BandRows - 1) / BandRows;
     const unsigned workers = static_cast<unsigned>(std::clamp<size_t>(
         threads ? threads : (starts.size() * cells < 20000 ? 1 : std::thread::hardware_concurrency()), 1,

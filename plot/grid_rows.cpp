@@ -492,10 +492,17 @@ bool RowHeights(TRowWorker& worker, const TGridJob& job, TGridRow& row, THeights
             continue;
         }
         if (EvaluateCells(worker, job, layout, *line, 0, cells, false) < cells) return false;
-        for (size_t p = 0; p < layout.Points(); ++p) {
-            if (AnyUnevaluated(Word(line->Flags[p]))) return false;
-            heights.Add(line->Z[p]);
-        }
+        const size_t points = layout.Points();
+        if (Failed(*line, 0, points - 1)) return false; // nothing was projected: a failure is the formula's
+        // Four of each in turn, so that the comparisons do not wait on each other.
+        double lo[4] = {heights.Lo, heights.Lo, heights.Lo, heights.Lo};
+        double hi[4] = {heights.Hi, heights.Hi, heights.Hi, heights.Hi};
+        const double* z = line->Z.data();
+        size_t p = 0;
+        for (; p + 4 <= points; p += 4)
+            for (int i = 0; i < 4; ++i) lo[i] = std::min(lo[i], z[p + i]), hi[i] = std::max(hi[i], z[p + i]);
+        for (; p < points; ++p) lo[0] = std::min(lo[0], z[p]), hi[0] = std::max(hi[0], z[p]);
+        for (int i = 0; i < 4; ++i) heights.Lo = std::min(heights.Lo, lo[i]), heights.Hi = std::max(heights.Hi, hi[i]);
     }
     if (job.Holes) // the corners of the cells the pass draws: those with four values
         for (size_t n = 0; n < cells; ++n) {

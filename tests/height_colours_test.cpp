@@ -70,7 +70,9 @@ TEST(Palettes, TheRangesEndsTakeThePalettesEnds)
         const TSideColours sides = colours.At(c.Height);
         const int level = THeightColours::Level(c.Place);
         EXPECT_EQ(sides.Front, PaletteColour(Named(c.Palette), level / (THeightColours::Levels - 1.0)));
-        if (c.Place == 0 || c.Place == 1) EXPECT_EQ(sides.Front, PaletteColour(Named(c.Palette), c.Place));
+        if (c.Place == 0 || c.Place == 1) {
+            EXPECT_EQ(sides.Front, PaletteColour(Named(c.Palette), c.Place));
+        }
         EXPECT_EQ(sides.Back, DarkerBack(sides.Front));
     }
 }
