@@ -41,7 +41,7 @@ std::string WriteSvg(const TVectorPicture& picture, const TDraw3D& plot, const T
                      const std::string& settings, const std::string& path)
 {
     const double width = plot.Image.Width, height = plot.Image.Height;
-    TMetadataStream stream{nullptr, nullptr, settings.empty() ? std::string() : SvgMetadata(settings)};
+    TMetadataStream stream{nullptr, nullptr, settings.empty() ? std::string() : SvgMetadata(settings), {}};
     return WriteCairoFile(
         path,
         [&](cairo_write_func_t write, void* closure) {

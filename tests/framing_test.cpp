@@ -53,6 +53,16 @@ TInk InkOf(const TImage& image)
     return ink;
 }
 
+TDocument DocOf(const TFieldTexts& texts, int32_t w = 500, int32_t h = 500, bool axes = false)
+{
+    TDocument doc;
+    doc.Fields = texts;
+    doc.Width = w;
+    doc.Height = h;
+    doc.Axes = axes;
+    return doc;
+}
+
 struct TFitCase {
     const char* Name;
     const char* Formula;
@@ -75,7 +85,7 @@ TEST_P(FitTest, EverythingDrawnLiesInsideWithAMargin)
                                {TField::EditBoundX2, c.Bound}, {TField::EditBoundY1, low.c_str()},
                                {TField::EditBoundY2, c.Bound}, {TField::EditAlfa, c.Alfa},
                                {TField::EditBeta, c.Beta}, {TField::EditD, c.D}});
-    TDocument doc{texts, c.W, c.H, c.Axes};
+    TDocument doc = DocOf(texts, c.W, c.H, c.Axes);
     const std::optional<TFraming> fit = FitWindow(doc);
     ASSERT_TRUE(fit);
     ApplyFraming(doc, *fit);
@@ -125,7 +135,7 @@ TEST(Fit, MovesTheEyeOutOnlyWhenTheBoxIsNotWellInFront)
     // The bowl over -10 ... 10 reaches 200 high: at 7 the eye is inside it.
     TFieldTexts bowl = Texts({{TField::EditRov, "x^2+y^2"}, {TField::EditBoundX1, "-10"}, {TField::EditBoundX2, "10"},
                               {TField::EditBoundY1, "-10"}, {TField::EditBoundY2, "10"}});
-    const std::optional<TFraming> fit = FitWindow({bowl});
+    const std::optional<TFraming> fit = FitWindow(DocOf(bowl));
     ASSERT_TRUE(fit && fit->D);
     TDraw3D plot{};
     SetViewpoint(plot, plot.Eye, 20, 30, 1);
@@ -133,7 +143,7 @@ TEST(Fit, MovesTheEyeOutOnlyWhenTheBoxIsNotWellInFront)
     EXPECT_GE(std::stod(*fit->D), NearestEyeDistance(box, plot.ViewDir) - 0.5);
     EXPECT_LT(std::stod(*fit->D), NearestEyeDistance(box, plot.ViewDir) * 1.1);
     // The default surface lies well in front of the default eye.
-    const std::optional<TFraming> plain = FitWindow({Texts({})});
+    const std::optional<TFraming> plain = FitWindow(DocOf(Texts({})));
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->D);
 }
@@ -147,16 +157,16 @@ TEST(Fit, NothingToFit)
              {TField::EditAlfa, "abc"},           // a malformed number
              {TField::EditAlfa, "0"},             // the projection divides by zero
              {TField::EditRov, "exp(100)*x"}})    // beyond what a window field holds
-        EXPECT_FALSE(FitWindow({Texts({{field, text}})})) << text;
+        EXPECT_FALSE(FitWindow(DocOf(Texts({{field, text}})))) << text;
 }
 
 TEST(Fit, FramesEveryVisibleSurface)
 {
     // The sphere from two halves: the lower half, a further surface, reaches
     // as far below as the panel's formula above.
-    TDocument doc{Texts({{TField::EditRov, "sqrt(4-x^2-y^2)"}, {TField::EditBoundX1, "-2"},
+    TDocument doc = DocOf(Texts({{TField::EditRov, "sqrt(4-x^2-y^2)"}, {TField::EditBoundX1, "-2"},
                          {TField::EditBoundX2, "2"}, {TField::EditBoundY1, "-2"}, {TField::EditBoundY2, "2"},
-                         {TField::EditD, "20"}})};
+                         {TField::EditD, "20"}}));
     doc.Surfaces = {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}};
     doc.Holes = true;
     const std::optional<TFraming> fit = FitWindow(doc);
@@ -188,7 +198,7 @@ TEST(Fit, FramesEveryVisibleSurface)
 TEST(Fit, CornersThatFailAreLeftOut)
 {
     // sqrt(1-x) has values on the left part of the domain only.
-    const std::optional<TFraming> fit = FitWindow({Texts({{TField::EditRov, "sqrt(1-x)"}})});
+    const std::optional<TFraming> fit = FitWindow(DocOf(Texts({{TField::EditRov, "sqrt(1-x)"}})));
     ASSERT_TRUE(fit);
 }
 
@@ -232,7 +242,7 @@ TEST(Zoom, ThePointUnderTheCursorStays)
     };
     for (const TCase& c : {TCase{250, 250, ZoomPerNotch}, TCase{100, 400, ZoomPerNotch},
                            TCase{0, 0, 1 / ZoomPerNotch}, TCase{499, 10, ZoomPerNotch * ZoomPerNotch}}) {
-        TDocument doc{Texts({})};
+        TDocument doc = DocOf(Texts({}));
         const TFieldTexts& texts = doc.Fields;
         const double u = -3.5 + c.Px * 6.5 / 500, v = 2.5 - c.Py * 6.5 / 500;
         ASSERT_TRUE(Zoomed(doc, c.Px, c.Py, c.Factor));
@@ -246,7 +256,7 @@ TEST(Zoom, ThePointUnderTheCursorStays)
 
 TEST(Zoom, InAndOutAgainComesBack)
 {
-    TDocument doc{Texts({})};
+    TDocument doc = DocOf(Texts({}));
     const TFieldTexts& texts = doc.Fields;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(Zoomed(doc, 120, 300, ZoomPerNotch));
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(Zoomed(doc, 120, 300, 1 / ZoomPerNotch));
@@ -257,14 +267,14 @@ TEST(Zoom, InAndOutAgainComesBack)
 
 TEST(Pan, ThePictureFollowsTheMouse)
 {
-    TDocument doc{Texts({})};
+    TDocument doc = DocOf(Texts({}));
     const TFieldTexts& texts = doc.Fields;
     ASSERT_TRUE(Panned(doc, 50, -100)); // 50 px right, 100 px up
     EXPECT_EQ(Text(texts, TField::EditX1), "-4.15");
     EXPECT_EQ(Text(texts, TField::EditX2), "2.35");
     EXPECT_EQ(Text(texts, TField::EditY1), "-5.3");
     EXPECT_EQ(Text(texts, TField::EditY2), "1.20");
-    TDocument bad{Texts({{TField::EditX1, "abc"}})};
+    TDocument bad = DocOf(Texts({{TField::EditX1, "abc"}}));
     EXPECT_FALSE(Panned(bad, 50, 0));
     EXPECT_FALSE(Zoomed(bad, 50, 0, ZoomPerNotch));
     EXPECT_EQ(Text(bad.Fields, TField::EditX1), "abc");

@@ -20,8 +20,8 @@ TSurfacesWindow::TSurfacesWindow(QLineEdit* panelFormula, QWidget* parent)
     : QWidget(parent, Qt::Window), panelFormula_(panelFormula)
 {
     setWindowTitle(tr("Surfaces"));
-    ChooseColor = [](QWidget* parent, TColor& color) {
-        const QColor chosen = QColorDialog::getColor(QColor(color.R, color.G, color.B), parent, tr("Surface Colour"));
+    ChooseColor = [](QWidget* owner, TColor& color) {
+        const QColor chosen = QColorDialog::getColor(QColor(color.R, color.G, color.B), owner, tr("Surface Colour"));
         if (!chosen.isValid()) return false;
         color = {static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
                  static_cast<uint8_t>(chosen.blue())};
