@@ -251,6 +251,25 @@ inline void SetSidesByHeight(const TGridJob& job, const TLine& bottom, const TLi
     shading.Back[0][i] = sides.Back.R, shading.Back[1][i] = sides.Back.G, shading.Back[2][i] = sides.Back.B;
 }
 
+// The sides of cells [m0, m1) (in drawing order) coloured by their heights,
+// into places 0 .. m1 - m0 of shading, whose Z1, Z2 and Z3 hold the cells'
+// first three corners' z.
+void SetStretchSidesByHeight(const TGridJob& job, const TLine& top, const TLineLayout& layout, size_t m0,
+                             size_t m1, TShadeCells& shading)
+{
+    const size_t count = m1 - m0;
+    double height[TShadeCells::Capacity] = {};
+    for (size_t i = 0; i < count; ++i)
+        height[i] = CellHeight(shading.Z1[i], shading.Z2[i], shading.Z3[i], top.Z[static_cast<size_t>(layout.C[m0 + i])]);
+    TSideColours sides[TShadeCells::Capacity];
+    job.ByHeight->AtEach(height, count, sides);
+    for (size_t i = 0; i < count; ++i) {
+        shading.Front[0][i] = sides[i].Front.R, shading.Front[1][i] = sides[i].Front.G;
+        shading.Front[2][i] = sides[i].Front.B;
+        shading.Back[0][i] = sides[i].Back.R, shading.Back[1][i] = sides[i].Back.G, shading.Back[2][i] = sides[i].Back.B;
+    }
+}
+
 // Marks the cells [m0, m1) of the row, all evaluated, projected and shaded,
 // that the height range cuts or leaves out, and widens the stretch's reach by
 // the pixels of the cut pieces, so that the bands that skip the stretch by its
@@ -365,8 +384,7 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
                 for (size_t n = m0; n < end; ++n)
                     shadeInputs(n - m0, static_cast<size_t>(layout.A[n]), static_cast<size_t>(layout.B[n]));
             }
-            if (job.ByHeight)
-                for (size_t n = m0; n < end; ++n) SetSidesByHeight(job, bottom, top, layout, n, shading, n - m0);
+            if (job.ByHeight) SetStretchSidesByHeight(job, top, layout, m0, end, shading);
             std::iota(shadeSlot, shadeSlot + count, 0);
             std::fill_n(unprojected, count, uint8_t{0});
             shading.Count = count;

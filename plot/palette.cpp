@@ -43,3 +43,25 @@ THeightColours::THeightColours(const TPalette& palette, THeightRange range) : pa
         levels_[static_cast<size_t>(level)] = {front, DarkerBack(front)};
     }
 }
+
+void THeightColours::AtEach(const double* heights, size_t n, TSideColours* sides) const
+{
+    if (palette_->Diverging || !(range_.Lo < range_.Hi)) {
+        for (size_t i = 0; i < n; ++i) sides[i] = At(heights[i]);
+        return;
+    }
+    // Place without branches: the quotient of every height, then the ends
+    // where the height lies at or beyond them.
+    constexpr size_t Batch = 64;
+    int level[Batch];
+    for (size_t first = 0; first < n; first += Batch) {
+        const size_t count = std::min(Batch, n - first);
+        const double* h = heights + first;
+        for (size_t i = 0; i < count; ++i) {
+            const double inside = (scale_ * h[i] - scale_ * range_.Lo) / span_;
+            const double place = h[i] > range_.Lo ? (h[i] < range_.Hi ? inside : 1.0) : 0.0;
+            level[i] = static_cast<int>(place * (Levels - 1) + 0.5);
+        }
+        for (size_t i = 0; i < count; ++i) sides[first + i] = levels_[static_cast<size_t>(level[i])];
+    }
+}

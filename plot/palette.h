@@ -84,6 +84,9 @@ public:
     // The step of a place, 0 to Levels - 1.
     static int Level(double place) { return static_cast<int>(place * (Levels - 1) + 0.5); }
     TSideColours At(double height) const { return levels_[static_cast<size_t>(Level(Place(height)))]; }
+    // At of each of n heights, the same operations in a form that runs
+    // several at a time.
+    void AtEach(const double* heights, size_t n, TSideColours* sides) const;
     const TPalette& Palette() const { return *palette_; }
     THeightRange Range() const { return range_; }
 

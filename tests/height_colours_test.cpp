@@ -77,6 +77,24 @@ TEST(Palettes, TheRangesEndsTakeThePalettesEnds)
     }
 }
 
+// Many heights at once give what each gives alone: at the ends, beyond,
+// between, over a range too wide to subtract, one without width, and
+// diverging.
+TEST(Palettes, ManyHeightsAtOnceAreEachAlone)
+{
+    const double heights[] = {-1e308, -2, -1.0000000000000002, -1, -0.999, -0.5, 0, 1e-300, 0.3333333333333333,
+                              0.5, 0.999, 1, 1.0000000000000002, 2, 1e308, -DBL_MAX, DBL_MAX};
+    const THeightRange ranges[] = {{-1, 1}, {0, 1}, {-DBL_MAX, DBL_MAX}, {0.5, 0.5}, {-1e-300, 1e-300}};
+    for (const char* name : {"viridis", "diverging", "grey"})
+        for (const THeightRange& range : ranges) {
+            const THeightColours colours(Named(name), range);
+            TSideColours each[std::size(heights)];
+            colours.AtEach(heights, std::size(heights), each);
+            for (size_t i = 0; i < std::size(heights); ++i)
+                EXPECT_TRUE(each[i].Front == colours.At(heights[i]).Front && each[i].Back == colours.At(heights[i]).Back) << name << " " << range.Lo << " " << heights[i];
+        }
+}
+
 TEST(Palettes, CellHeightIsTheMeanWithoutOverflow)
 {
     EXPECT_EQ(CellHeight(1, 2, 3, 6), 3);
