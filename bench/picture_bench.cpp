@@ -56,7 +56,8 @@ void BM_VectorFile(benchmark::State& state)
             break;
         }
     }
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    // A label, not a counter: the CSV report wants the same counters in every benchmark.
+    state.SetLabel(std::to_string(std::filesystem::file_size(path)) + " bytes");
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_VectorFile)

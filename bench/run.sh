@@ -98,6 +98,22 @@ for n in 50 200; do
     printf "%6s %12s %12s %12s\n" "$n" "$(wall BM_Axes)" "$(wall "BM_Pass/$n/threads:1")" "$(wall "BM_PassWithAxes/$n")"
 done
 
+echo
+echo "options against the plain pass (wall ms; targets: colour by height 1.15, smooth K = 3 3.0, two surfaces 2.3)"
+plain=$(wall "BM_Pass/1000/threads:0")
+row() { printf "%-52s %9s %7s\n" "$1" "$2" "$(ratio "$2" "$3")"; }
+row "plain pass, N = 1000, every core" "$plain" "$plain"
+row "colour by height over a given range" "$(wall "BM_PassByHeightFixedRange/1000/threads:0")" "$plain"
+row "colour by height over the heights drawn" "$(wall "BM_PassByHeight/1000/threads:0")" "$plain"
+row "  of which the range (GridHeights)" "$(wall "BM_GridHeights/1000/threads:0")" "$plain"
+row "holes (none on the default surface)" "$(wall "BM_PassCut/1000/options:1")" "$plain"
+row "holes and a height range cutting the dip" "$(wall "BM_PassCut/1000/options:2")" "$plain"
+for n in 1000 2000; do
+    row "two surfaces against one, N = $n" "$(wall "BM_Scene/$n/surfaces:2")" "$(wall "BM_Scene/$n/surfaces:1")"
+done
+smooth=$(wall "BM_Smooth/1000/K:1")
+for k in 2 3 4; do row "smooth edges K = $k, N = 1000, one thread" "$(wall "BM_Smooth/1000/K:$k")" "$smooth"; done
+
 # The best wall time of $runs runs of a command, in seconds.
 best_of() {
     local best="" start elapsed
