@@ -12,6 +12,7 @@
 #include "formula/formula.h"
 #include "framing/surface_box.h"
 #include "geometry/viewpoint.h"
+#include "overlay/color_scale.h"
 #include "plot/walk.h"
 
 namespace {
@@ -147,17 +148,26 @@ std::optional<TFraming> Fit(const TDocument& doc)
     if (axes)
         for (const TVector3& corner : box.Corners()) extent.Add(plot, corner);
 
+    // The colour scale takes its room from the right edge: the surface fills
+    // what is left, its palette laid over the heights it spans, as drawn.
+    int32_t room = 0;
+    if (doc.Palette && !doc.HideColorScale)
+        room = ColorScaleRoom(width, height,
+                              THeightColours(*doc.Palette, doc.ColorRange ? *doc.ColorRange
+                                                                          : THeightRange{box.Box.Z.Lo, box.Box.Z.Hi}));
+
     // Pixels per unit such that the surface fills the picture but for the
     // margin on every side.
     const double side = std::min(width, height);
     const double margin = std::min(MarginShare * side + (axes ? AxesLabelPixels : 0), 0.4 * side);
     const double spanU = std::max(extent.U1 - extent.U0, 1e-12), spanV = std::max(extent.V1 - extent.V0, 1e-12);
-    const double scale = std::min((width - 2 * margin) / spanU, (height - 2 * margin) / spanV);
+    const double scale = std::min((width - room - 2 * margin) / spanU, (height - 2 * margin) / spanV);
     // The window's size on the plane, with the spare height for the top edge.
     double windowW = width / scale;
     const double windowH = height / scale;
     windowW = std::max(windowW, (windowH + 2 * TopEdgeRounding) * width / height);
-    const double midU = (extent.U0 + extent.U1) / 2, midV = (extent.V0 + extent.V1) / 2;
+    // The surface's middle at the middle of what the scale leaves.
+    const double midU = (extent.U0 + extent.U1) / 2 + room / 2.0 * windowW / width, midV = (extent.V0 + extent.V1) / 2;
     if (!(std::fabs(midU) + windowW < LargestEdge && std::fabs(midV) + windowW * height / width < LargestEdge))
         return std::nullopt;
 

@@ -113,6 +113,17 @@ void DrawColorScale(TImage& image, const THeightColours& colours)
     }
 }
 
+int32_t ColorScaleRoom(int32_t width, int32_t height, const THeightColours& colours)
+{
+    const TFloatState state;
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    const std::optional<TBar> bar = BarOf(cr, width, height, colours);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return bar ? width - bar->Left + EdgeGap : 0;
+}
+
 void DrawColorScaleOnto(cairo_t* cr, int32_t width, int32_t height, const THeightColours& colours)
 {
     const TFloatState state;

@@ -21,4 +21,7 @@
 #include "plot/palette.h"
 
 void DrawColorScale(TImage& image, const THeightColours& colours);
+// The pixels the scale takes from the right edge of a picture of this size,
+// its gap to the surface included; 0 when it gets none.
+int32_t ColorScaleRoom(int32_t width, int32_t height, const THeightColours& colours);
 void DrawColorScaleOnto(cairo_t* cr, int32_t width, int32_t height, const THeightColours& colours);

@@ -13,7 +13,9 @@
 #include "framing/surface_box.h"
 #include "framing/zoom.h"
 #include "geometry/viewpoint.h"
+#include "document/render.h"
 #include "overlay/axes.h"
+#include "overlay/color_scale.h"
 #include "scene/scene.h"
 #include "test_support.h"
 
@@ -193,6 +195,37 @@ TEST(Fit, FramesEveryVisibleSurface)
     EXPECT_EQ(again->X1, FitWindow(doc)->X1);
     hidden.Surfaces.back() = {"sin(x) * cos(y)", SurfaceColor(2), true};
     EXPECT_FALSE(FitWindow(hidden));
+}
+
+// With colour by height the scale takes the right edge: the surface keeps off it.
+TEST(Fit, LeavesTheColourScaleItsRoom)
+{
+    for (bool axes : {false, true}) {
+        TDocument doc = DocOf(Texts({{TField::EditRov, "x*y/4"}, {TField::EditBeta, "20"}}), 500, 500, axes);
+        doc.Palette = FindPalette("viridis");
+        const std::optional<TFraming> fit = FitWindow(doc);
+        ASSERT_TRUE(fit);
+        ApplyFraming(doc, *fit);
+        TDraw3D plot = NewPlot();
+        TPassRecord record;
+        TPassPlatform platform;
+        platform.Record = &record;
+        std::optional<THeightRange> range;
+        ASSERT_EQ(RenderDocument(plot, doc, platform, nullptr, &range).End, TPassEnd::Drawn);
+        ASSERT_TRUE(range);
+        const int32_t room = ColorScaleRoom(500, 500, THeightColours(*doc.Palette, *range));
+        ASSERT_GT(room, 30);
+        TInk ink;
+        for (int32_t r = 0; r < 500; ++r)
+            for (int32_t c = 0; c < 500; ++c)
+                if (record.CellOfPixel[static_cast<size_t>(r) * 500 + c]) {
+                    ink.Left = std::min(ink.Left, c), ink.Right = std::max(ink.Right, c);
+                    ink.Top = std::min(ink.Top, r), ink.Bottom = std::max(ink.Bottom, r);
+                }
+        EXPECT_LT(ink.Right, 500 - room) << axes;
+        // and still fills what is left, but for the margins
+        EXPECT_TRUE(ink.Right - ink.Left > (axes ? 250 : 350) || ink.Bottom - ink.Top > (axes ? 300 : 400)) << axes;
+    }
 }
 
 TEST(Fit, CornersThatFailAreLeftOut)
