@@ -118,6 +118,7 @@ int32_t ColorScaleRoom(int32_t width, int32_t height, const THeightColours& colo
     const TFloatState state;
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(scratch);
+    SetUpAxesContext(cr); // the numbers measured in the font they are drawn in
     const std::optional<TBar> bar = BarOf(cr, width, height, colours);
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
