@@ -5,6 +5,7 @@
 #include "document/options.h"
 #include "document/render.h"
 #include "raster/png_file.h"
+#include "rendered.h"
 #include "test_support.h"
 
 namespace {
@@ -72,17 +73,13 @@ TEST(ColorScale, HolesKeepColourByHeight)
     TDocument doc = DocumentOf({{"formula", "sqrt(4-x^2-y^2)"}, {"bound-x1", "-2"}, {"bound-x2", "2"},
                                 {"bound-y1", "-2"}, {"bound-y2", "2"}, {"holes", "true"}, {"palette", "viridis"},
                                 {"surface", "-sqrt(4-x^2-y^2)"}});
-    TDraw3D plot = NewPlot();
-    TPassRecord record;
-    TPassPlatform platform;
-    platform.Record = &record;
-    std::optional<THeightRange> range;
-    ASSERT_EQ(RenderDocument(plot, doc, platform, nullptr, &range).End, TPassEnd::Drawn);
-    ASSERT_TRUE(range);
-    EXPECT_EQ(range->Lo, record.ZMin);
-    EXPECT_EQ(range->Hi, record.ZMax);
-    EXPECT_LT(range->Lo, -1.9);
-    EXPECT_GT(range->Hi, 1.9);
+    const TRendered r = Rendered(doc);
+    ASSERT_EQ(r.Outcome.End, TPassEnd::Drawn);
+    ASSERT_TRUE(r.ColourRange);
+    EXPECT_EQ(r.ColourRange->Lo, r.Record.ZMin);
+    EXPECT_EQ(r.ColourRange->Hi, r.Record.ZMax);
+    EXPECT_LT(r.ColourRange->Lo, -1.9);
+    EXPECT_GT(r.ColourRange->Hi, 1.9);
 }
 
 TEST(ColorScale, GoldenPictures)

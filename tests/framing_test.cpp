@@ -13,10 +13,10 @@
 #include "framing/surface_box.h"
 #include "framing/zoom.h"
 #include "geometry/viewpoint.h"
-#include "document/render.h"
 #include "overlay/axes.h"
 #include "overlay/color_scale.h"
 #include "scene/scene.h"
+#include "rendered.h"
 #include "test_support.h"
 
 namespace {
@@ -206,21 +206,17 @@ TEST(Fit, LeavesTheColourScaleItsRoom)
         const std::optional<TFraming> fit = FitWindow(doc);
         ASSERT_TRUE(fit);
         ApplyFraming(doc, *fit);
-        TDraw3D plot = NewPlot();
-        TPassRecord record;
-        TPassPlatform platform;
-        platform.Record = &record;
-        std::optional<THeightRange> range;
-        ASSERT_EQ(RenderDocument(plot, doc, platform, nullptr, &range).End, TPassEnd::Drawn);
-        ASSERT_TRUE(range);
-        const int32_t room = ColorScaleRoom(500, 500, THeightColours(*doc.Palette, *range));
+        const TRendered r = Rendered(doc);
+        ASSERT_EQ(r.Outcome.End, TPassEnd::Drawn);
+        ASSERT_TRUE(r.ColourRange);
+        const int32_t room = ColorScaleRoom(500, 500, THeightColours(*doc.Palette, *r.ColourRange));
         ASSERT_GT(room, 30);
         TInk ink;
-        for (int32_t r = 0; r < 500; ++r)
+        for (int32_t row = 0; row < 500; ++row)
             for (int32_t c = 0; c < 500; ++c)
-                if (record.CellOfPixel[static_cast<size_t>(r) * 500 + c]) {
+                if (r.Record.CellOfPixel[static_cast<size_t>(row) * 500 + c]) {
                     ink.Left = std::min(ink.Left, c), ink.Right = std::max(ink.Right, c);
-                    ink.Top = std::min(ink.Top, r), ink.Bottom = std::max(ink.Bottom, r);
+                    ink.Top = std::min(ink.Top, row), ink.Bottom = std::max(ink.Bottom, row);
                 }
         EXPECT_LT(ink.Right, 500 - room) << axes;
         // and still fills what is left, but for the margins
