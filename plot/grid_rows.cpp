@@ -41,6 +41,15 @@ TCorner TGridRow::Corner(const TLineLayout& layout, size_t n, int corner) const
     }
 }
 
+void TGridRow::Corners(const TLineLayout& layout, size_t n, TVector3 (&space)[4], TPixelPoint (&pixels)[4]) const
+{
+    for (int c = 0; c < 4; ++c) {
+        const TCorner at = Corner(layout, n, c);
+        space[c] = {at.X, at.Y, at.Z};
+        pixels[c] = at.Pixel;
+    }
+}
+
 namespace {
 
 uint8_t FaultCode(const FloatFault& f) { return static_cast<uint8_t>(1 + static_cast<int>(f.Kind())); }
@@ -282,13 +291,8 @@ void MarkHeights(const TDraw3D& eval, const TGridJob& job, TGridRow& row, size_t
         if (color.Fault) continue; // a hole
         TVector3 corner[4];
         TPixelPoint pixel[4];
-        double z[4];
-        for (int c = 0; c < 4; ++c) {
-            const TCorner at = row.Corner(layout, n, c);
-            corner[c] = {at.X, at.Y, at.Z};
-            pixel[c] = at.Pixel;
-            z[c] = at.Z;
-        }
+        row.Corners(layout, n, corner, pixel);
+        const double z[4] = {corner[0].Z, corner[1].Z, corner[2].Z, corner[3].Z};
         const TCellCut cut = CutOf(z, *job.ZRange);
         if (cut == TCellCut::Inside) continue;
         if (cut == TCellCut::Outside) {

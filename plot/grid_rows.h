@@ -105,6 +105,8 @@ struct TGridRow {
 
     // Corner 0 .. 3 (P1 .. P4) of cell n in drawing order.
     TCorner Corner(const TLineLayout& layout, size_t n, int corner) const;
+    // All four, in space and as pixels.
+    void Corners(const TLineLayout& layout, size_t n, TVector3 (&space)[4], TPixelPoint (&pixels)[4]) const;
 };
 
 // What every thread reads while computing rows.

@@ -111,14 +111,9 @@ bool DrawCell(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
 // the row's computation found them.
 TCutPieces PiecesOf(const TDraw3D& plot, const TGridJob& job, const TGridRow& row, size_t i)
 {
-    const TLineLayout& layout = job.Layout(row);
     TVector3 corner[4];
     TPixelPoint pixel[4];
-    for (int c = 0; c < 4; ++c) {
-        const TCorner at = row.Corner(layout, i, c);
-        corner[c] = {at.X, at.Y, at.Z};
-        pixel[c] = at.Pixel;
-    }
+    row.Corners(job.Layout(row), i, corner, pixel);
     TCutPieces pieces;
     if (!CutCell(plot, *job.ZRange, corner, pixel, pieces))
         throw std::logic_error("a cut cell that was placed no longer is"); // the same numbers place the same way
