@@ -78,7 +78,18 @@ class Save : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("surface3d-save-" + std::to_string(::getpid()));
     fs::path work = dir / "work"; // the folder the renderer writes into
-    void SetUp() override { fs::create_directories(work); }
+    // The renderer the child runs: as nobody, a copy in dir, since the build
+    // may lie where only its owner can reach (a checkout in a private
+    // temporary folder).
+    fs::path renderer = SURFACE3D_RENDER;
+    void SetUp() override
+    {
+        fs::create_directories(work);
+        if (Nobody()) {
+            renderer = dir / "surface3d-render";
+            fs::copy_file(SURFACE3D_RENDER, renderer);
+        }
+    }
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs the renderer with -o target; a file-size limit makes its writes
@@ -101,7 +112,7 @@ protected:
     pid_t Start(const std::vector<std::string>& args, const std::function<void()>& prepare)
     {
         const fs::path errFile = dir / "err";
-        std::vector<const char*> argv{SURFACE3D_RENDER};
+        std::vector<const char*> argv{renderer.c_str()};
         for (const std::string& a : args) argv.push_back(a.c_str());
         argv.push_back(nullptr);
         const pid_t child = ::fork();
@@ -109,7 +120,7 @@ protected:
             const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(err, STDERR_FILENO);
             prepare();
-            ::execv(SURFACE3D_RENDER, const_cast<char* const*>(argv.data()));
+            ::execv(renderer.c_str(), const_cast<char* const*>(argv.data()));
             ::_exit(127);
         }
         return child;
