@@ -11,6 +11,7 @@
 #include "formula/formula.h"
 #include "plot/grid_rows.h"
 #include "plot/render_pass.h"
+#include "plot/row_plan.h"
 #include "raster/draw.h"
 
 namespace {
@@ -23,23 +24,12 @@ constexpr size_t BandRows = 16; // rows a thread takes at a time
 bool BandHeights(TRowWorker& worker, const TGridJob& job, const std::vector<double>& starts, size_t first,
                  size_t last, TGridRow& row, THeights& heights)
 {
-    struct TEnds {
-        double Near, Far;
-        bool Drifts;
-    };
-    const size_t cells = job.Chunking.Cells;
-    auto ends = [&](double start) {
-        double y1[2], y3[2];
-        const size_t count = std::min<size_t>(cells, 2);
-        RowPositions(start, job.DY, 0, static_cast<int64_t>(count), y1, y3);
-        return TEnds{y1[0], y3[0], count == 2 && !SamePosition(y1[0], y1[1])};
-    };
-    std::optional<TEnds> before;
+    TRowPlanner planner(job.DY, job.Chunking.Cells, job.Upwards);
     for (size_t r = first; r < last; ++r) {
         row.Start = starts[r];
-        const TEnds e = ends(row.Start);
-        row.Drifts = e.Drifts;
-        row.ComputesNear = !(before && !before->Drifts && !e.Drifts && SamePosition(before->Far, e.Near));
+        const TRowShape shape = planner.Next(row.Start);
+        row.Drifts = shape.Drifts;
+        row.ComputesNear = shape.ComputesNear;
         // With holes a cell needs all its corners: a near line the row does
         // not compute is the far line of the row before.
         if (job.Holes && !row.ComputesNear) std::swap(row.Near, row.Far);
@@ -48,7 +38,6 @@ bool BandHeights(TRowWorker& worker, const TGridJob& job, const std::vector<doub
         row.Bottom = &row.Near;
         row.Top = &row.Far;
         if (!RowHeights(worker, job, row, heights)) return false;
-        before = e;
     }
     return true;
 }
@@ -84,8 +73,17 @@ std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threa
     const TChunking chunking{cells, (cells + StretchColumns - 1) / StretchColumns * StretchColumns, false};
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
     const TShade shade = ShadeOf(0, 0, 0);
-    const TGridJob job{&program, &cols, plot.DY, chunking, true, &shared, &own, shade, SideColours, nullptr,
-                       TProjectionFilter(plot), TShadeFilter(plot, shade), false, holes, std::nullopt};
+    const TGridJob job{.Program = &program,
+                       .Columns = &cols,
+                       .DY = plot.DY,
+                       .Chunking = chunking,
+                       .Upwards = true,
+                       .Shared = &shared,
+                       .Own = &own,
+                       .Shade = shade,
+                       .Projection = TProjectionFilter(plot),
+                       .ShadeFilter = TShadeFilter(plot, shade),
+                       .Holes = holes};
     const size_t bands = (starts.size() + BandRows - 1) / BandRows;
     const unsigned workers = static_cast<unsigned>(std::clamp<size_t>(
         threads ? threads : (starts.size() * cells < 20000 ? 1 : std::thread::hardware_concurrency()), 1,

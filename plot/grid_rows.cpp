@@ -54,6 +54,16 @@ namespace {
 
 uint8_t FaultCode(const FloatFault& f) { return static_cast<uint8_t>(1 + static_cast<int>(f.Kind())); }
 
+// Where the corners of cell n (in drawing order) lie on the row's lines:
+// P1 = bottom[A], P2 = bottom[B], P3 = top[B], P4 = top[C].
+struct TCellPoints {
+    size_t A, B, C;
+};
+TCellPoints CellPoints(const TLineLayout& layout, size_t n)
+{
+    return {static_cast<size_t>(layout.A[n]), static_cast<size_t>(layout.B[n]), static_cast<size_t>(layout.C[n])};
+}
+
 // The pixel of point i of the line by the extended chain, which records the
 // step that faults.
 [[gnu::noinline]] void ProjectByChain(TDraw3D& eval, TLine& line, size_t i)
@@ -171,12 +181,11 @@ void PlacePoints(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t 
     const TWalkColumns& cols = *job.Columns;
     for (size_t n = n0; n < n1; ++n) {
         const size_t k = chunking.Column(n);
-        const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]),
-                     c = static_cast<size_t>(layout.C[n]);
-        bottom.OwnX[a] = cols.X1[k], bottom.Y[a] = worker.Y1[k];
-        bottom.OwnX[b] = cols.X2[k], bottom.Y[b] = worker.Y1[k];
-        top.OwnX[b] = cols.X2[k], top.Y[b] = worker.Y3[k];
-        top.OwnX[c] = cols.X4[k], top.Y[c] = worker.Y3[k];
+        const TCellPoints p = CellPoints(layout, n);
+        bottom.OwnX[p.A] = cols.X1[k], bottom.Y[p.A] = worker.Y1[k];
+        bottom.OwnX[p.B] = cols.X2[k], bottom.Y[p.B] = worker.Y1[k];
+        top.OwnX[p.B] = cols.X2[k], top.Y[p.B] = worker.Y3[k];
+        top.OwnX[p.C] = cols.X4[k], top.Y[p.C] = worker.Y3[k];
     }
 }
 
@@ -249,13 +258,34 @@ uint32_t Word(TPointFlags f)
 bool AnyUnevaluated(uint32_t w) { return w & 0xFFFFu; }       // EvalText, EvalFault
 uint8_t AnyUnprojected(uint32_t w) { return static_cast<uint8_t>(w >> 16); } // ProjStep
 
-// The sides of cell n (in drawing order), coloured by its height, into place i of shading.
-inline void SetSidesByHeight(const TGridJob& job, const TLine& bottom, const TLine& top, const TLineLayout& layout,
-                             size_t n, TShadeCells& shading, size_t i)
+// What failed at any corner of the cell, as one word.
+uint32_t CellFlags(const TLine& bottom, const TLine& top, TCellPoints p)
 {
-    const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]),
-                 c = static_cast<size_t>(layout.C[n]);
-    const TSideColours sides = job.ByHeight->At(CellHeight(bottom.Z[a], bottom.Z[b], top.Z[b], top.Z[c]));
+    return Word(bottom.Flags[p.A]) | Word(bottom.Flags[p.B]) | Word(top.Flags[p.B]) | Word(top.Flags[p.C]);
+}
+
+// The cell's corners' z added to heights, P1 to P4.
+void AddCorners(THeights& heights, const TLine& bottom, const TLine& top, TCellPoints p)
+{
+    heights.Add(bottom.Z[p.A]);
+    heights.Add(bottom.Z[p.B]);
+    heights.Add(top.Z[p.B]);
+    heights.Add(top.Z[p.C]);
+}
+
+// The cell's P1, P2 and P3 into place i of shading.
+void SetShadeInputs(TShadeCells& shading, size_t i, const TLine& bottom, const TLine& top, TCellPoints p)
+{
+    shading.X1[i] = bottom.X[p.A], shading.Y1[i] = bottom.Y[p.A], shading.Z1[i] = bottom.Z[p.A];
+    shading.X2[i] = bottom.X[p.B], shading.Y2[i] = bottom.Y[p.B], shading.Z2[i] = bottom.Z[p.B];
+    shading.X3[i] = top.X[p.B], shading.Y3[i] = top.Y[p.B], shading.Z3[i] = top.Z[p.B];
+}
+
+// The sides of the cell, coloured by its height, into place i of shading.
+void SetSidesByHeight(const TGridJob& job, const TLine& bottom, const TLine& top, TCellPoints p,
+                      TShadeCells& shading, size_t i)
+{
+    const TSideColours sides = job.ByHeight->At(CellHeight(bottom.Z[p.A], bottom.Z[p.B], top.Z[p.B], top.Z[p.C]));
     shading.Front[0][i] = sides.Front.R, shading.Front[1][i] = sides.Front.G, shading.Front[2][i] = sides.Front.B;
     shading.Back[0][i] = sides.Back.R, shading.Back[1][i] = sides.Back.G, shading.Back[2][i] = sides.Back.B;
 }
@@ -309,6 +339,215 @@ void MarkHeights(const TDraw3D& eval, const TGridJob& job, TGridRow& row, size_t
     }
 }
 
+// The reach of the stretches of columns that cells [n0, n1) of the row lie
+// in, emptied before they are computed.
+void ClearReach(const TGridJob& job, TGridRow& row, size_t n0, size_t n1)
+{
+    const size_t k0 = std::min(job.Chunking.Column(n0), job.Chunking.Column(n1 - 1));
+    std::fill(row.Reach.begin() + static_cast<ptrdiff_t>(k0 / StretchColumns),
+              row.Reach.begin() + static_cast<ptrdiff_t>((k0 + (n1 - n0) - 1) / StretchColumns + 1), TReach{});
+}
+
+// The cells of a row whose points each of its lines holds.
+struct TLinesDone {
+    size_t Far, Near;
+};
+
+// Evaluates and projects the points of the row's lines (the far one, and the
+// near one when the row computes it) that the cells up to m1 use and are not
+// yet there. Returns the end of the cells with all their points: m1, unless
+// a point gave up.
+size_t EvaluateStretch(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t m1, TLinesDone& done)
+{
+    const TLineLayout& layout = job.Layout(row);
+    if (done.Far < m1) done.Far = EvaluateCells(worker, job, layout, row.Far, done.Far, m1);
+    size_t end = done.Far;
+    if (row.ComputesNear) {
+        if (done.Near < end) done.Near = EvaluateCells(worker, job, layout, row.Near, done.Near, end);
+        end = std::min(end, done.Near);
+    }
+    return end;
+}
+
+// A stretch of a row's cells (within one stretch of columns) on its way from
+// its points to its colours.
+struct TStretch {
+    size_t First; // the first cell, in drawing order
+    size_t End;   // cells [First, End) have all their points
+    size_t Stop;  // cells [First, Stop) are coloured; the drawing ends before Stop when it is below End
+    size_t Lowest; // the lowest point that the cells use; the last is the one before Begin[End]
+    bool Clean;    // nothing failed at any of those points, nor anywhere before the cells
+    int Slot[TShadeCells::Capacity];           // per cell, its place in the shading, or -1 without all four values
+    uint8_t Unprojected[TShadeCells::Capacity]; // per cell, whether a corner could not be projected
+};
+
+// Most stretches: nothing failed at any of their points, and every cell goes
+// to be shaded.
+void GatherClean(THeights& heights, const TGridJob& job, const TGridRow& row, TStretch& stretch,
+                 TShadeCells& shading)
+{
+    const TLineLayout& layout = job.Layout(row);
+    const TLine &bottom = *row.Bottom, &top = *row.Top;
+    const size_t m0 = stretch.First, end = stretch.End, count = end - m0;
+    if (static_cast<size_t>(layout.InStep[m0]) >= count) {
+        // P1, P2 and P3 run along the lines: the inputs are copies of runs.
+        const size_t a = static_cast<size_t>(layout.A[m0]), b = static_cast<size_t>(layout.B[m0]);
+        std::copy_n(bottom.X + a, count, shading.X1);
+        std::copy_n(&bottom.Y[a], count, shading.Y1);
+        std::copy_n(&bottom.Z[a], count, shading.Z1);
+        std::copy_n(bottom.X + b, count, shading.X2);
+        std::copy_n(&bottom.Y[b], count, shading.Y2);
+        std::copy_n(&bottom.Z[b], count, shading.Z2);
+        std::copy_n(top.X + b, count, shading.X3);
+        std::copy_n(&top.Y[b], count, shading.Y3);
+        std::copy_n(&top.Z[b], count, shading.Z3);
+    } else {
+        for (size_t n = m0; n < end; ++n) SetShadeInputs(shading, n - m0, bottom, top, CellPoints(layout, n));
+    }
+    if (job.ByHeight) SetStretchSidesByHeight(job, top, layout, m0, end, shading);
+    std::iota(stretch.Slot, stretch.Slot + count, 0);
+    std::fill_n(stretch.Unprojected, count, uint8_t{0});
+    shading.Count = count;
+    if (job.Heights)
+        for (size_t n = m0; n < end; ++n) AddCorners(heights, bottom, top, CellPoints(layout, n));
+}
+
+// A stretch where something failed: cell by cell in drawing order, up to the
+// first that lies past a failure found elsewhere (not coloured), misses a
+// value (not shaded: its failure ends the drawing) or has a corner that
+// could not be projected (shaded; the drawing ends at it). With Marks and
+// job.Holes, a cell with any failure is a hole instead, and the stretch goes on.
+template <bool Marks>
+void GatherEach(THeights& heights, const TGridJob& job, const TGridRow& row, int64_t rowBase,
+                const std::atomic<int64_t>& failAt, TStretch& stretch, TShadeCells& shading)
+{
+    const TLineLayout& layout = job.Layout(row);
+    const TLine &bottom = *row.Bottom, &top = *row.Top;
+    for (size_t n = stretch.First; n < stretch.End; ++n) {
+        const size_t j = n - stretch.First;
+        if (rowBase + static_cast<int64_t>(n) > failAt.load(std::memory_order_relaxed)) { // never drawn
+            stretch.Stop = n;
+            return;
+        }
+        const TCellPoints p = CellPoints(layout, n);
+        const uint32_t failed = CellFlags(bottom, top, p);
+        stretch.Unprojected[j] = AnyUnprojected(failed);
+        if constexpr (Marks) {
+            if (job.Holes && failed) { // a hole: no heights, no shading
+                stretch.Slot[j] = -1;
+                continue;
+            }
+        }
+        if (AnyUnevaluated(failed)) {
+            stretch.Slot[j] = -1;
+            stretch.Stop = n + 1;
+            return;
+        }
+        if (stretch.Unprojected[j]) stretch.Stop = n + 1;
+        if (job.Heights) AddCorners(heights, bottom, top, p);
+        const size_t i = shading.Count++;
+        stretch.Slot[j] = static_cast<int>(i);
+        SetShadeInputs(shading, i, bottom, top, p);
+        if (job.ByHeight) SetSidesByHeight(job, bottom, top, p, shading, i);
+        if (stretch.Unprojected[j]) return;
+    }
+}
+
+// The inputs of the shading for the stretch's cells, up to the first that
+// holds a failure or lies past one found elsewhere: the drawing ends there.
+// The cells with all four values go to be shaded together. The cells'
+// corners lie among the points from the first cell's lowest to the last
+// point the cells use first: a cell's points are some of the cells' before
+// it, or new.
+template <bool Marks>
+void GatherInputs(THeights& heights, const TGridJob& job, const TGridRow& row, int64_t rowBase,
+                  const std::atomic<int64_t>& failAt, TStretch& stretch, TShadeCells& shading)
+{
+    const TLineLayout& layout = job.Layout(row);
+    const size_t m0 = stretch.First;
+    stretch.Lowest = static_cast<size_t>(std::min({layout.A[m0], layout.B[m0], layout.C[m0]}));
+    const size_t highest = static_cast<size_t>(layout.Begin[stretch.End]) - 1;
+    stretch.Stop = stretch.End;
+    shading.Count = 0;
+    stretch.Clean = rowBase + static_cast<int64_t>(stretch.End - 1) <= failAt.load(std::memory_order_relaxed)
+                    && !Failed(*row.Bottom, stretch.Lowest, highest) && !Failed(*row.Top, stretch.Lowest, highest);
+    if (stretch.Clean)
+        GatherClean(heights, job, row, stretch, shading);
+    else
+        GatherEach<Marks>(heights, job, row, rowBase, failAt, stretch, shading);
+}
+
+// Widens the reach of the stretch's columns by the pixels of its points up to
+// the last that a coloured cell uses first: the points between that no cell
+// uses only widen it.
+void WidenReach(const TGridJob& job, TGridRow& row, const TStretch& stretch)
+{
+    if (stretch.Stop <= stretch.First) return;
+    const size_t last = static_cast<size_t>(job.Layout(row).Begin[stretch.Stop]) - 1;
+    TReach& reach = row.Reach[job.Chunking.Column(stretch.First) / StretchColumns];
+    reach.Add(ReachOf(*row.Bottom, stretch.Lowest, last));
+    reach.Add(ReachOf(*row.Top, stretch.Lowest, last));
+}
+
+bool AllSettled(const TShadeCells& shading)
+{
+    return std::all_of(shading.Settled, shading.Settled + shading.Count, [](bool b) { return b; });
+}
+
+// Most stretches: every colour of a clean stretch came out of the filter,
+// which leaves Fault bytes of 0.
+void StoreSettled(const TGridJob& job, TGridRow& row, const TStretch& stretch, const TShadeCells& shading)
+{
+    static_assert(sizeof(TCellColor) == sizeof(uint32_t));
+    TCellColor* const first = &row.Color[job.Chunking.Column(stretch.First)];
+    if (job.Chunking.Leftwards)
+        for (size_t i = 0; i < shading.Count; ++i) std::memcpy(first - i, &shading.Rgb[i], sizeof(uint32_t));
+    else
+        std::memcpy(first, shading.Rgb, shading.Count * sizeof(uint32_t));
+}
+
+// The cell drawn at `at` (row * cells + place in the row) holds a failure:
+// failAt, shared by all threads, becomes the first such place found.
+void RecordFailure(std::atomic<int64_t>& failAt, int64_t at)
+{
+    for (int64_t seen = failAt.load(); at < seen && !failAt.compare_exchange_weak(seen, at);) {
+    }
+}
+
+// The colours of cells [First, Stop) one by one: the filter's, or where it
+// did not settle one, ShadeCell's; a cell without all four values keeps none.
+// True at the first cell that fails, recorded in failAt: the drawing ends
+// there. With Marks and job.Holes, such a cell is a hole instead.
+template <bool Marks>
+bool StoreEach(TDraw3D& eval, const TGridJob& job, TGridRow& row, const TStretch& stretch,
+               const TShadeCells& shading, int64_t rowBase, std::atomic<int64_t>& failAt)
+{
+    for (size_t n = stretch.First; n < stretch.Stop; ++n) {
+        TCellColor& color = row.Color[job.Chunking.Column(n)];
+        color.Fault = 0;
+        const int i = stretch.Slot[n - stretch.First];
+        if (i >= 0) {
+            if (shading.Settled[i])
+                std::memcpy(&color, &shading.Rgb[i], sizeof color); // its Fault byte is 0
+            else
+                Shade(eval, job, {shading.X1[i], shading.Y1[i], shading.Z1[i]},
+                      {shading.X2[i], shading.Y2[i], shading.Z2[i]}, {shading.X3[i], shading.Y3[i], shading.Z3[i]},
+                      shading.Sides(i), color);
+        }
+        if (i < 0 || color.Fault | stretch.Unprojected[n - stretch.First]) {
+            if constexpr (Marks) {
+                if (job.Holes) {
+                    color.Fault = CellHole;
+                    continue;
+                }
+            }
+            RecordFailure(failAt, rowBase + static_cast<int64_t>(n));
+            return true;
+        }
+    }
+    return false;
+}
+
 // Computes cells [n0, n1) of the row, in drawing order, so that the first
 // failure met is the first the drawing meets, and nothing after it is put
 // together: the drawing ends there. The points are evaluated a stretch of
@@ -320,167 +559,45 @@ template <bool Marks>
 bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n0, size_t n1, int64_t rowBase,
                 std::atomic<int64_t>& failAt)
 {
-    TDraw3D& eval = worker.Eval;
-    THeights& heights = worker.Heights;
-    const TLineLayout& layout = job.Layout(row);
     PlacePoints(worker, job, row, n0, n1);
-    const size_t k0 = std::min(job.Chunking.Column(n0), job.Chunking.Column(n1 - 1));
-    std::fill(row.Reach.begin() + static_cast<ptrdiff_t>(k0 / StretchColumns),
-              row.Reach.begin() + static_cast<ptrdiff_t>((k0 + (n1 - n0) - 1) / StretchColumns + 1), TReach{});
-    const TLine& bottom = *row.Bottom;
-    const TLine& top = *row.Top;
+    ClearReach(job, row, n0, n1);
     static_assert(StretchColumns <= TShadeCells::Capacity);
     TShadeCells shading;
     shading.SetAllSides(job.Sides);
-    int shadeSlot[TShadeCells::Capacity]; // the cell's place in shading, or -1 without all four values
-    uint8_t unprojected[TShadeCells::Capacity]; // a corner of the cell could not be projected
-    size_t farDone = n0, nearDone = n0;       // the cells whose points each line holds
-    for (size_t m0 = n0; m0 < n1;) {
+    TStretch stretch;
+    TLinesDone done{n0, n0};
+    for (size_t m0 = n0; m0 < n1; m0 = stretch.End) {
         if (rowBase + static_cast<int64_t>(m0) > failAt.load(std::memory_order_relaxed)) return true; // never drawn
-        const size_t k = job.Chunking.Column(m0);
-        const size_t m1 = std::min(n1, m0 + job.Chunking.InStretch(m0)); // within one stretch of columns
-        if (farDone < m1) farDone = EvaluateCells(worker, job, layout, row.Far, farDone, m1);
-        size_t end = farDone;
-        if (row.ComputesNear) {
-            if (nearDone < end) nearDone = EvaluateCells(worker, job, layout, row.Near, nearDone, end);
-            end = std::min(end, nearDone);
-        }
-
-        // The stretch's cells up to the first that holds a failure or lies
-        // past one found elsewhere: the drawing ends there. The cells with
-        // all four values go to be shaded together; the filter leaves some
-        // to ShadeCell. The cells' corners lie among the points from the
-        // first cell's lowest to the last point the cells use first: a cell's
-        // points are some of the cell's before it, or new.
-        auto shadeInputs = [&](size_t i, size_t a, size_t b) {
-            shading.X1[i] = bottom.X[a], shading.Y1[i] = bottom.Y[a], shading.Z1[i] = bottom.Z[a];
-            shading.X2[i] = bottom.X[b], shading.Y2[i] = bottom.Y[b], shading.Z2[i] = bottom.Z[b];
-            shading.X3[i] = top.X[b], shading.Y3[i] = top.Y[b], shading.Z3[i] = top.Z[b];
-        };
-        auto addHeights = [&](size_t a, size_t b, size_t c) {
-            heights.Add(bottom.Z[a]);
-            heights.Add(bottom.Z[b]);
-            heights.Add(top.Z[b]);
-            heights.Add(top.Z[c]);
-        };
-        const size_t lo = static_cast<size_t>(std::min({layout.A[m0], layout.B[m0], layout.C[m0]}));
-        const size_t hi = static_cast<size_t>(layout.Begin[end]) - 1;
-        size_t stop = end;
-        shading.Count = 0;
-        const bool clean = rowBase + static_cast<int64_t>(end - 1) <= failAt.load(std::memory_order_relaxed)
-                           && !Failed(bottom, lo, hi) && !Failed(top, lo, hi);
-        if (clean) {
-            // Most stretches: nothing failed at any of those points.
-            const size_t count = end - m0;
-            if (static_cast<size_t>(layout.InStep[m0]) >= count) {
-                // P1, P2 and P3 run along the lines: the inputs are copies of runs.
-                const size_t a = static_cast<size_t>(layout.A[m0]), b = static_cast<size_t>(layout.B[m0]);
-                std::copy_n(bottom.X + a, count, shading.X1);
-                std::copy_n(&bottom.Y[a], count, shading.Y1);
-                std::copy_n(&bottom.Z[a], count, shading.Z1);
-                std::copy_n(bottom.X + b, count, shading.X2);
-                std::copy_n(&bottom.Y[b], count, shading.Y2);
-                std::copy_n(&bottom.Z[b], count, shading.Z2);
-                std::copy_n(top.X + b, count, shading.X3);
-                std::copy_n(&top.Y[b], count, shading.Y3);
-                std::copy_n(&top.Z[b], count, shading.Z3);
-            } else {
-                for (size_t n = m0; n < end; ++n)
-                    shadeInputs(n - m0, static_cast<size_t>(layout.A[n]), static_cast<size_t>(layout.B[n]));
-            }
-            if (job.ByHeight) SetStretchSidesByHeight(job, top, layout, m0, end, shading);
-            std::iota(shadeSlot, shadeSlot + count, 0);
-            std::fill_n(unprojected, count, uint8_t{0});
-            shading.Count = count;
-            if (job.Heights)
-                for (size_t n = m0; n < end; ++n)
-                    addHeights(static_cast<size_t>(layout.A[n]), static_cast<size_t>(layout.B[n]),
-                               static_cast<size_t>(layout.C[n]));
-        } else {
-            for (size_t n = m0; n < end; ++n) {
-                if (rowBase + static_cast<int64_t>(n) > failAt.load(std::memory_order_relaxed)) { // never drawn
-                    stop = n;
-                    break;
-                }
-                const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]),
-                             c = static_cast<size_t>(layout.C[n]);
-                const uint32_t failed =
-                    Word(bottom.Flags[a]) | Word(bottom.Flags[b]) | Word(top.Flags[b]) | Word(top.Flags[c]);
-                unprojected[n - m0] = AnyUnprojected(failed);
-                if constexpr (Marks) {
-                    if (job.Holes && failed) { // a hole: no heights, no shading
-                        shadeSlot[n - m0] = -1;
-                        continue;
-                    }
-                }
-                if (AnyUnevaluated(failed)) {
-                    shadeSlot[n - m0] = -1;
-                    stop = n + 1;
-                    break;
-                }
-                if (unprojected[n - m0]) stop = n + 1;
-                if (job.Heights) addHeights(a, b, c);
-                const size_t i = shading.Count++;
-                shadeSlot[n - m0] = static_cast<int>(i);
-                shadeInputs(i, a, b);
-                if (job.ByHeight) SetSidesByHeight(job, bottom, top, layout, n, shading, i);
-                if (unprojected[n - m0]) break;
-            }
-        }
+        stretch.First = m0;
+        stretch.End = EvaluateStretch(worker, job, row, std::min(n1, m0 + job.Chunking.InStretch(m0)), done);
+        GatherInputs<Marks>(worker.Heights, job, row, rowBase, failAt, stretch, shading);
         job.ShadeFilter.Colours(shading);
-        if (stop > m0) {
-            // The points between that no cell uses only widen the reach.
-            const size_t last = static_cast<size_t>(layout.Begin[stop]) - 1;
-            TReach& reach = row.Reach[k / StretchColumns];
-            reach.Add(ReachOf(bottom, lo, last));
-            reach.Add(ReachOf(top, lo, last));
-        }
-
-        if (clean && std::all_of(shading.Settled, shading.Settled + shading.Count, [](bool b) { return b; })) {
-            // Most stretches: every colour came out of the filter, which leaves
-            // Fault bytes of 0.
-            static_assert(sizeof(TCellColor) == sizeof(uint32_t));
-            TCellColor* const first = &row.Color[k];
-            if (job.Chunking.Leftwards)
-                for (size_t i = 0; i < shading.Count; ++i) std::memcpy(first - i, &shading.Rgb[i], sizeof(uint32_t));
-            else
-                std::memcpy(first, shading.Rgb, shading.Count * sizeof(uint32_t));
-            if constexpr (Marks)
-                if (job.ZRange) MarkHeights(eval, job, row, m0, end, row.Reach[k / StretchColumns]);
-            m0 = end;
-            continue;
-        }
-        for (size_t n = m0; n < stop; ++n) {
-            TCellColor& color = row.Color[job.Chunking.Column(n)];
-            color.Fault = 0; // a cell without all four values keeps no colour
-            const int i = shadeSlot[n - m0];
-            if (i >= 0) {
-                if (shading.Settled[i])
-                    std::memcpy(&color, &shading.Rgb[i], sizeof color); // its Fault byte is 0
-                else
-                    Shade(eval, job, {shading.X1[i], shading.Y1[i], shading.Z1[i]},
-                          {shading.X2[i], shading.Y2[i], shading.Z2[i]}, {shading.X3[i], shading.Y3[i], shading.Z3[i]},
-                          shading.Sides(i), color);
-            }
-            if (i < 0 || color.Fault | unprojected[n - m0]) {
-                if constexpr (Marks) {
-                    if (job.Holes) {
-                        color.Fault = CellHole;
-                        continue;
-                    }
-                }
-                const int64_t failed = rowBase + static_cast<int64_t>(n);
-                for (int64_t seen = failAt.load(); failed < seen && !failAt.compare_exchange_weak(seen, failed);) {
-                }
-                return true;
-            }
-        }
+        WidenReach(job, row, stretch);
+        if (stretch.Clean && AllSettled(shading))
+            StoreSettled(job, row, stretch, shading);
+        else if (StoreEach<Marks>(worker.Eval, job, row, stretch, shading, rowBase, failAt))
+            return true;
         if constexpr (Marks)
-            if (job.ZRange) MarkHeights(eval, job, row, m0, stop, row.Reach[k / StretchColumns]);
-        if (stop < end) return true; // past a failure found elsewhere
-        m0 = end;
+            if (job.ZRange)
+                MarkHeights(worker.Eval, job, row, m0, stretch.Stop,
+                            row.Reach[job.Chunking.Column(m0) / StretchColumns]);
+        if (stretch.Stop < stretch.End) return true; // past a failure found elsewhere
     }
     return false;
+}
+
+// The lowest and highest z of the line's points, four of each in turn, so
+// that the comparisons do not wait on each other.
+void AddLineHeights(THeights& heights, const TLine& line, size_t points)
+{
+    double lo[4] = {heights.Lo, heights.Lo, heights.Lo, heights.Lo};
+    double hi[4] = {heights.Hi, heights.Hi, heights.Hi, heights.Hi};
+    const double* z = line.Z.data();
+    size_t p = 0;
+    for (; p + 4 <= points; p += 4)
+        for (int i = 0; i < 4; ++i) lo[i] = std::min(lo[i], z[p + i]), hi[i] = std::max(hi[i], z[p + i]);
+    for (; p < points; ++p) lo[0] = std::min(lo[0], z[p]), hi[0] = std::max(hi[0], z[p]);
+    for (int i = 0; i < 4; ++i) heights.Lo = std::min(heights.Lo, lo[i]), heights.Hi = std::max(heights.Hi, hi[i]);
 }
 
 } // namespace
@@ -514,29 +631,13 @@ bool RowHeights(TRowWorker& worker, const TGridJob& job, TGridRow& row, THeights
             continue;
         }
         if (EvaluateCells(worker, job, layout, *line, 0, cells, false) < cells) return false;
-        const size_t points = layout.Points();
-        if (Failed(*line, 0, points - 1)) return false; // nothing was projected: a failure is the formula's
-        // Four of each in turn, so that the comparisons do not wait on each other.
-        double lo[4] = {heights.Lo, heights.Lo, heights.Lo, heights.Lo};
-        double hi[4] = {heights.Hi, heights.Hi, heights.Hi, heights.Hi};
-        const double* z = line->Z.data();
-        size_t p = 0;
-        for (; p + 4 <= points; p += 4)
-            for (int i = 0; i < 4; ++i) lo[i] = std::min(lo[i], z[p + i]), hi[i] = std::max(hi[i], z[p + i]);
-        for (; p < points; ++p) lo[0] = std::min(lo[0], z[p]), hi[0] = std::max(hi[0], z[p]);
-        for (int i = 0; i < 4; ++i) heights.Lo = std::min(heights.Lo, lo[i]), heights.Hi = std::max(heights.Hi, hi[i]);
+        if (Failed(*line, 0, layout.Points() - 1)) return false; // nothing was projected: a failure is the formula's
+        AddLineHeights(heights, *line, layout.Points());
     }
     if (job.Holes) // the corners of the cells the pass draws: those with four values
         for (size_t n = 0; n < cells; ++n) {
-            const size_t a = static_cast<size_t>(layout.A[n]), b = static_cast<size_t>(layout.B[n]),
-                         c = static_cast<size_t>(layout.C[n]);
-            const TLine &bottom = *row.Bottom, &top = *row.Top;
-            if (AnyUnevaluated(Word(bottom.Flags[a]) | Word(bottom.Flags[b]) | Word(top.Flags[b]) | Word(top.Flags[c])))
-                continue;
-            heights.Add(bottom.Z[a]);
-            heights.Add(bottom.Z[b]);
-            heights.Add(top.Z[b]);
-            heights.Add(top.Z[c]);
+            const TCellPoints p = CellPoints(layout, n);
+            if (!AnyUnevaluated(CellFlags(*row.Bottom, *row.Top, p))) AddCorners(heights, *row.Bottom, *row.Top, p);
         }
     return true;
 }

@@ -119,13 +119,13 @@ struct TGridJob {
     const TLineLayout* Shared; // the layout of a row that does not drift
     const TLineLayout* Own;    // that of one that does
     TShade Shade;
-    TSideColours Sides; // every cell's, unless
-    const THeightColours* ByHeight; // set: each cell's from its height
+    TSideColours Sides = SideColours; // every cell's, unless
+    const THeightColours* ByHeight = nullptr; // set: each cell's from its height
     TProjectionFilter Projection;
     TShadeFilter ShadeFilter;
-    bool Heights; // the workers keep the heights of their cells
-    bool Holes;   // a failing cell is a hole (CellHole), and the pass goes on
-    std::optional<THeightRange> ZRange; // cells cut or outside it are marked so
+    bool Heights = false; // the workers keep the heights of their cells
+    bool Holes = false;   // a failing cell is a hole (CellHole), and the pass goes on
+    std::optional<THeightRange> ZRange = std::nullopt; // cells cut or outside it are marked so
     // Whether cells may carry marks: without, the pass is compiled as it was
     // before holes and ranges, and looks at no cell for them.
     bool Marks() const { return Holes || ZRange.has_value(); }

@@ -20,6 +20,7 @@
 #include "base/float_fault.h"
 #include "plot/grid_rows.h"
 #include "plot/height_cut.h"
+#include "plot/row_plan.h"
 #include "plot/walk.h"
 #include "raster/cell_fill.h"
 #include "raster/draw.h"
@@ -441,10 +442,175 @@ unsigned ThreadsFor(unsigned wanted, size_t cellsInAll)
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Each thread takes a few chunks of columns at a time; a chunk holds whole
+// stretches.
+TChunking ChunkingFor(size_t cells, unsigned threads, bool leftwards)
+{
+    const size_t chunk = std::max<size_t>(64, cells / (4 * threads) + 1);
+    return {cells, (chunk + StretchColumns - 1) / StretchColumns * StretchColumns, leftwards};
+}
+
+// A block holds about 32768 cells: small enough that two stay in memory on
+// any grid, big enough to keep the threads' steps few.
+size_t RowsPerBlock(size_t cells) { return std::clamp<size_t>(32768 / cells, 1, 64); }
+
+// The rows of the walk in drawing order, handed out a block at a time, each
+// with its start, its shape and its lines.
+class TRowFeed {
+public:
+    TRowFeed(const TGridJob& job, const std::vector<double>& rowStarts)
+        : job_(job), starts_(rowStarts), perBlock_(RowsPerBlock(job.Chunking.Cells)),
+          planner_(job.DY, job.Chunking.Cells, job.Upwards)
+    {
+    }
+
+    bool More() const { return next_ < starts_.size(); }
+
+    // Fills the block with the next rows. `before` is the row drawn before
+    // the block's first, for its far line; null at the start.
+    void Fill(TBlock& block, const TGridRow* before)
+    {
+        const size_t rows = starts_.size(), cells = job_.Chunking.Cells;
+        block.Count = std::min(perBlock_, rows - next_);
+        block.FirstRow = next_;
+        if (block.Rows.size() < block.Count) block.Rows.resize(block.Count);
+        for (size_t i = 0; i < block.Count; ++i, ++next_) {
+            TGridRow& row = block.Rows[i];
+            row.Start = starts_[job_.Upwards ? next_ : rows - 1 - next_];
+            const TRowShape shape = planner_.Next(row.Start);
+            row.Drifts = shape.Drifts;
+            row.ComputesNear = shape.ComputesNear;
+            row.Far.Resize(job_.Layout(row));
+            const TLine* near = &row.Near;
+            if (row.ComputesNear)
+                row.Near.Resize(job_.Layout(row));
+            else if (i > 0)
+                near = &block.Rows[i - 1].Far;
+            else
+                row.Near = before->Far; // a shared line, whose x are the layout's; the other block is written
+                                        // again while this one is drawn
+            row.Bottom = job_.Upwards ? near : &row.Far;
+            row.Top = job_.Upwards ? &row.Far : near;
+            row.Color.resize(cells);
+            row.Reach.resize((cells + StretchColumns - 1) / StretchColumns);
+        }
+    }
+
+private:
+    const TGridJob& job_;
+    const std::vector<double>& starts_;
+    const size_t perBlock_;
+    size_t next_ = 0; // in drawing order
+    TRowPlanner planner_;
+};
+
+// How far the drawing has come, over the blocks drawn so far.
+struct TDrawingSoFar {
+    int64_t Rows = 0;
+    bool Defined = false; // with marks: some cell is no hole
+    bool Kept = false;    // with marks: some cell is drawn, whole or cut
+
+    void Tally(const TGridJob& job, const TBlock& block, size_t cellsDrawn)
+    {
+        const size_t cells = job.Chunking.Cells;
+        for (size_t n = 0; n < cellsDrawn && !Kept; ++n) {
+            const uint8_t fault = block.Rows[n / cells].Color[job.Chunking.Column(n % cells)].Fault;
+            Defined |= fault != CellHole;
+            Kept |= fault == 0 || fault == CellCut;
+        }
+    }
+};
+
 TPassOutcome Fail(const TPassPlatform& platform, std::string err, std::optional<TField> field = {})
 {
     if (platform.ShowError) platform.ShowError(err);
     return {TPassEnd::Error, std::move(err), field};
+}
+
+// What follows the crew's drawing of a block (its cells before the first
+// failure): the cells handed out and tallied, then what the cell-by-cell
+// loop does next: the plot state as the last cell drawn left it, the
+// progress row by row, and the failing cell drawn alone, to meet its failure
+// where that loop would. The pass's outcome when it ends within the block.
+std::optional<TPassOutcome> FinishBlock(TDraw3D& plot, const TDraw3D& geometry, const TGridJob& job,
+                                        const TBlock& block, size_t rows, const TPassPlatform& platform,
+                                        TDrawingSoFar& sofar)
+{
+    const size_t cells = job.Chunking.Cells;
+    const size_t cellsDrawn = std::min(static_cast<size_t>(block.FailAt), block.Count * cells);
+    if (platform.Drawn) HandOut(geometry, job, block, cellsDrawn, platform.Drawn);
+    if (job.Marks() && !sofar.Kept) sofar.Tally(job, block, cellsDrawn);
+    if (cellsDrawn > 0) {
+        const size_t last = cellsDrawn - 1;
+        LeaveCell(plot, job, block.Rows[last / cells], last % cells);
+    }
+    for (size_t i = 0; i < block.Count; ++i) {
+        if ((i + 1) * cells > cellsDrawn) {
+            const size_t walkRow = job.Upwards ? block.FirstRow + i : rows - 1 - block.FirstRow - i;
+            const TRowRecord record{platform.Record, 1 + walkRow * cells};
+            std::string err;
+            if (!DrawCell(plot, job, block.Rows[i], record, cellsDrawn - i * cells, err)) return Fail(platform, err);
+            throw std::logic_error("a failing cell drew"); // its failure is always met
+        }
+        ++sofar.Rows;
+        if (platform.Progress && !platform.Progress(sofar.Rows, static_cast<int64_t>(rows)))
+            return TPassOutcome{TPassEnd::Cancelled, {}, {}};
+    }
+    return std::nullopt;
+}
+
+// Draws the walk's rows block by block: while the crew draws one block, it
+// computes the next. The pass's outcome when it ends before the last cell.
+std::optional<TPassOutcome> DrawRows(TDraw3D& plot, const TGridJob& job, const std::vector<double>& rowStarts,
+                                     const TPassPlatform& platform, unsigned threads, TDrawingSoFar& sofar,
+                                     THeights& heights)
+{
+    const TDraw3D geometry = GeometryOf(plot);
+    const size_t rows = rowStarts.size();
+    TBlock blocks[2]; // outlive the crew, whose workers write into them
+    TPassCrew crew(plot, geometry, job, platform.Record, threads);
+    TRowFeed feed(job, rowStarts);
+    feed.Fill(blocks[0], nullptr);
+    crew.Step(nullptr, &blocks[0], rows);
+    for (size_t b = 0;; b ^= 1) {
+        TBlock& current = blocks[b];
+        TBlock& next = blocks[b ^ 1];
+        const bool more = feed.More() && !current.Failed;
+        if (more) feed.Fill(next, &current.Rows[current.Count - 1]);
+        crew.Step(&current, more ? &next : nullptr, rows);
+        if (std::optional<TPassOutcome> end = FinishBlock(plot, geometry, job, current, rows, platform, sofar))
+            return end;
+        if (!more) break;
+    }
+    heights = crew.Heights();
+    return std::nullopt;
+}
+
+// The record cleared for a walk of rows x cells.
+void StartRecord(TPassRecord* record, const TDraw3D& plot, size_t rows, size_t cells)
+{
+    if (!record) return;
+    record->CellOfPixel.assign(static_cast<size_t>(plot.Image.Width) * plot.Image.Height, 0);
+    record->Columns = static_cast<int64_t>(cells);
+    record->Rows = static_cast<int64_t>(rows);
+}
+
+// The ground and the heights of a pass that drew every cell. The walk's
+// positions drift from k steps by a rounding or two at most, far below a
+// pixel: the ends of the plan stand for them all.
+void FinishRecord(TPassRecord& record, const TWalkColumns& cols, const std::vector<double>& rowStarts, double dy,
+                  const THeights& heights, const std::optional<THeightRange>& zRange)
+{
+    record.XMin = std::min(cols.X1.front(), cols.X4.front());
+    record.XMax = cols.X2.back();
+    record.YMin = rowStarts.front();
+    record.YMax = rowStarts.back() + dy;
+    record.ZMin = heights.Lo;
+    record.ZMax = heights.Hi;
+    if (zRange) { // what is drawn of the cells lies within the range
+        record.ZMin = std::clamp(record.ZMin, zRange->Lo, zRange->Hi);
+        record.ZMax = std::clamp(record.ZMax, zRange->Lo, zRange->Hi);
+    }
 }
 
 } // namespace
@@ -479,136 +645,38 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     if (!PlanColumns(s.BoundX1, s.BoundX2, plot.DX, cols)
         || !PlanRows(s.BoundY1, s.BoundY2, plot.DY, static_cast<int64_t>(cols.X1.size()), rowStarts, yEnd))
         return Fail(platform, ErrBadWalk);
+    const size_t rows = rowStarts.size(), cells = cols.X1.size();
+    StartRecord(platform.Record, plot, rows, cells);
 
     // Without a depth buffer the picture is right only if farther cells are
     // drawn first: walk away from the side the eye is on.
-    const bool leftwards = plot.Eye.X < 0;
-    const bool upwards = plot.Eye.Y >= 0;
-    const size_t rows = rowStarts.size(), cells = cols.X1.size();
-    if (TPassRecord* record = platform.Record) {
-        record->CellOfPixel.assign(static_cast<size_t>(plot.Image.Width) * plot.Image.Height, 0);
-        record->Columns = static_cast<int64_t>(cells);
-        record->Rows = static_cast<int64_t>(rows);
-    }
     const unsigned threads = ThreadsFor(platform.Threads, rows * cells);
-    // Each thread takes a few chunks of columns at a time.
-    const size_t chunk = std::max<size_t>(64, cells / (4 * threads) + 1);
-    const TChunking chunking{cells, (chunk + StretchColumns - 1) / StretchColumns * StretchColumns, leftwards};
+    const TChunking chunking = ChunkingFor(cells, threads, plot.Eye.X < 0);
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
     const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp, options.WithoutLight);
-    const TGridJob job{&program, &cols, plot.DY, chunking, upwards, &shared, &own, shade, options.Sides,
-                       options.ByHeight ? &*options.ByHeight : nullptr, TProjectionFilter(plot),
-                       TShadeFilter(plot, shade), platform.Record != nullptr, options.Holes, options.ZRange};
-    const TDraw3D geometry = GeometryOf(plot);
-    // A block holds about 32768 cells: small enough that two stay in memory
-    // on any grid, big enough to keep the threads' steps few.
-    const size_t rowsPerBlock = std::clamp<size_t>(32768 / cells, 1, 64);
-    TBlock blocks[2]; // outlive the crew, whose workers write into them
-    TPassCrew crew(plot, geometry, job, platform.Record, threads);
-    size_t nextRow = 0; // in drawing order
-    // The y of a row's near line and of its far line, and whether y drifts
-    // along the row (it then stays put after the first cells, but lines of
-    // points at one y no longer fit it).
-    struct TRowEnds {
-        double Near, Far;
-        bool Drifts;
-    };
-    auto ends = [&](double start) {
-        double y1[2], y3[2];
-        const size_t count = std::min<size_t>(cells, 2);
-        RowPositions(start, plot.DY, 0, static_cast<int64_t>(count), y1, y3);
-        const bool drifts = count == 2 && !SamePosition(y1[0], y1[1]);
-        return upwards ? TRowEnds{y1[0], y3[0], drifts} : TRowEnds{y3[0], y1[0], drifts};
-    };
-    // The row drawn before the block's first, for its far line; null at the start.
-    auto prepare = [&](TBlock& block, const TGridRow* before) {
-        block.Count = std::min(rowsPerBlock, rows - nextRow);
-        block.FirstRow = nextRow;
-        if (block.Rows.size() < block.Count) block.Rows.resize(block.Count);
-        std::optional<TRowEnds> last;
-        if (before) last = ends(before->Start);
-        for (size_t i = 0; i < block.Count; ++i, ++nextRow) {
-            TGridRow& row = block.Rows[i];
-            row.Start = rowStarts[upwards ? nextRow : rows - 1 - nextRow];
-            const TRowEnds e = ends(row.Start);
-            row.Drifts = e.Drifts;
-            const bool shares = last && !last->Drifts && !e.Drifts
-                                && SamePosition(last->Far, e.Near);
-            row.ComputesNear = !shares;
-            row.Far.Resize(job.Layout(row));
-            const TLine* near = &row.Near;
-            if (!shares)
-                row.Near.Resize(job.Layout(row));
-            else if (i > 0)
-                near = &block.Rows[i - 1].Far;
-            else
-                row.Near = before->Far; // a shared line, whose x are the layout's; the other block is written
-                                        // again while this one is drawn
-            row.Bottom = upwards ? near : &row.Far;
-            row.Top = upwards ? &row.Far : near;
-            row.Color.resize(cells);
-            row.Reach.resize((cells + StretchColumns - 1) / StretchColumns);
-            last = e;
-        }
-    };
-    prepare(blocks[0], nullptr);
-    crew.Step(nullptr, &blocks[0], rows);
-    int64_t drawn = 0;
-    bool defined = false, kept = false; // some cell is no hole; some cell is drawn, whole or cut
-    for (size_t b = 0;; b ^= 1) {
-        TBlock& current = blocks[b];
-        TBlock& next = blocks[b ^ 1];
-        const bool more = nextRow < rows && !current.Failed;
-        if (more) prepare(next, &current.Rows[current.Count - 1]);
-        crew.Step(&current, more ? &next : nullptr, rows);
-        // The cells before the block's first failure are drawn; the rest is
-        // what the cell-by-cell loop does next: the plot state as the last
-        // cell drawn left it, the progress row by row, and the
-        // failing cell drawn alone, to meet its failure where that loop would.
-        const size_t cellsDrawn = std::min(static_cast<size_t>(current.FailAt), current.Count * cells);
-        if (platform.Drawn) HandOut(geometry, job, current, cellsDrawn, platform.Drawn);
-        if (job.Marks() && !kept)
-            for (size_t n = 0; n < cellsDrawn; ++n) {
-                const uint8_t fault = current.Rows[n / cells].Color[chunking.Column(n % cells)].Fault;
-                defined |= fault != CellHole;
-                kept |= fault == 0 || fault == CellCut;
-            }
-        if (cellsDrawn > 0) {
-            const size_t last = cellsDrawn - 1;
-            LeaveCell(plot, job, current.Rows[last / cells], last % cells);
-        }
-        for (size_t i = 0; i < current.Count; ++i) {
-            if ((i + 1) * cells > cellsDrawn) {
-                const size_t walkRow = upwards ? current.FirstRow + i : rows - 1 - current.FirstRow - i;
-                const TRowRecord record{platform.Record, 1 + walkRow * cells};
-                if (!DrawCell(plot, job, current.Rows[i], record, cellsDrawn - i * cells, err))
-                    return Fail(platform, err);
-                throw std::logic_error("a failing cell drew"); // its failure is always met
-            }
-            ++drawn;
-            if (platform.Progress && !platform.Progress(drawn, static_cast<int64_t>(rows)))
-                return {TPassEnd::Cancelled, {}, {}};
-        }
-        if (!more) break;
-    }
-    if (job.Marks() && !kept) return Fail(platform, defined ? ErrNothingInRange : ErrNothingDefined);
+    const TGridJob job{.Program = &program,
+                       .Columns = &cols,
+                       .DY = plot.DY,
+                       .Chunking = chunking,
+                       .Upwards = plot.Eye.Y >= 0,
+                       .Shared = &shared,
+                       .Own = &own,
+                       .Shade = shade,
+                       .Sides = options.Sides,
+                       .ByHeight = options.ByHeight ? &*options.ByHeight : nullptr,
+                       .Projection = TProjectionFilter(plot),
+                       .ShadeFilter = TShadeFilter(plot, shade),
+                       .Heights = platform.Record != nullptr,
+                       .Holes = options.Holes,
+                       .ZRange = options.ZRange};
+    TDrawingSoFar sofar;
+    THeights heights;
+    if (std::optional<TPassOutcome> end = DrawRows(plot, job, rowStarts, platform, threads, sofar, heights))
+        return *end;
+    if (job.Marks() && !sofar.Kept) return Fail(platform, sofar.Defined ? ErrNothingInRange : ErrNothingDefined);
     plot.X = cols.XEnd;
     plot.Y = yEnd;
-    if (TPassRecord* record = platform.Record) {
-        // The walk's positions drift from k steps by a rounding or two at
-        // most, far below a pixel: the ends of the plan stand for them all.
-        record->XMin = std::min(cols.X1.front(), cols.X4.front());
-        record->XMax = cols.X2.back();
-        record->YMin = rowStarts.front();
-        record->YMax = rowStarts.back() + plot.DY;
-        const THeights heights = crew.Heights();
-        record->ZMin = heights.Lo;
-        record->ZMax = heights.Hi;
-        if (options.ZRange) { // what is drawn of the cells lies within the range
-            record->ZMin = std::clamp(record->ZMin, options.ZRange->Lo, options.ZRange->Hi);
-            record->ZMax = std::clamp(record->ZMax, options.ZRange->Lo, options.ZRange->Hi);
-        }
-    }
+    if (platform.Record) FinishRecord(*platform.Record, cols, rowStarts, plot.DY, heights, options.ZRange);
     if (platform.Repaint) platform.Repaint();
     return {};
 }
