@@ -116,8 +116,9 @@ std::optional<TFraming> Fit(const TDocument& doc)
         programs.push_back(CompilePostfix(plot, *formula, err));
         if (!err.empty()) return std::nullopt;
     }
-    plot.DX = Store(Quotient(static_cast<long double>(s.BoundX2) - s.BoundX1, s.SegmX));
-    plot.DY = Store(Quotient(static_cast<long double>(s.BoundY2) - s.BoundY1, s.SegmY));
+    const TGridSteps steps = GridSteps(s);
+    plot.DX = steps.DX;
+    plot.DY = steps.DY;
 
     // With a height range, a corner beyond it stands at the plane that cuts
     // its cell: what is drawn of the cell lies over it, at most that high.

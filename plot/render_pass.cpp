@@ -622,8 +622,9 @@ void SetUpPass(TDraw3D& plot, const TSettings& s)
     SetWindow(plot, plot.X1, plot.X2, plot.Y1, plot.Y2);
     SetViewpoint(plot, plot.Eye, s.Alfa, s.Beta, plot.CenterDist);
     SetLightDir(plot, plot.LightDir, plot.AlfaLight, plot.BetaLight);
-    plot.DX = Store(Quotient(static_cast<long double>(s.BoundX2) - s.BoundX1, s.SegmX));
-    plot.DY = Store(Quotient(static_cast<long double>(s.BoundY2) - s.BoundY1, s.SegmY));
+    const TGridSteps steps = GridSteps(s);
+    plot.DX = steps.DX;
+    plot.DY = steps.DY;
 }
 
 TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform,

@@ -120,6 +120,14 @@ std::string ReadSettings(TDraw3D& plot, const TFieldTexts& texts, TSettings& s, 
     return r.err;
 }
 
+TGridSteps GridSteps(const TSettings& s)
+{
+    const TFloatState state;
+    const double dx = Store(Quotient(static_cast<long double>(s.BoundX2) - s.BoundX1, s.SegmX));
+    const double dy = Store(Quotient(static_cast<long double>(s.BoundY2) - s.BoundY1, s.SegmY));
+    return {dx, dy};
+}
+
 bool SetY2(TDraw3D& plot, const TFieldTexts& texts, int32_t ClientWidth, int32_t ClientHeight, std::string& Y2Text)
 {
     const TFloatState state;

@@ -35,6 +35,14 @@ struct TSettings {
     double BoundX1 = 0, BoundX2 = 0, BoundY1 = 0, BoundY2 = 0;
 };
 
+// The steps of the walk: each span of the bounds over its segments, in
+// extended precision, stored as a double. Throws FloatFault for no segments
+// or a step beyond the double range.
+struct TGridSteps {
+    double DX, DY;
+};
+TGridSteps GridSteps(const TSettings& s);
+
 // Reads the fields in order into settings and plot (X1..Y2, AlfaLight,
 // BetaLight, CenterDist). Returns "" or the malformed-number text, with the
 // offending field in badField; throws FloatFault for a value too large to hold.

@@ -197,4 +197,50 @@ TEST(SetY2, MalformedOrDegenerateClientArea)
     EXPECT_EQ(y2, "kept");
 }
 
+TEST(GridSteps, EachSpanOverItsSegments)
+{
+    struct {
+        double x1, x2, y1, y2;
+        int32_t segmX, segmY;
+        double dx, dy;
+    } cases[] = {
+        {-2, 2, -2, 2, 50, 50, 0.08, 0.08},
+        {-2, 2, 1, -1, 4, 8, 1, -0.25}, // reversed bounds step backwards
+        {0, 1, 0, 3, 3, 7, 1.0 / 3, 3.0 / 7},
+        {-1e308, 1e308, 0, 1, 4, 1, 5e307, 1}, // the span itself is beyond the double range
+    };
+    for (const auto& c : cases) {
+        TSettings s;
+        s.BoundX1 = c.x1, s.BoundX2 = c.x2, s.BoundY1 = c.y1, s.BoundY2 = c.y2;
+        s.SegmX = c.segmX, s.SegmY = c.segmY;
+        const TGridSteps steps = GridSteps(s);
+        EXPECT_EQ(steps.DX, c.dx) << c.x1 << " " << c.x2;
+        EXPECT_EQ(steps.DY, c.dy) << c.y1 << " " << c.y2;
+    }
+}
+
+TEST(GridSteps, NoSegmentsOrAStepBeyondTheRangeFault)
+{
+    struct {
+        double x1, x2;
+        int32_t segmX;
+        FaultKind kind;
+    } cases[] = {
+        {-2, 2, 0, FaultKind::DivisionByZero},
+        {1, 1, 0, FaultKind::InvalidOperation},
+        {-1e308, 1e308, 1, FaultKind::Overflow},
+    };
+    for (const auto& c : cases) {
+        TSettings s;
+        s.BoundX1 = c.x1, s.BoundX2 = c.x2, s.SegmX = c.segmX;
+        s.BoundY1 = -1, s.BoundY2 = 1, s.SegmY = 2;
+        try {
+            GridSteps(s);
+            ADD_FAILURE() << "no fault for " << c.x1 << " " << c.x2 << " " << c.segmX;
+        } catch (const FloatFault& f) {
+            EXPECT_EQ(f.Kind(), c.kind) << c.x1 << " " << c.x2 << " " << c.segmX;
+        }
+    }
+}
+
 } // namespace
