@@ -47,9 +47,9 @@ void BM_PassByHeight(benchmark::State& state)
             state.SkipWithError("no range");
             break;
         }
-        TPassOptions options;
-        options.ByHeight.emplace(*FindPalette("viridis"), *range);
-        const TPassOutcome outcome = Plocha(plot, texts, platform, options);
+        TSurfacePaint paint;
+        paint.ByHeight.emplace(*FindPalette("viridis"), *range);
+        const TPassOutcome outcome = Plocha(plot, texts, platform, {}, paint);
         if (outcome.End != TPassEnd::Drawn) {
             state.SkipWithError(outcome.Err.c_str());
             break;
@@ -76,10 +76,10 @@ void BM_PassByHeightFixedRange(benchmark::State& state)
     platform.Threads = static_cast<unsigned>(state.range(1));
     TDraw3D plot{};
     SetupImage(plot, ImageSide, ImageSide);
-    TPassOptions options;
-    options.ByHeight.emplace(*FindPalette("viridis"), THeightRange{-4, 0});
+    TSurfacePaint paint;
+    paint.ByHeight.emplace(*FindPalette("viridis"), THeightRange{-4, 0});
     for (auto _ : state) {
-        Plocha(plot, texts, platform, options);
+        Plocha(plot, texts, platform, {}, paint);
         benchmark::DoNotOptimize(plot.Image.Bits.data());
     }
 }
@@ -101,7 +101,7 @@ BENCHMARK(BM_PassByHeight)
 void BM_PassCut(benchmark::State& state)
 {
     const TFieldTexts texts = DefaultTexts(state.range(0));
-    TPassOptions options;
+    TDrawOptions options;
     options.Holes = true;
     if (state.range(1) == 2) options.ZRange = THeightRange{-2, 1};
     TDraw3D plot{};

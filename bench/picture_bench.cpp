@@ -18,7 +18,7 @@ void BM_Smooth(benchmark::State& state)
 {
     TDocument doc;
     doc.Fields = DefaultTexts(state.range(0));
-    doc.Smooth = static_cast<int32_t>(state.range(1));
+    doc.Options.Smooth = static_cast<int32_t>(state.range(1));
     TPassPlatform platform;
     platform.Threads = 1;
     TDraw3D plot{};
@@ -40,7 +40,7 @@ void BM_VectorFile(benchmark::State& state)
 {
     TDocument doc;
     doc.Fields = DefaultTexts(state.range(0));
-    doc.Axes = true;
+    doc.Options.Axes = true;
     const bool pdf = state.range(1) == 1;
     const std::string path = (std::filesystem::temp_directory_path()
                               / ("surface3d-bench-" + std::to_string(::getpid()) + (pdf ? ".pdf" : ".svg")))

@@ -62,7 +62,7 @@ std::string ReadSmooth(TDocument& doc, const TOption&, const std::string& text)
 {
     if (text.size() != 1 || text[0] < '1' || text[0] > '0' + MaxSmooth)
         return "--smooth takes 1 (off), 2, 3 or " + std::to_string(MaxSmooth);
-    doc.Smooth = text[0] - '0';
+    doc.Options.Smooth = text[0] - '0';
     return "";
 }
 
@@ -124,12 +124,17 @@ std::string ReadSurfaceHidden(TDocument& doc, const TOption& self, const std::st
 std::string ReadPalette(TDocument& doc, const TOption&, const std::string& text)
 {
     if (text == "sides") {
-        doc.Palette = nullptr;
+        doc.Options.Palette = nullptr;
         return "";
     }
     const TPalette* palette = FindPalette(text);
-    if (!palette) return "--palette takes sides, viridis, cividis, diverging or grey";
-    doc.Palette = palette;
+    if (!palette) {
+        std::string names = "sides";
+        for (size_t i = 0; i < Palettes.size(); ++i)
+            names += std::string(i + 1 < Palettes.size() ? ", " : " or ") + Palettes[i].Name;
+        return "--palette takes " + names;
+    }
+    doc.Options.Palette = palette;
     return "";
 }
 
@@ -148,46 +153,52 @@ std::string NumberText(double value)
     return {text, std::to_chars(text, text + sizeof text, value).ptr};
 }
 
-// "FROM,TO" with FROM below TO; an empty text for the heights drawn.
-std::string ReadColorRange(TDocument& doc, const TOption&, const std::string& text)
+// A range of heights, "FROM,TO" with FROM below TO, or an empty text for
+// none; `usage` is what the message says it takes.
+std::string ReadRange(std::optional<THeightRange>& range, const std::string& text, const char* usage)
 {
     if (text.empty()) {
-        doc.ColorRange.reset();
+        range.reset();
         return "";
     }
     const size_t comma = text.find(',');
-    double from = 0, to = 0;
-    if (comma == std::string::npos || !ReadNumber(std::string_view(text).substr(0, comma), from)
-        || !ReadNumber(std::string_view(text).substr(comma + 1), to) || !(from < to))
-        return "--color-range takes FROM,TO, two numbers with FROM below TO";
-    doc.ColorRange = THeightRange{from, to};
+    THeightRange read{};
+    if (comma == std::string::npos || !ReadNumber(std::string_view(text).substr(0, comma), read.Lo)
+        || !ReadNumber(std::string_view(text).substr(comma + 1), read.Hi) || !(read.Lo < read.Hi))
+        return usage;
+    range = read;
     return "";
 }
 
-std::string WriteColorRange(const TDocument& doc, const TOption&)
+std::string RangeText(const std::optional<THeightRange>& range)
 {
-    return doc.ColorRange ? NumberText(doc.ColorRange->Lo) + "," + NumberText(doc.ColorRange->Hi) : "";
+    return range ? NumberText(range->Lo) + "," + NumberText(range->Hi) : "";
 }
 
-// "FROM,TO" with FROM below TO; "" for none.
-std::string ReadZRange(TDocument& doc, const TOption&, const std::string& text)
+// The member of TDrawOptions a row stands for: a pointer to member, so that
+// one pair of reader and writer serves every row of its kind.
+template <auto Member>
+std::string ReadFlagRow(TDocument& doc, const TOption& self, const std::string& text)
 {
-    if (text.empty()) {
-        doc.ZRange.reset();
-        return "";
-    }
-    const size_t comma = text.find(',');
-    THeightRange range{};
-    if (comma == std::string::npos || !ReadNumber(std::string_view(text).substr(0, comma), range.Lo)
-        || !ReadNumber(std::string_view(text).substr(comma + 1), range.Hi) || !(range.Lo < range.Hi))
-        return "--z-range takes FROM,TO: two numbers, FROM below TO, as in -5,5";
-    doc.ZRange = range;
-    return "";
+    return ReadFlag(doc.Options.*Member, self, text);
 }
 
-std::string WriteZRange(const TDocument& doc, const TOption&)
+template <auto Member>
+std::string WriteFlagRow(const TDocument& doc, const TOption&)
 {
-    return doc.ZRange ? NumberText(doc.ZRange->Lo) + "," + NumberText(doc.ZRange->Hi) : "";
+    return doc.Options.*Member ? "true" : "false";
+}
+
+template <auto Member>
+std::string WriteRangeRow(const TDocument& doc, const TOption&)
+{
+    return RangeText(doc.Options.*Member);
+}
+
+template <bool TDrawOptions::*Member>
+constexpr TOption FlagRow(const char* name, const char* help, const char* label)
+{
+    return {name, 0, TOptionKind::Flag, nullptr, help, label, std::nullopt, ReadFlagRow<Member>, WriteFlagRow<Member>};
 }
 
 constexpr TOption FieldRow(const char* name, char shortName, TField field, const char* label, const char* help)
@@ -240,53 +251,54 @@ const std::array Table{
              "cells get it on top"),
     TOption{"size", 0, TOptionKind::Size, "WxH", "picture size in pixels, default 500x500", nullptr, std::nullopt,
             ReadSize, WriteSize},
-    TOption{"axes", 0, TOptionKind::Flag, nullptr,
+    FlagRow<&TDrawOptions::Axes>("axes",
             "draw the box around the surface with its scales (ticks at round steps and their numbers) over it",
-            "the view window's context menu: Axes", std::nullopt,
-            [](TDocument& doc, const TOption& self, const std::string& text) { return ReadFlag(doc.Axes, self, text); },
-            [](const TDocument& doc, const TOption&) { return std::string(doc.Axes ? "true" : "false"); }},
+            "the view window's context menu: Axes"),
     TOption{"smooth", 0, TOptionKind::Text, "K",
             "smooth edges: the picture is drawn at K x K its size and each K x K block averaged into one pixel, "
             "so that edges and the outline show the shades between their colours; K is 2, 3 or 4, 1 (the "
             "default) is off",
             "the view window's context menu: Smooth Edges", std::nullopt, ReadSmooth,
-            [](const TDocument& doc, const TOption&) { return std::to_string(doc.Smooth); }},
+            [](const TDocument& doc, const TOption&) { return std::to_string(doc.Options.Smooth); }},
     TOption{"palette", 0, TOptionKind::Text, "NAME",
             "colour the surface by height: viridis, cividis (viridis for readers with colour-vision deficiency), "
             "diverging (blue below zero, white at zero, red above, for signed functions) or grey; each cell takes "
             "the colour at the mean of its corners' heights on its front, darkened to three fifths on its back, "
             "and the light shades it as it shades the side colours; sides, the default, keeps the two side colours",
             "the view window's context menu: Colour", std::nullopt, ReadPalette,
-            [](const TDocument& doc, const TOption&) { return std::string(doc.Palette ? doc.Palette->Name : "sides"); }},
+            [](const TDocument& doc, const TOption&) {
+                return std::string(doc.Options.Palette ? doc.Options.Palette->Name : "sides");
+            }},
     TOption{"color-range", 0, TOptionKind::Text, "FROM,TO",
             "the heights at the ends of the --palette, FROM below TO, heights beyond them in the end colours; "
             "by default the lowest and highest height drawn (with diverging, zero stays in the middle and the end "
             "farther from zero reaches the palette's end)",
-            "the view window's context menu: Colour: Colour Range", std::nullopt, ReadColorRange, WriteColorRange},
-    TOption{"unlit", 0, TOptionKind::Flag, nullptr,
+            "the view window's context menu: Colour: Colour Range", std::nullopt,
+            [](TDocument& doc, const TOption&, const std::string& text) {
+                return ReadRange(doc.Options.ColorRange, text,
+                                 "--color-range takes FROM,TO, two numbers with FROM below TO");
+            },
+            WriteRangeRow<&TDrawOptions::ColorRange>},
+    FlagRow<&TDrawOptions::Unlit>("unlit",
             "draw each side of a cell in its colour as it is, without the light, Shine and Disp, so that colours "
             "read true against the colour scale",
-            "the view window's context menu: Colour: Unlit", std::nullopt,
-            [](TDocument& doc, const TOption& self, const std::string& text) { return ReadFlag(doc.Unlit, self, text); },
-            [](const TDocument& doc, const TOption&) { return std::string(doc.Unlit ? "true" : "false"); }},
-    TOption{"hide-color-scale", 0, TOptionKind::Flag, nullptr,
+            "the view window's context menu: Colour: Unlit"),
+    FlagRow<&TDrawOptions::HideColorScale>("hide-color-scale",
             "leave out the colour scale that --palette draws at the picture's right edge",
-            "the view window's context menu: Colour: Colour Scale", std::nullopt,
-            [](TDocument& doc, const TOption& self, const std::string& text) {
-                return ReadFlag(doc.HideColorScale, self, text);
-            },
-            [](const TDocument& doc, const TOption&) { return std::string(doc.HideColorScale ? "true" : "false"); }},
-    TOption{"holes", 0, TOptionKind::Flag, nullptr,
+            "the view window's context menu: Colour: Colour Scale"),
+    FlagRow<&TDrawOptions::Holes>("holes",
             "leave holes where a formula is undefined (outside a function's domain, a division by zero, an "
             "overflow) and draw the rest, as sqrt(4-x^2-y^2) its half sphere; a grid with nothing defined is an "
             "error",
-            "the view window's context menu: Leave holes where undefined", std::nullopt,
-            [](TDocument& doc, const TOption& self, const std::string& text) { return ReadFlag(doc.Holes, self, text); },
-            [](const TDocument& doc, const TOption&) { return std::string(doc.Holes ? "true" : "false"); }},
+            "the view window's context menu: Leave holes where undefined"),
     TOption{"z-range", 0, TOptionKind::Text, "FROM,TO",
             "draw only what lies between the heights FROM and TO, each cell cut along the planes z = FROM and "
             "z = TO, as -5,5 keeps 1/x from its walls; empty for no range",
-            "the view window's context menu: Height Range", std::nullopt, ReadZRange, WriteZRange},
+            "the view window's context menu: Height Range", std::nullopt,
+            [](TDocument& doc, const TOption&, const std::string& text) {
+                return ReadRange(doc.Options.ZRange, text, "--z-range takes FROM,TO: two numbers, FROM below TO, as in -5,5");
+            },
+            WriteRangeRow<&TDrawOptions::ZRange>},
     TOption{"surface", 0, TOptionKind::Text, "FORMULA",
             "one more surface, drawn with the one of -f; repeat for up to 7",
             "the Surfaces window (the view window's context menu: Surfaces)", std::nullopt, ReadSurface, nullptr,

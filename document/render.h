@@ -13,12 +13,11 @@
 #include "plot/render_pass.h"
 #include "scene/scene.h"
 
-// The holes and the height range of doc, for the pass of every surface.
-TSceneCut SceneCutOf(const TDocument& doc);
-
 // The pass over doc's fields into plot's image (set up by the caller: the
-// windows draw at their client size), and, once the pass has drawn all of it,
-// the overlays that doc asks for. Every visible surface of doc is drawn
+// windows draw at their client size), plain or at K times the size and
+// averaged down (doc.Options.Smooth), and, once the pass has drawn all of
+// it, the overlays that doc asks for; then platform.Repaint. Nothing else
+// draws a document. Every visible surface of doc is drawn
 // (scene/scene.h); platform.Record gets the cells that won the pixels, and
 // surfaceOfPixel, when set, the number of the surface of each (0 for the
 // formula of doc's fields, k for doc.Surfaces[k - 1]).
@@ -27,6 +26,3 @@ TSceneCut SceneCutOf(const TDocument& doc);
 TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform platform,
                             std::vector<uint8_t>* surfaceOfPixel = nullptr,
                             std::optional<THeightRange>* colourRange = nullptr);
-
-// The colours a document asks for, as the scene takes them.
-TSceneColours ColoursOf(const TDocument& doc);

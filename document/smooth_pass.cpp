@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "geometry/window.h"
-#include "overlay/axes.h"
-#include "overlay/color_scale.h"
 #include "raster/average_down.h"
 #include "raster/draw.h"
 
@@ -42,10 +40,11 @@ void ReduceRecord(const TSceneRecord& big, int32_t k, int32_t width, int32_t hei
         }
 }
 
-// The scene at k times the size, brought down into plot.
+} // namespace
+
 TPassOutcome SmoothScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                         TPassPlatform platform, int32_t k, const TSceneColours& colours, TSceneRecord* record,
-                         std::vector<uint8_t>* uncovered, const TSceneCut& cut)
+                         const TDrawOptions& options, TPassPlatform platform, int32_t k, TSceneRecord* record,
+                         std::vector<uint8_t>* uncovered)
 {
     const int32_t width = plot.Image.Width, height = plot.Image.Height;
     TDraw3D big{};
@@ -73,7 +72,7 @@ TPassOutcome SmoothScene(TDraw3D& plot, const TFieldTexts& texts, const std::vec
     };
     TPassOutcome outcome;
     try {
-        outcome = DrawScene(big, texts, further, platform, recorded ? &bigRecord : nullptr, colours, cut);
+        outcome = DrawScene(big, texts, further, options, platform, recorded ? &bigRecord : nullptr);
     } catch (...) {
         bringDown();
         throw;
@@ -83,27 +82,3 @@ TPassOutcome SmoothScene(TDraw3D& plot, const TFieldTexts& texts, const std::vec
     return outcome;
 }
 
-} // namespace
-
-TPassOutcome SmoothSceneWithOverlays(TDraw3D& plot, const TFieldTexts& texts,
-                                     const std::vector<TSceneSurface>& further, TPassPlatform platform, int32_t k,
-                                     const TSceneColours& colours, TOverlays overlays, TSceneRecord* record,
-                                     const TSceneCut& cut)
-{
-    const bool scale = overlays.ColorScale && colours.Palette;
-    if (!overlays.Axes && !scale)
-        return SmoothScene(plot, texts, further, std::move(platform), k, colours, record, nullptr, cut);
-    TSceneRecord own;
-    if (!record) record = &own;
-    const std::function<void()> repaint = std::move(platform.Repaint);
-    platform.Repaint = nullptr;
-    std::vector<uint8_t> uncovered;
-    const TPassOutcome outcome = SmoothScene(plot, texts, further, std::move(platform), k, colours, record,
-                                             overlays.Axes ? &uncovered : nullptr, cut);
-    if (outcome.End != TPassEnd::Drawn) return outcome;
-    if (overlays.Axes) DrawAxes(plot, AxesBoxOf(record->Cells), record->Cells, &uncovered);
-    if (scale && record->ColourRange)
-        DrawColorScale(plot.Image, THeightColours(*colours.Palette, *record->ColourRange));
-    if (repaint) repaint();
-    return outcome;
-}

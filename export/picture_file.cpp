@@ -34,15 +34,15 @@ std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, cons
     // The surface alone: the overlays come as shapes, and the edges are
     // smooth at any size without drawing the picture larger.
     TDocument surface = doc;
-    surface.Axes = false;
-    surface.Smooth = 1;
-    surface.HideColorScale = true;
+    surface.Options.Axes = false;
+    surface.Options.Smooth = 1;
+    surface.Options.HideColorScale = true;
     std::optional<THeightRange> colourRange;
     outcome = RenderDocument(plot, surface, own, nullptr, &colourRange);
     if (outcome.End != TPassEnd::Drawn) return "";
-    if (doc.Palette && colourRange && !doc.HideColorScale) picture.SetColorScale(THeightColours(*doc.Palette, *colourRange));
+    if (doc.Options.Palette && colourRange && !doc.Options.HideColorScale) picture.SetColorScale(THeightColours(*doc.Options.Palette, *colourRange));
     const TAxesBox box = AxesBoxOf(record);
-    const TAxesBox* axes = doc.Axes ? &box : nullptr;
+    const TAxesBox* axes = doc.Options.Axes ? &box : nullptr;
     return format == TPictureFormat::Pdf ? WritePdf(picture, plot, axes, settings, path)
                                          : WriteSvg(picture, plot, axes, settings, path);
 }

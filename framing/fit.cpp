@@ -101,8 +101,8 @@ int Decade(double v) { return static_cast<int>(std::floor(std::log10(v))); }
 std::optional<TFraming> Fit(const TDocument& doc)
 {
     const int32_t width = doc.Width, height = doc.Height;
-    const bool axes = doc.Axes;
-    const std::optional<THeightRange>& range = doc.ZRange;
+    const bool axes = doc.Options.Axes;
+    const std::optional<THeightRange>& range = doc.Options.ZRange;
     if (width < 1 || height < 1) return std::nullopt;
     TDraw3D plot{};
     TSettings s;
@@ -152,9 +152,9 @@ std::optional<TFraming> Fit(const TDocument& doc)
     // The colour scale takes its room from the right edge: the surface fills
     // what is left, its palette laid over the heights it spans, as drawn.
     int32_t room = 0;
-    if (doc.Palette && !doc.HideColorScale)
+    if (doc.Options.Palette && !doc.Options.HideColorScale)
         room = ColorScaleRoom(width, height,
-                              THeightColours(*doc.Palette, doc.ColorRange ? *doc.ColorRange
+                              THeightColours(*doc.Options.Palette, doc.Options.ColorRange ? *doc.Options.ColorRange
                                                                           : THeightRange{box.Box.Z.Lo, box.Box.Z.Hi}));
 
     // Pixels per unit such that the surface fills the picture but for the

@@ -1,24 +1,23 @@
 #pragma once
-// The scene with what is drawn over it once every surface is drawn whole:
-// the axes box with its scales, and the colour scale of surfaces coloured by
-// height. A pass that ends early draws neither.
+// What is drawn over a scene once every surface is drawn whole: the axes box
+// with its scales, and the colour scale of surfaces coloured by height, as
+// the drawing options ask.
 //
-//   TSceneColours colours;
-//   colours.Palette = FindPalette("viridis");
-//   TPassOutcome outcome = DrawSceneWithOverlays(plot, texts, further, platform, colours, {true, true}, nullptr);
+//   TSceneRecord record;
+//   if (DrawScene(plot, texts, further, options, platform, &record).End == TPassEnd::Drawn)
+//       DrawOverlays(plot, options, record);
+#include <cstdint>
 #include <vector>
 
+#include "plot/draw_options.h"
 #include "scene/scene.h"
 
-struct TOverlays {
-    bool Axes = false;
-    bool ColorScale = false; // drawn only where the surfaces were coloured by height
-};
+// Whether options ask for anything over the scene, and so for its record.
+bool WantsOverlays(const TDrawOptions& options);
 
-// The scene records into `record`, or into a record of its own when the
-// overlays need one; the repaint waits for the overlays. The axes box spans
-// the heights of every surface drawn, the colour scale the range the
-// palette was laid over.
-TPassOutcome DrawSceneWithOverlays(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                                   TPassPlatform platform, const TSceneColours& colours, TOverlays overlays,
-                                   TSceneRecord* record, const TSceneCut& cut = {});
+// The axes box spans the heights of every surface in record, the colour scale
+// the range the palette was laid over. uncovered, when set, holds per pixel
+// how much of it shows the background (0 to 255), for a picture averaged
+// down: the axes' far edges show that much.
+void DrawOverlays(TDraw3D& plot, const TDrawOptions& options, const TSceneRecord& record,
+                  const std::vector<uint8_t>* uncovered = nullptr);

@@ -4,7 +4,7 @@
 // cell is coloured.
 //
 //   std::optional<THeightRange> range = GridHeights(texts, threads);
-//   if (range) options.ByHeight.emplace(*FindPalette("viridis"), *range);
+//   if (range) paint.ByHeight.emplace(*FindPalette("viridis"), *range);
 //
 // It evaluates the formula once at every corner of the grid, as the pass
 // does (the same points, bit for bit, so the same values), on all threads,
@@ -20,6 +20,6 @@
 // +0, so that the answer is the same for any number of threads); nothing when
 // the pass would end early: settings it cannot read, a formula that does not
 // compile, a walk it cannot plan, or a corner whose evaluation fails. With
-// holes (TPassOptions::Holes), those of the corners of the cells whose four
+// holes (TDrawOptions::Holes), those of the corners of the cells whose four
 // corners have values, the cells the pass draws; nothing when there is none.
 std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threads, bool holes = false);

@@ -19,7 +19,7 @@
 #include "geometry/projection_filter.h"
 #include "plot/line_layout.h"
 #include "plot/palette.h"
-#include "plot/pass_options.h"
+#include "plot/surface_paint.h"
 #include "plot/shade.h"
 #include "plot/walk.h"
 

@@ -15,7 +15,7 @@
 
 #include "base/image.h"
 #include "base/plot_state.h"
-#include "plot/pass_options.h"
+#include "plot/palette.h"
 
 enum class TCellCut { Inside, Outside, Cut };
 

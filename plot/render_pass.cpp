@@ -628,7 +628,7 @@ void SetUpPass(TDraw3D& plot, const TSettings& s)
 }
 
 TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform,
-                    const TPassOptions& options)
+                    const TDrawOptions& options, const TSurfacePaint& paint)
 {
     const TFloatState state;
     TSettings s;
@@ -654,7 +654,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     const unsigned threads = ThreadsFor(platform.Threads, rows * cells);
     const TChunking chunking = ChunkingFor(cells, threads, plot.Eye.X < 0);
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
-    const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp, options.WithoutLight);
+    const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp, options.Unlit);
     const TGridJob job{.Program = &program,
                        .Columns = &cols,
                        .DY = plot.DY,
@@ -663,8 +663,8 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
                        .Shared = &shared,
                        .Own = &own,
                        .Shade = shade,
-                       .Sides = options.Sides,
-                       .ByHeight = options.ByHeight ? &*options.ByHeight : nullptr,
+                       .Sides = paint.Sides,
+                       .ByHeight = paint.ByHeight ? &*paint.ByHeight : nullptr,
                        .Projection = TProjectionFilter(plot),
                        .ShadeFilter = TShadeFilter(plot, shade),
                        .Heights = platform.Record != nullptr,

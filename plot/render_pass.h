@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "plot/pass_options.h"
+#include "plot/draw_options.h"
+#include "plot/surface_paint.h"
 #include "plot/settings.h"
 
 // What a pass drew, kept only when the front end asks for it: the windows read
@@ -81,8 +82,10 @@ inline constexpr const char* ErrNothingDefined = "Nothing to draw: the formula i
 // With a height range: no cell reaches into it.
 inline constexpr const char* ErrNothingInRange = "Nothing to draw: the surface lies wholly outside the height range";
 
+// options: what the pass reads of them is Unlit, Holes and ZRange; the
+// colours are paint's.
 TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform,
-                    const TPassOptions& options = {});
+                    const TDrawOptions& options = {}, const TSurfacePaint& paint = {});
 
 // The set-up between reading the settings and compiling the formula: the
 // image cleared, the window mapping, the viewpoint, the light and the steps.

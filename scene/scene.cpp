@@ -15,7 +15,7 @@ namespace {
 struct TMember {
     int Number;          // 0 for the panel's formula
     std::string Formula;
-    TPassOptions Options;
+    TSurfacePaint Paint;
 };
 
 unsigned CompositeThreads(unsigned wanted)
@@ -33,30 +33,29 @@ TFieldTexts TextsOf(const TFieldTexts& texts, const TMember& member)
     return own;
 }
 
-// The members' options for colours: the light, and a palette over the
-// range (found over every member when not given). The range laid, if any.
+// The members' paint by height: a palette over the range (found over every
+// member when not given). The range laid, if any.
 std::optional<THeightRange> Colour(std::vector<TMember>& members, const TFieldTexts& texts,
-                                   const TSceneColours& colours, const TSceneCut& cut, unsigned threads)
+                                   const TDrawOptions& options, unsigned threads)
 {
-    std::optional<THeightRange> range = colours.Range;
-    if (colours.Palette && !range)
+    if (!options.Palette) return std::nullopt;
+    std::optional<THeightRange> range = options.ColorRange;
+    if (!range)
         for (const TMember& member : members) {
-            const std::optional<THeightRange> own = GridHeights(TextsOf(texts, member), threads, cut.Holes);
+            const std::optional<THeightRange> own = GridHeights(TextsOf(texts, member), threads, options.Holes);
             if (!own) {
                 range.reset();
                 break;
             }
             range = range ? THeightRange{std::min(range->Lo, own->Lo), std::max(range->Hi, own->Hi)} : *own;
         }
-    const std::optional<THeightRange>& kept = cut.ZRange;
-    if (colours.Palette && !colours.Range && kept) // what the height range keeps of the heights, or all of it
+    const std::optional<THeightRange>& kept = options.ZRange;
+    if (!options.ColorRange && kept) // what the height range keeps of the heights, or all of it
         range = range ? THeightRange{std::clamp(range->Lo, kept->Lo, kept->Hi), std::clamp(range->Hi, kept->Lo, kept->Hi)}
                       : *kept;
-    for (TMember& member : members) {
-        member.Options.WithoutLight = colours.WithoutLight;
-        if (colours.Palette && range) member.Options.ByHeight.emplace(*colours.Palette, *range);
-    }
-    return colours.Palette ? range : std::nullopt;
+    if (range)
+        for (TMember& member : members) member.Paint.ByHeight.emplace(*options.Palette, *range);
+    return range;
 }
 
 // The surfaces share the grid and the walk, so cells of the same place lie
@@ -83,23 +82,18 @@ void HandOutTogether(const std::vector<std::vector<TDrawnCell>>& cells,
 } // namespace
 
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                       TPassPlatform platform, TSceneRecord* record, const TSceneColours& colours,
-                       const TSceneCut& cut)
+                       const TDrawOptions& options, TPassPlatform platform, TSceneRecord* record)
 {
     std::vector<TMember> members{{0, Text(texts, TField::EditRov), {}}};
     for (size_t k = 0; k < further.size() && k + 1 < MaxSurfaces; ++k)
         if (further[k].Visible)
-            members.push_back({static_cast<int>(k + 1), further[k].Formula, OptionsOf(further[k].Color)});
-    for (TMember& member : members) {
-        member.Options.Holes = cut.Holes;
-        member.Options.ZRange = cut.ZRange;
-    }
-    const std::optional<THeightRange> range = Colour(members, texts, colours, cut, platform.Threads);
+            members.push_back({static_cast<int>(k + 1), further[k].Formula, PaintOf(further[k].Color)});
+    const std::optional<THeightRange> range = Colour(members, texts, options, platform.Threads);
     if (record) record->ColourRange = range;
 
     platform.Record = record ? &record->Cells : nullptr;
     if (members.size() == 1) {
-        const TPassOutcome outcome = Plocha(plot, texts, platform, members[0].Options);
+        const TPassOutcome outcome = Plocha(plot, texts, platform, options, members[0].Paint);
         if (record) record->SurfaceOfPixel.assign(record->Cells.CellOfPixel.size(), 0);
         return outcome;
     }
@@ -133,7 +127,7 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
         const std::string label = SurfaceLabel(members[i].Number + 1, members[i].Formula);
         TPassOutcome outcome;
         try {
-            outcome = Plocha(*target, surfaceTexts, own, members[i].Options);
+            outcome = Plocha(*target, surfaceTexts, own, options, members[i].Paint);
         } catch (const FloatFault& fault) {
             throw TSurfaceFault(fault, label);
         }

@@ -2,11 +2,12 @@
 // The picture of several surfaces: the control panel's formula and the
 // visible further surfaces, each drawn by a pass of its own exactly as Start
 // draws it alone, then put together pixel by pixel (scene/composite.h). With
-// no further surface visible it is the one pass of old, bit for bit.
+// no further surface visible it is the pass of the panel's formula alone,
+// bit for bit.
 //
 //   std::vector<TSceneSurface> further = {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}};
 //   TSceneRecord record;
-//   TPassOutcome outcome = DrawScene(plot, texts, further, platform, &record);
+//   TPassOutcome outcome = DrawScene(plot, texts, further, options, platform, &record);
 //
 // platform.Record is not read: the record, when asked for, is `record`.
 // platform.Drawn gets the cells of every surface once all are drawn, each
@@ -27,26 +28,6 @@
 #include "plot/render_pass.h"
 #include "scene/surfaces.h"
 
-// How the surfaces are coloured: each in its two side colours, or all of
-// them by height with one palette over one range of heights, so that one
-// colour scale reads them all.
-struct TSceneColours {
-    const TPalette* Palette = nullptr; // null: the side colours
-    // The heights at the palette's ends; unset, the lowest and highest z of
-    // every surface drawn (plot/grid_heights.h), or the side colours when a
-    // surface's pass would end early and has no such range.
-    std::optional<THeightRange> Range;
-    bool WithoutLight = false; // TShade::WithoutLight
-};
-
-// What every surface's pass leaves out: holes where its formula fails, and
-// what lies beyond a height range (TPassOptions::Holes, ZRange). A palette
-// laid over the heights drawn is laid over those the range keeps.
-struct TSceneCut {
-    bool Holes = false;
-    std::optional<THeightRange> ZRange;
-};
-
 struct TSceneRecord {
     // The cell that drew each pixel, of the surface that won it; the ground
     // and the heights span every surface drawn.
@@ -58,11 +39,15 @@ struct TSceneRecord {
     std::optional<THeightRange> ColourRange;
 };
 
-// options: the holes and the height range of every surface's pass; the
-// panel's formula is drawn in options.Sides, each further surface in its own.
+// options: the colours (each surface in its two side colours, or all of
+// them by height with one palette over one range of heights, so that one
+// colour scale reads them all; the range, unless options.ColorRange gives
+// it, that of every surface drawn, plot/grid_heights.h, within what the
+// height range keeps), the light, and what every surface's pass leaves out.
+// The panel's formula is drawn in its own side colours, each further surface
+// in its own.
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                       TPassPlatform platform, TSceneRecord* record = nullptr, const TSceneColours& colours = {},
-                       const TSceneCut& cut = {});
+                       const TDrawOptions& options, TPassPlatform platform, TSceneRecord* record = nullptr);
 
 // A floating-point fault of one of several surfaces: the runtime's text
 // after the surface's label.

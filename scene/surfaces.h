@@ -4,10 +4,10 @@
 // side's colour follows from the front's.
 //
 //   std::vector<TSceneSurface> further = {{"x/2", SurfaceColor(1), true}};
-//   TPassOptions options = OptionsOf(further[0].Color); // its two sides
+//   TSurfacePaint paint = PaintOf(further[0].Color); // its two sides
 #include <string>
 
-#include "plot/pass_options.h"
+#include "plot/surface_paint.h"
 
 struct TSceneSurface {
     std::string Formula;
@@ -29,12 +29,7 @@ TColor SurfaceColor(int number);
 // strong), made darker where that leaves it too close to the front.
 TColor BackColorOf(TColor front);
 
-inline TPassOptions OptionsOf(TColor front)
-{
-    TPassOptions options;
-    options.Sides = {front, BackColorOf(front)};
-    return options;
-}
+inline TSurfacePaint PaintOf(TColor front) { return {{front, BackColorOf(front)}, std::nullopt}; }
 
 // "Surface 2 (x/2)": number counts from 1, as the windows show them; the
 // formula printable, as the label starts a message (base/printable.h).

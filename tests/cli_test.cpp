@@ -112,7 +112,7 @@ TEST_F(Cli, SurfacesDrawTheScene)
     struct {
         std::vector<std::string> args;
         std::vector<TSceneSurface> further;
-        TSceneCut cut = {};
+        TDrawOptions options = {};
     } cases[] = {
         {{"-f", "x/2", "--surface", "-x/2"}, {{"-x/2", SurfaceColor(1), true}}, {}},
         {{"-f", "x/2", "--surface", "-x/2", "--surface-color", "#20c040", "--surface", "y/3", "--surface-color",
@@ -122,7 +122,7 @@ TEST_F(Cli, SurfacesDrawTheScene)
         {{"-f", "x/2", "--surface", "-x/2", "--surface-hidden", "--surface", "y/3"},
          {{"-x/2", SurfaceColor(1), false}, {"y/3", SurfaceColor(2), true}}, {}},
         {{"-f", "x/2", "--surface", "-x/2", "--holes", "--z-range", "-0.5,0.75"}, {{"-x/2", SurfaceColor(1), true}},
-         {true, THeightRange{-0.5, 0.75}}},
+         {.Holes = true, .ZRange = THeightRange{-0.5, 0.75}}},
     };
     for (auto& c : cases) {
         c.args.insert(c.args.end(), {"-o", Png()});
@@ -131,7 +131,7 @@ TEST_F(Cli, SurfacesDrawTheScene)
         TImage image;
         ASSERT_EQ(ReadPng(Png(), image), "");
         TDraw3D plot = NewPlot();
-        ASSERT_EQ(DrawScene(plot, Texts({{TField::EditRov, "x/2"}}), c.further, {}, nullptr, {}, c.cut).End,
+        ASSERT_EQ(DrawScene(plot, Texts({{TField::EditRov, "x/2"}}), c.further, c.options, {}).End,
                   TPassEnd::Drawn);
         EXPECT_EQ(DifferentPixels(image, plot.Image), 0);
     }
@@ -323,7 +323,7 @@ TEST_F(Cli, APictureOpensAsTheSettingsThatDrewIt)
     EXPECT_EQ(Text(read.Doc.Fields, TField::EditRov), "sin(x)*cos(y)");
     EXPECT_EQ(Text(read.Doc.Fields, TField::EditY2), "0.00");
     EXPECT_EQ(read.Doc.Width, 300);
-    EXPECT_TRUE(read.Doc.Axes);
+    EXPECT_TRUE(read.Doc.Options.Axes);
 
     run = Run({"--settings", Png(), "-o", again, "--write-settings", json});
     ASSERT_EQ(run.code, 0) << run.err;

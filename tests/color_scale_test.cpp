@@ -44,7 +44,7 @@ TEST(ColorScale, BarAndTicksStandWhereTheirHeightsAre)
 {
     const TDocument doc = DocumentOf({{"formula", "20"}, {"palette", "viridis"}, {"color-range", "0,10"}});
     const TDraw3D plot = Drawn(doc);
-    const THeightColours colours(*doc.Palette, {0, 10});
+    const THeightColours colours(*doc.Options.Palette, {0, 10});
     auto rowColour = [&](int32_t r) { return colours.At(10 - (r - 100 + 0.5) / 300 * 10).Front; };
     // The bar's columns: those of row 250 in that row's colour.
     int32_t left = -1, right = -1;

@@ -49,9 +49,9 @@ protected:
         TDocument doc;
         doc.Fields = texts;
         doc.Width = doc.Height = 200;
-        doc.Axes = axes;
-        doc.Smooth = smooth;
-        doc.ZRange = zRange;
+        doc.Options.Axes = axes;
+        doc.Options.Smooth = smooth;
+        doc.Options.ZRange = zRange;
         TPassOutcome outcome;
         EXPECT_EQ(WriteVectorPicture(format, doc, "", path, outcome), "");
         EXPECT_EQ(outcome.End, TPassEnd::Drawn);
@@ -83,7 +83,7 @@ struct TRaster {
     TPassRecord Record;
     std::vector<TColor> Cells; // in drawing order, those that reach the picture
 };
-TRaster RasterOf(const TFieldTexts& texts, const TPassOptions& options = {})
+TRaster RasterOf(const TFieldTexts& texts, const TDrawOptions& options = {})
 {
     TRaster r{NewPlot(200, 200), {}, {}};
     TPassPlatform platform;
@@ -202,7 +202,7 @@ TEST_F(Export, NoSeamsAt300Dpi)
     };
     for (const auto& c : cases)
         for (TPictureFormat format : {TPictureFormat::Svg, TPictureFormat::Pdf}) {
-            TPassOptions options;
+            TDrawOptions options;
             options.ZRange = c.zRange;
             const TRaster raster = RasterOf(c.texts, options);
             double scale = 1;
@@ -283,11 +283,11 @@ TEST_F(Export, SeveralSurfacesCrossAsInTheRaster)
                             {TField::EditSegmY, c.segments}});
         // A hidden surface before the second one draws nothing.
         doc.Surfaces = {{"sin(x*y)", SurfaceColor(1), false}, {c.further, SurfaceColor(2), true}};
-        doc.Holes = c.holes;
-        doc.ZRange = c.zRange;
-        doc.Palette = c.palette ? FindPalette(c.palette) : nullptr;
-        doc.Unlit = c.palette != nullptr;
-        doc.HideColorScale = true;
+        doc.Options.Holes = c.holes;
+        doc.Options.ZRange = c.zRange;
+        doc.Options.Palette = c.palette ? FindPalette(c.palette) : nullptr;
+        doc.Options.Unlit = c.palette != nullptr;
+        doc.Options.HideColorScale = true;
         doc.Width = doc.Height = 200;
         TDraw3D plot = NewPlot(200, 200);
         TPassRecord record;

@@ -61,7 +61,7 @@ TDocument DocOf(const TFieldTexts& texts, int32_t w = 500, int32_t h = 500, bool
     doc.Fields = texts;
     doc.Width = w;
     doc.Height = h;
-    doc.Axes = axes;
+    doc.Options.Axes = axes;
     return doc;
 }
 
@@ -170,16 +170,14 @@ TEST(Fit, FramesEveryVisibleSurface)
                          {TField::EditBoundX2, "2"}, {TField::EditBoundY1, "-2"}, {TField::EditBoundY2, "2"},
                          {TField::EditD, "20"}}));
     doc.Surfaces = {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}};
-    doc.Holes = true;
+    doc.Options.Holes = true;
     const std::optional<TFraming> fit = FitWindow(doc);
     ASSERT_TRUE(fit);
     ApplyFraming(doc, *fit);
     TDraw3D plot = NewPlot();
     TPassPlatform platform;
     platform.Threads = 1;
-    TSceneCut cut;
-    cut.Holes = true;
-    const TPassOutcome outcome = DrawScene(plot, doc.Fields, doc.Surfaces, platform, nullptr, {}, cut);
+    const TPassOutcome outcome = DrawScene(plot, doc.Fields, doc.Surfaces, doc.Options, platform);
     ASSERT_EQ(outcome.End, TPassEnd::Drawn) << outcome.Err;
     const TInk ink = InkOf(plot.Image);
     EXPECT_GE(ink.Top, 10);
@@ -202,14 +200,14 @@ TEST(Fit, LeavesTheColourScaleItsRoom)
 {
     for (bool axes : {false, true}) {
         TDocument doc = DocOf(Texts({{TField::EditRov, "x*y/4"}, {TField::EditBeta, "20"}}), 500, 500, axes);
-        doc.Palette = FindPalette("viridis");
+        doc.Options.Palette = FindPalette("viridis");
         const std::optional<TFraming> fit = FitWindow(doc);
         ASSERT_TRUE(fit);
         ApplyFraming(doc, *fit);
         const TRendered r = Rendered(doc);
         ASSERT_EQ(r.Outcome.End, TPassEnd::Drawn);
         ASSERT_TRUE(r.ColourRange);
-        const int32_t room = ColorScaleRoom(500, 500, THeightColours(*doc.Palette, *r.ColourRange));
+        const int32_t room = ColorScaleRoom(500, 500, THeightColours(*doc.Options.Palette, *r.ColourRange));
         ASSERT_GT(room, 30);
         TInk ink;
         for (int32_t row = 0; row < 500; ++row)

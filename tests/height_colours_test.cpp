@@ -145,7 +145,7 @@ TEST(GridHeights, AreTheHeightsThePassDraws)
         TPassRecord record;
         TPassPlatform platform;
         platform.Record = &record;
-        TPassOptions options;
+        TDrawOptions options;
         options.Holes = true;
         ASSERT_EQ(Plocha(plot, texts, platform, options).End, TPassEnd::Drawn);
         for (unsigned threads : {1u, 2u, 3u}) {
@@ -185,18 +185,19 @@ TEST(RenderPass, ColourByHeightDrawsWhatTheCellByCellLoopDraws)
     };
     for (const TFieldTexts& texts : cases)
         for (const TColouring& c : colourings) {
-            TPassOptions options;
-            options.ByHeight.emplace(Named(c.Palette), c.Range);
-            options.WithoutLight = c.WithoutLight;
+            TSurfacePaint paint;
+            paint.ByHeight.emplace(Named(c.Palette), c.Range);
+            TDrawOptions options;
+            options.Unlit = c.WithoutLight;
             TDraw3D expected = NewPlot();
-            const std::string err = ReferencePass(expected, texts, false, options);
+            const std::string err = ReferencePass(expected, texts, false, options, paint);
             for (unsigned threads : {1u, 2u, 3u}) {
                 SCOPED_TRACE(Text(texts, F::EditRov) + " " + Text(texts, F::EditSegmX) + " " + c.Palette
                              + (c.WithoutLight ? " unlit" : "") + " threads " + std::to_string(threads));
                 TDraw3D actual = NewPlot();
                 TPassPlatform platform;
                 platform.Threads = threads;
-                const TPassOutcome out = Plocha(actual, texts, platform, options);
+                const TPassOutcome out = Plocha(actual, texts, platform, options, paint);
                 EXPECT_EQ(out.Err, err);
                 EXPECT_EQ(DifferentPixels(actual.Image, expected.Image), 0);
             }
@@ -207,13 +208,14 @@ TEST(RenderPass, ColourByHeightDrawsWhatTheCellByCellLoopDraws)
 // seen from above is one colour, from below the darker one.
 TEST(RenderPass, UnlitCellsShowTheirSidesColours)
 {
-    TPassOptions options;
-    options.ByHeight.emplace(Named("viridis"), THeightRange{0, 2});
-    options.WithoutLight = true;
+    TSurfacePaint paint;
+    paint.ByHeight.emplace(Named("viridis"), THeightRange{0, 2});
+    TDrawOptions options;
+    options.Unlit = true;
     const TColor front = THeightColours(Named("viridis"), {0, 2}).At(1).Front;
     for (const auto& [beta, colour] : {std::pair{"30", front}, std::pair{"-30", DarkerBack(front)}}) {
         TDraw3D plot = NewPlot();
-        ASSERT_EQ(Plocha(plot, Texts({{F::EditRov, "1"}, {F::EditBeta, beta}}), {}, options).End, TPassEnd::Drawn);
+        ASSERT_EQ(Plocha(plot, Texts({{F::EditRov, "1"}, {F::EditBeta, beta}}), {}, options, paint).End, TPassEnd::Drawn);
         int64_t covered = 0, other = 0;
         for (int32_t r = 0; r < plot.Image.Height; ++r)
             for (int32_t c = 0; c < plot.Image.Width; ++c) {

@@ -17,9 +17,9 @@ namespace {
 
 using F = TField;
 
-TPassOptions With(bool holes, std::optional<THeightRange> range = std::nullopt)
+TDrawOptions With(bool holes, std::optional<THeightRange> range = std::nullopt)
 {
-    TPassOptions options;
+    TDrawOptions options;
     options.Holes = holes;
     options.ZRange = range;
     return options;
@@ -32,14 +32,15 @@ struct TDrawn {
     std::vector<TDrawnCell> Cells; // as handed to a vector file
 };
 
-TDrawn Draw(const TFieldTexts& texts, const TPassOptions& options, unsigned threads = 0, int32_t size = 240)
+TDrawn Draw(const TFieldTexts& texts, const TDrawOptions& options, unsigned threads = 0, int32_t size = 240,
+            const TSurfacePaint& paint = {})
 {
     TDrawn d{{}, NewPlot(size, size), {}, {}};
     TPassPlatform platform;
     platform.Threads = threads;
     platform.Record = &d.Record;
     platform.Drawn = [&d](const TDrawnCell& cell) { d.Cells.push_back(cell); };
-    d.Outcome = Plocha(d.Plot, texts, platform, options);
+    d.Outcome = Plocha(d.Plot, texts, platform, options, paint);
     return d;
 }
 
@@ -78,12 +79,12 @@ bool NextToCovered(const TPassRecord& record, int32_t width, size_t p)
 TEST(Holes, OptionsThatLeaveNothingOutDrawAsWithoutThem)
 {
     const char* formulas[] = {"-4*exp(-x^2-y^2)", "sin(3*x)*cos(2*y)"};
-    const TPassOptions options[] = {With(true), With(false, THeightRange{-4, 1}), With(true, THeightRange{-1e300, 1e300})};
+    const TDrawOptions options[] = {With(true), With(false, THeightRange{-4, 1}), With(true, THeightRange{-1e300, 1e300})};
     for (const char* formula : formulas) {
         const TFieldTexts texts = Texts({{F::EditRov, formula}, {F::EditSegmX, "70"}});
         const TDrawn plain = Draw(texts, {});
         ASSERT_EQ(plain.Outcome.End, TPassEnd::Drawn);
-        for (const TPassOptions& o : options) {
+        for (const TDrawOptions& o : options) {
             const TDrawn with = Draw(texts, o);
             ASSERT_EQ(with.Outcome.End, TPassEnd::Drawn) << formula;
             EXPECT_EQ(DifferentPixels(with.Plot.Image, plain.Plot.Image), 0) << formula;
@@ -150,17 +151,15 @@ TEST(Holes, TwoHalvesMakeASphere)
     const TDrawn upper = Draw(texts, With(true));
     TFieldTexts lowerTexts = texts;
     Text(lowerTexts, F::EditRov) = "-sqrt(4-x^2-y^2)";
-    TPassOptions lowerOptions = OptionsOf(SurfaceColor(1));
-    lowerOptions.Holes = true;
-    const TDrawn lower = Draw(lowerTexts, lowerOptions);
+    const TDrawn lower = Draw(lowerTexts, With(true), 0, 240, PaintOf(SurfaceColor(1)));
     std::vector<TDraw3D> spheres;
     for (unsigned threads : {1u, 2u, 3u}) {
         spheres.push_back(NewPlot(240, 240));
         TSceneRecord both;
         TPassPlatform platform;
         platform.Threads = threads;
-        ASSERT_EQ(DrawScene(spheres.back(), texts, {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}}, platform, &both, {},
-                            {true, std::nullopt})
+        ASSERT_EQ(DrawScene(spheres.back(), texts, {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}}, With(true), platform,
+                            &both)
                       .End,
                   TPassEnd::Drawn);
         int64_t shows[2] = {0, 0};
@@ -184,7 +183,7 @@ TEST(Holes, APassThatDrawsNothingSaysSo)
 {
     const struct {
         const char* formula;
-        TPassOptions options;
+        TDrawOptions options;
         std::string err;
     } cases[] = {
         {"ln(-1-x^2)", With(true), ErrNothingDefined},
@@ -261,7 +260,7 @@ TEST(HeightRange, ATiltedPlaneKeepsExactlyItsBand)
 TEST(HeightRange, OneTwoAndThreeThreadsDrawTheSame)
 {
     const TFieldTexts texts = Texts({{F::EditRov, "1/x+sqrt(3-y^2)"}, {F::EditSegmX, "300"}, {F::EditSegmY, "200"}});
-    const TPassOptions options = With(true, THeightRange{-2.5, 4});
+    const TDrawOptions options = With(true, THeightRange{-2.5, 4});
     const TDrawn one = Draw(texts, options, 1, 300);
     ASSERT_EQ(one.Outcome.End, TPassEnd::Drawn);
     for (unsigned threads : {2u, 3u}) {
@@ -276,8 +275,7 @@ TEST(HeightRange, OneTwoAndThreeThreadsDrawTheSame)
         scenes.push_back(NewPlot(300, 300));
         TPassPlatform platform;
         platform.Threads = threads;
-        ASSERT_EQ(DrawScene(scenes.back(), texts, {{"-1/y", SurfaceColor(1), true}}, platform, nullptr, {},
-                            {options.Holes, options.ZRange})
+        ASSERT_EQ(DrawScene(scenes.back(), texts, {{"-1/y", SurfaceColor(1), true}}, options, platform)
                       .End,
                   TPassEnd::Drawn);
     }

@@ -37,8 +37,8 @@ TDocument Awkward()
     Text(doc.Fields, TField::EditSegmY) = "8";
     doc.Width = 80;
     doc.Height = 60;
-    doc.Axes = true;
-    doc.Smooth = 2;
+    doc.Options.Axes = true;
+    doc.Options.Smooth = 2;
     doc.Surfaces = {{"1<2 & \"q\" ]]> (\\) ž \xEF\xBF\xBE\xEF\xBF\xBF\xEF\xB7\x90\xF4\x8F\xBF\xBF\t\n", SurfaceColor(1), false}};
     return doc;
 }

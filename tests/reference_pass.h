@@ -13,10 +13,10 @@
 
 // Returns "" or the error text that ended the loop. With `backToFront` the
 // cells are visited away from the eye's side, from positions of the same walk,
-// each corner still evaluated anew. The options colour the cells: their
-// sides, or by height, with or without the light.
+// each corner still evaluated anew. The paint colours the cells: their
+// sides, or by height; the options say with or without the light.
 inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts, bool backToFront = false,
-                                 const TPassOptions& options = {})
+                                 const TDrawOptions& options = {}, const TSurfacePaint& paint = {})
 {
     TSettings s;
     TField bad{};
@@ -25,10 +25,10 @@ inline std::string ReferencePass(TDraw3D& plot, const TFieldTexts& texts, bool b
     std::string err;
     TPostfix program = CompilePostfix(plot, s.Formula, err);
     if (!err.empty()) return err;
-    const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp, options.WithoutLight);
+    const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp, options.Unlit);
     auto sides = [&] {
-        return options.ByHeight ? options.ByHeight->At(CellHeight(plot.P1.Z, plot.P2.Z, plot.P3.Z, plot.P4.Z))
-                                : options.Sides;
+        return paint.ByHeight ? paint.ByHeight->At(CellHeight(plot.P1.Z, plot.P2.Z, plot.P3.Z, plot.P4.Z))
+                                : paint.Sides;
     };
     auto add = [](double a, double b) { return Store(static_cast<long double>(a) + b); };
     auto sub = [](double a, double b) { return Store(static_cast<long double>(a) - b); };

@@ -30,7 +30,7 @@ TDrawnScene Scene(const TFieldTexts& texts, const std::vector<TSceneSurface>& fu
     TDrawnScene s{{}, NewPlot(size, size), {}};
     TPassPlatform platform;
     platform.Threads = threads;
-    s.Outcome = DrawScene(s.Plot, texts, further, platform, &s.Record);
+    s.Outcome = DrawScene(s.Plot, texts, further, {}, platform, &s.Record);
     return s;
 }
 
@@ -39,7 +39,7 @@ TDraw3D Alone(TFieldTexts texts, const std::string& formula, TColor front, int32
 {
     TDraw3D plot = NewPlot(size, size);
     Text(texts, F::EditRov) = formula;
-    EXPECT_EQ(Plocha(plot, texts, {}, front == FrontColor ? TPassOptions{} : OptionsOf(front)).End, TPassEnd::Drawn);
+    EXPECT_EQ(Plocha(plot, texts, {}, {}, front == FrontColor ? TSurfacePaint{} : PaintOf(front)).End, TPassEnd::Drawn);
     return plot;
 }
 
@@ -93,7 +93,7 @@ TEST(Scene, WhereSurfacesCrossTheNearerShowsAndEachPixelIsThatOfItsSurfaceAlone)
             Text(own, F::EditRov) = formulas[k];
             TPassPlatform platform;
             platform.Record = &records[k];
-            ASSERT_EQ(Plocha(alone[k], own, platform, k ? OptionsOf(Salmon) : TPassOptions{}).End, TPassEnd::Drawn);
+            ASSERT_EQ(Plocha(alone[k], own, platform, {}, k ? PaintOf(Salmon) : TSurfacePaint{}).End, TPassEnd::Drawn);
         }
         const TCellPlan plan = PlanOf(texts, s.Plot, s.Record.Cells);
         const TVector3 eye = s.Plot.Eye;

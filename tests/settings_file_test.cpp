@@ -49,11 +49,11 @@ TDocument Unusual()
     Text(doc.Fields, TField::EditDisp) = "ž\t\n";
     doc.Width = 1;
     doc.Height = 16384;
-    doc.Axes = true;
+    doc.Options.Axes = true;
     doc.Surfaces = {{"x/2", {1, 2, 3}, false}, {"", SurfaceColor(2), true}, {"y\"", SurfaceColor(3), true}};
-    doc.Smooth = 4;
-    doc.Holes = true;
-    doc.ZRange = THeightRange{-0.1, 1e300}; // a number that reads back only in full
+    doc.Options.Smooth = 4;
+    doc.Options.Holes = true;
+    doc.Options.ZRange = THeightRange{-0.1, 1e300}; // a number that reads back only in full
     return doc;
 }
 
@@ -113,7 +113,7 @@ TEST(SettingsText, AHandWrittenFileReadsAsMeant)
     EXPECT_EQ(Text(read.Doc.Fields, TField::EditY2), "2.50");
     EXPECT_EQ(read.Doc.Width, 320);
     EXPECT_EQ(read.Doc.Height, 240);
-    EXPECT_TRUE(read.Doc.Axes);
+    EXPECT_TRUE(read.Doc.Options.Axes);
 }
 
 TEST(SettingsText, AFileFromBeforeAnOptionOpensWithItsDefault)
@@ -126,7 +126,7 @@ TEST(SettingsText, AFileFromBeforeAnOptionOpensWithItsDefault)
     EXPECT_EQ(Text(read.Doc.Fields, TField::EditAlfa), "40");
     EXPECT_EQ(Text(read.Doc.Fields, TField::EditBeta), "30");
     EXPECT_EQ(read.Doc.Width, 500);
-    EXPECT_FALSE(read.Doc.Axes);
+    EXPECT_FALSE(read.Doc.Options.Axes);
     EXPECT_EQ(read.Keys, std::vector<std::string>{"alfa"});
     EXPECT_EQ(read.Warnings, std::vector<std::string>{"old.json: unknown key \"contours\" skipped"});
 }

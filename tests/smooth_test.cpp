@@ -64,7 +64,7 @@ TEST(SmoothPass, ASilhouetteAgainstTheBackgroundTakesTheShadesBetween)
     // strictly between the two, channel by channel.
     TDocument doc;
     doc.Fields = Texts({{F::EditRov, "0"}, {F::EditGloss, "0"}});
-    doc.Smooth = 3;
+    doc.Options.Smooth = 3;
     TPassRecord record;
     const TDraw3D plot = Render(doc, &record);
     int64_t between = 0, other = 0;
@@ -91,7 +91,7 @@ TEST(SmoothPass, KeepsTheViewAndTheRecordOfThePicturesSize)
     TDocument doc;
     TPassRecord plainRecord, smoothRecord;
     const TDraw3D plain = Render(doc, &plainRecord);
-    doc.Smooth = 2;
+    doc.Options.Smooth = 2;
     const TDraw3D smooth = Render(doc, &smoothRecord);
     // The same mapping onto the picture's pixels, the same grid and heights.
     EXPECT_EQ(smooth.ScaleX, plain.ScaleX);
@@ -119,7 +119,7 @@ TEST(SmoothPass, SeveralSurfacesAndWhereTheyCross)
     doc.Width = doc.Height = 200;
     const auto render = [&](int32_t smooth, TPassRecord& record, std::vector<uint8_t>& surfaces) {
         TDocument d = doc;
-        d.Smooth = smooth;
+        d.Options.Smooth = smooth;
         TDraw3D plot = NewPlot(d.Width, d.Height);
         TPassPlatform platform;
         platform.Record = &record;
@@ -150,7 +150,7 @@ TEST(SmoothPass, AnErrorBeforeTheSetUpLeavesThePicture)
 {
     TDocument doc;
     doc.Fields = Texts({{F::EditAlfa, "7,5"}});
-    doc.Smooth = 4;
+    doc.Options.Smooth = 4;
     TDraw3D plot = NewPlot(40, 30);
     ClearImage(plot, 1, 2, 3);
     const TImage before = plot.Image;
@@ -163,8 +163,8 @@ TEST(SmoothPass, GoldenPictureWithAxes)
 {
     TDocument doc;
     doc.Fields = Texts({});
-    doc.Axes = true;
-    doc.Smooth = 3;
+    doc.Options.Axes = true;
+    doc.Options.Smooth = 3;
     TPassOutcome outcome;
     const TDraw3D plot = Render(doc, nullptr, &outcome);
     ASSERT_EQ(outcome.End, TPassEnd::Drawn);

@@ -36,27 +36,25 @@ TColourMenu::TColourMenu(QWidget* parent) : QMenu(tr("Colour"), parent)
     scale_ = addAction(tr("Colour Scale"));
     scale_->setCheckable(true);
     scale_->setChecked(true);
-    connect(scale_, &QAction::toggled, this, [this] {
-        if (palette_) emit changed();
-    });
+    connect(scale_, &QAction::toggled, this, &TColourMenu::changed);
     connect(addAction(tr("Colour Range…")), &QAction::triggered, this, &TColourMenu::AskRange);
 }
 
-void TColourMenu::Fill(TDocument& doc) const
+void TColourMenu::Fill(TDrawOptions& options) const
 {
-    doc.Palette = palette_;
-    doc.ColorRange = range_;
-    doc.Unlit = unlit_->isChecked();
-    doc.HideColorScale = !scale_->isChecked();
+    options.Palette = palette_;
+    options.ColorRange = range_;
+    options.Unlit = unlit_->isChecked();
+    options.HideColorScale = !scale_->isChecked();
 }
 
-void TColourMenu::Show(const TDocument& doc)
+void TColourMenu::Show(const TDrawOptions& options)
 {
-    palette_ = doc.Palette;
-    range_ = doc.ColorRange;
+    palette_ = options.Palette;
+    range_ = options.ColorRange;
     const QSignalBlocker quietUnlit(unlit_), quietScale(scale_);
-    unlit_->setChecked(doc.Unlit);
-    scale_->setChecked(!doc.HideColorScale);
+    unlit_->setChecked(options.Unlit);
+    scale_->setChecked(!options.HideColorScale);
     for (qsizetype i = 0; i < palettes_.size(); ++i)
         if ((i == 0 ? nullptr : &Palettes[static_cast<size_t>(i - 1)]) == palette_) palettes_[i]->setChecked(true);
 }
@@ -73,7 +71,7 @@ void TColourMenu::AskRange()
     drawn->setChecked(!range_);
     if (range_) {
         TDocument doc;
-        doc.ColorRange = range_;
+        doc.Options.ColorRange = range_;
         const QString text = QString::fromStdString(FindOption("color-range")->Write(doc, *FindOption("color-range")));
         from->setText(text.section(',', 0, 0));
         to->setText(text.section(',', 1, 1));
@@ -104,7 +102,7 @@ void TColourMenu::AskRange()
                 problem->setText(tr("Two numbers, the first below the second."));
                 return;
             }
-            chosen = doc.ColorRange;
+            chosen = doc.Options.ColorRange;
         }
         dialog.accept();
     });

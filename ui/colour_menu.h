@@ -2,17 +2,17 @@
 // The view window's Colour menu: the side colours or a palette to colour the
 // surface by height, Unlit, Colour Scale, and Colour Range… (a small dialog
 // for the heights at the palette's ends). It holds the choices and writes
-// them into a document:
+// them into drawing options:
 //
 //   auto* menu = new TColourMenu(window);
-//   connect(menu, &TColourMenu::changed, panel, &TControl_Panel::Plocha);
-//   menu->Fill(doc);          // the choices into the document to draw
-//   menu->Show(opened);       // a document's choices shown, without `changed`
+//   connect(menu, &TColourMenu::changed, window, [&] { menu->Fill(options); });
+//   menu->Fill(options);      // the choices into the options to draw with
+//   menu->Show(options);      // the options' choices shown, without `changed`
 #include <optional>
 
 #include <QMenu>
 
-#include "document/document.h"
+#include "plot/draw_options.h"
 
 class QAction;
 
@@ -21,8 +21,8 @@ class TColourMenu : public QMenu {
 
 public:
     explicit TColourMenu(QWidget* parent);
-    void Fill(TDocument& doc) const;
-    void Show(const TDocument& doc);
+    void Fill(TDrawOptions& options) const;
+    void Show(const TDrawOptions& options);
 
 signals:
     void changed();

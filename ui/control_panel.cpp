@@ -187,12 +187,8 @@ TDocument TControl_Panel::Document() const
     // The next picture takes the client area's size.
     doc.Width = draw3D_->width();
     doc.Height = draw3D_->height();
-    doc.Axes = draw3D_->Axes();
+    doc.Options = draw3D_->Options();
     doc.Surfaces = surfaces_->Further();
-    doc.Smooth = draw3D_->Smooth();
-    draw3D_->Colours()->Fill(doc);
-    doc.Holes = draw3D_->Holes();
-    doc.ZRange = draw3D_->HeightRange();
     return doc;
 }
 
@@ -205,16 +201,7 @@ void TControl_Panel::Open(const TSettingsRead& read)
         draw3D_->resize(doc.Width, doc.Height);
         SetupImage(draw3D_->Plot(), doc.Width, doc.Height);
     }
-    {
-        // One picture for the whole document, not one more for the axes.
-        const QSignalBlocker quiet(draw3D_->AxesAction());
-        draw3D_->AxesAction()->setChecked(doc.Axes);
-        draw3D_->SetSmooth(doc.Smooth, false);
-        draw3D_->Colours()->Show(doc);
-        const QSignalBlocker quietHoles(draw3D_->HolesAction());
-        draw3D_->HolesAction()->setChecked(doc.Holes);
-    }
-    draw3D_->SetHeightRange(doc.ZRange);
+    draw3D_->SetOptions(doc.Options); // one picture for the whole document, drawn below
     surfaces_->SetFurther(doc.Surfaces);
     if (std::none_of(read.Keys.begin(), read.Keys.end(),
                      [](const std::string& key) { return FindOption(key)->Field == TField::EditY2; }))
@@ -257,17 +244,13 @@ void TControl_Panel::SetDraw3D()
         addActions(view->actions());
         connect(view, &TDraw3DWindow::doubleClicked, this, &TControl_Panel::Plocha);
         // The picture follows the item at once, drawn as Start draws it.
-        connect(view, &TDraw3DWindow::axesToggled, this, &TControl_Panel::Plocha);
-        connect(view, &TDraw3DWindow::holesToggled, this, &TControl_Panel::Plocha);
-        connect(view, &TDraw3DWindow::heightRangeChanged, this, &TControl_Panel::Plocha);
+        connect(view, &TDraw3DWindow::optionsChanged, this, &TControl_Panel::Plocha);
         connect(view, &TDraw3DWindow::resizeSettled, this, &TControl_Panel::Resized);
         connect(view, &TDraw3DWindow::surfacesRequested, this, [this] {
             surfaces_->show();
             surfaces_->raise();
             surfaces_->activateWindow();
         });
-        connect(view, &TDraw3DWindow::smoothChanged, this, &TControl_Panel::Plocha);
-        connect(view->Colours(), &TColourMenu::changed, this, &TControl_Panel::Plocha);
         connect(view, &TDraw3DWindow::vectorSaveRequested, this, &TControl_Panel::SaveVector);
     });
 }
@@ -392,12 +375,12 @@ std::unique_ptr<TPassJob> TControl_Panel::StartLivePass()
     // once it stops, the fields' own grid.
     TDocument doc = Document();
     const TFieldTexts texts = doc.Fields;
-    const int32_t smooth = doc.Smooth;
+    const int32_t smooth = doc.Options.Smooth;
     if (Following()) {
         doc.Fields = CoarseTexts(texts, PassTimes.SecondsPerCell());
-        doc.Smooth = 1; // smooth edges once the mouse lets go
+        doc.Options.Smooth = 1; // smooth edges once the mouse lets go
     }
-    fullOwed_ = doc.Fields != texts || doc.Smooth != smooth;
+    fullOwed_ = doc.Fields != texts || doc.Options.Smooth != smooth;
     return std::make_unique<TPassJob>(draw3D_->PassPlot(), std::move(doc), ShowViewSoon());
 }
 

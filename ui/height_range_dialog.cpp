@@ -20,7 +20,7 @@ THeightRangeDialog::THeightRangeDialog(std::optional<THeightRange> current, QWid
     to_ = new QLineEdit(cut_);
     // The texts the settings file keeps, so that the numbers read back the same.
     TDocument doc;
-    doc.ZRange = current ? current : THeightRange{-5, 5};
+    doc.Options.ZRange = current ? current : THeightRange{-5, 5};
     const TOption& option = *FindOption("z-range");
     const QString text = QString::fromStdString(option.Write(doc, option));
     from_->setText(text.section(',', 0, 0));
@@ -55,6 +55,6 @@ void THeightRangeDialog::accept()
             return;
         }
     }
-    range_ = doc.ZRange;
+    range_ = doc.Options.ZRange;
     QDialog::accept();
 }

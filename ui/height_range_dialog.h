@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-#include "plot/pass_options.h"
+#include "plot/palette.h"
 
 class QGroupBox;
 class QLabel;

@@ -56,7 +56,11 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     connect(copy, &QAction::triggered, this, &TDraw3DWindow::CopyPicture);
     axes_ = new QAction(tr("Axes"), this);
     axes_->setCheckable(true);
-    connect(axes_, &QAction::toggled, this, &TDraw3DWindow::axesToggled);
+    connect(axes_, &QAction::toggled, this, [this](bool on) {
+        TDrawOptions options = options_;
+        options.Axes = on;
+        Change(options);
+    });
     // Smooth edges, a choice of how many samples a pixel averages.
     auto* smooth = new QAction(tr("Smooth Edges"), this);
     auto* smoothMenu = new QMenu(this);
@@ -66,18 +70,23 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
         choice->setCheckable(true);
         choice->setChecked(k == 1);
         smoothGroup->addAction(choice);
-        connect(choice, &QAction::triggered, this, [this, k] {
-            if (k == smooth_) return;
-            smooth_ = k;
-            emit smoothChanged(k);
-        });
+        connect(choice, &QAction::triggered, this, [this, k] { SetSmooth(k); });
         smoothChoices_.append(choice);
     }
     smooth->setMenu(smoothMenu);
     colours_ = new TColourMenu(this);
+    connect(colours_, &TColourMenu::changed, this, [this] {
+        TDrawOptions options = options_;
+        colours_->Fill(options);
+        Change(options);
+    });
     holes_ = new QAction(tr("Leave holes where undefined"), this);
     holes_->setCheckable(true);
-    connect(holes_, &QAction::toggled, this, &TDraw3DWindow::holesToggled);
+    connect(holes_, &QAction::toggled, this, [this](bool on) {
+        TDrawOptions options = options_;
+        options.Holes = on;
+        Change(options);
+    });
     heightRange_ = new QAction(tr("Height Range…"), this);
     heightRange_->setCheckable(true);
     connect(heightRange_, &QAction::triggered, this, &TDraw3DWindow::AskHeightRange);
@@ -142,19 +151,36 @@ void TDraw3DWindow::ShowReadout(QPoint pixel)
     QToolTip::showText(mapToGlobal(pixel), text, this, QRect(pixel, QSize(1, 1)));
 }
 
-void TDraw3DWindow::SetHeightRange(std::optional<THeightRange> range)
+void TDraw3DWindow::SetOptions(const TDrawOptions& options)
 {
-    heightRangeSet_ = range;
-    heightRange_->setChecked(range.has_value());
+    options_ = options;
+    ShowOptions();
+}
+
+void TDraw3DWindow::ShowOptions()
+{
+    const QSignalBlocker quietAxes(axes_), quietHoles(holes_);
+    axes_->setChecked(options_.Axes);
+    holes_->setChecked(options_.Holes);
+    if (options_.Smooth >= 1 && options_.Smooth <= smoothChoices_.size())
+        smoothChoices_[options_.Smooth - 1]->setChecked(true);
+    heightRange_->setChecked(options_.ZRange.has_value()); // the item's check follows the range, not the click
+    colours_->Show(options_);
+}
+
+void TDraw3DWindow::Change(const TDrawOptions& options)
+{
+    const bool changed = options != options_;
+    SetOptions(options);
+    if (changed) emit optionsChanged();
 }
 
 void TDraw3DWindow::AskHeightRange()
 {
-    THeightRangeDialog dialog(heightRangeSet_, this);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    const std::optional<THeightRange> before = heightRangeSet_;
-    SetHeightRange(accepted ? dialog.Range() : before); // the item's check follows the range, not the click
-    if (heightRangeSet_ != before) emit heightRangeChanged();
+    THeightRangeDialog dialog(options_.ZRange, this);
+    TDrawOptions options = options_;
+    if (dialog.exec() == QDialog::Accepted) options.ZRange = dialog.Range();
+    Change(options);
 }
 
 void TDraw3DWindow::SetOutside(bool outside)
@@ -164,12 +190,12 @@ void TDraw3DWindow::SetOutside(bool outside)
     update();
 }
 
-void TDraw3DWindow::SetSmooth(int k, bool announce)
+void TDraw3DWindow::SetSmooth(int k)
 {
-    if (k < 1 || k > smoothChoices_.size() || k == smooth_) return;
-    smooth_ = k;
-    smoothChoices_[k - 1]->setChecked(true);
-    if (announce) emit smoothChanged(k);
+    if (k < 1 || k > smoothChoices_.size()) return;
+    TDrawOptions options = options_;
+    options.Smooth = k;
+    Change(options);
 }
 
 void TDraw3DWindow::SetCaption(const QString& caption)

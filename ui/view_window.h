@@ -40,24 +40,23 @@ public:
     // The tooltip's text at a pixel of the client area; empty over the background.
     QString ReadoutAt(QPoint pixel);
 
+    // How the next pictures are drawn: the model of the context menu's
+    // options, which every entry edits (then optionsChanged) and shows.
+    const TDrawOptions& Options() const { return options_; }
+    // Takes options for the next pictures and shows them, without drawing.
+    void SetOptions(const TDrawOptions& options);
+
     // The context menu's "Axes": the axes box over the next pictures.
     QAction* AxesAction() const { return axes_; }
-    bool Axes() const { return axes_->isChecked(); }
     // The context menu's "Smooth Edges": 1 (off), or K for pictures drawn at
-    // K x K the size and averaged down.
-    int Smooth() const { return smooth_; }
-    // Checks K's choice; `announce` emits smoothChanged when it changed.
-    void SetSmooth(int k, bool announce = true);
+    // K x K the size and averaged down; as the menu's choice would.
+    void SetSmooth(int k);
     // The context menu's "Colour": the side colours or colour by height.
     TColourMenu* Colours() const { return colours_; }
     // The context menu's "Leave holes where undefined": holes in the next pictures.
     QAction* HolesAction() const { return holes_; }
-    bool Holes() const { return holes_->isChecked(); }
     // The context menu's "Height Range…": asks for the range; checked while one is set.
     QAction* HeightRangeAction() const { return heightRange_; }
-    std::optional<THeightRange> HeightRange() const { return heightRangeSet_; }
-    // Takes a range (or none) for the next pictures, without drawing.
-    void SetHeightRange(std::optional<THeightRange> range);
     // The context menu's "Surfaces…": asks for the Surfaces window.
     QAction* SurfacesAction() const { return surfaces_; }
 
@@ -101,13 +100,10 @@ signals:
     void panEnded();
     void fitRequested();
     void doubleClicked();
-    void axesToggled(bool on);
-    void smoothChanged(int k);
+    // An entry of the context menu changed Options().
+    void optionsChanged();
     // Save Picture As chose an SVG or PDF file: the picture is drawn again as shapes.
     void vectorSaveRequested(const QString& path);
-    void holesToggled(bool on);
-    // The Height Range dialog was accepted with a range other than the one set.
-    void heightRangeChanged();
     // The client area has kept a new size for ResizeRestMs.
     void resizeSettled();
     void surfacesRequested();
@@ -126,15 +122,18 @@ protected:
 private:
     void ShowReadout(QPoint pixel);
     void AskHeightRange();
+    // The menu's checks as options_ has them.
+    void ShowOptions();
+    // options_ takes a changed value; optionsChanged when it differs.
+    void Change(const TDrawOptions& options);
 
     TDraw3D plot_{};
+    TDrawOptions options_;
     QAction* axes_;
     QList<QAction*> smoothChoices_; // off, 2 x 2, 3 x 3, 4 x 4
-    int smooth_ = 1;
     TColourMenu* colours_;
     QAction* holes_;
     QAction* heightRange_;
-    std::optional<THeightRange> heightRangeSet_;
     QAction* fit_;
     bool outside_ = false;
     std::optional<QPoint> panFrom_;

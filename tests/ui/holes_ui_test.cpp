@@ -37,7 +37,7 @@ private slots:
         QVERIFY(view->HolesAction()->isCheckable() && !view->HolesAction()->isChecked());
         QVERIFY(!view->HeightRangeAction()->isChecked());
         const TDocument doc = panel.Document();
-        QVERIFY(!doc.Holes && !doc.ZRange);
+        QVERIFY(!doc.Options.Holes && !doc.Options.ZRange);
     }
 
     void holesDrawTheHalfSphereAndTheTooltipFindsNothingInAHole()
@@ -50,7 +50,7 @@ private slots:
         panel.Draw3D()->HolesAction()->trigger();
         QCOMPARE(boxes.Boxes.size(), size_t{1});
         TDocument doc = panel.Document();
-        QVERIFY(doc.Holes);
+        QVERIFY(doc.Options.Holes);
         QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, Drawn(doc)));
         // Along the middle row: the surface where the readout finds one, the
         // background and no tooltip where the disc has a hole.
@@ -107,17 +107,19 @@ private slots:
         TControl_Panel panel;
         panel.EditRov->setText("1/x");
         panel.EditSegmX->setText("41");
-        panel.Draw3D()->SetHeightRange(THeightRange{-3, 3});
+        TDrawOptions options = panel.Draw3D()->Options();
+        options.ZRange = THeightRange{-3, 3};
+        panel.Draw3D()->SetOptions(options);
         QVERIFY(panel.Draw3D()->HeightRangeAction()->isChecked());
         QTest::mouseClick(panel.Start_Button, Qt::LeftButton);
         QVERIFY(boxes.Boxes.empty());
         const TDocument doc = panel.Document();
-        QCOMPARE(*doc.ZRange, (THeightRange{-3, 3}));
+        QCOMPARE(*doc.Options.ZRange, (THeightRange{-3, 3}));
         QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, Drawn(doc)));
 
         TDocument kept = doc;
-        kept.Holes = true;
-        kept.ZRange = THeightRange{-0.25, 2};
+        kept.Options.Holes = true;
+        kept.Options.ZRange = THeightRange{-0.25, 2};
         std::string err;
         const TSettingsRead read = ReadSettingsText(SettingsText(kept, err), "kept.json");
         QCOMPARE(read.Error, std::string());
@@ -125,15 +127,15 @@ private slots:
         QVERIFY(panel.Draw3D()->HolesAction()->isChecked());
         QVERIFY(panel.Draw3D()->HeightRangeAction()->isChecked());
         const TDocument opened = panel.Document();
-        QVERIFY(opened.Holes);
-        QCOMPARE(*opened.ZRange, (THeightRange{-0.25, 2}));
+        QVERIFY(opened.Options.Holes);
+        QCOMPARE(*opened.Options.ZRange, (THeightRange{-0.25, 2}));
         QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, Drawn(opened)));
 
         TDocument none = doc;
-        none.ZRange.reset();
+        none.Options.ZRange.reset();
         panel.Open(ReadSettingsText(SettingsText(none, err), "none.json"));
         QVERIFY(!panel.Draw3D()->HeightRangeAction()->isChecked());
-        QVERIFY(!panel.Document().ZRange && !panel.Document().Holes);
+        QVERIFY(!panel.Document().Options.ZRange && !panel.Document().Options.Holes);
     }
 };
 

@@ -54,7 +54,7 @@ private slots:
         QVERIFY(second.SettingsActions()->OpenFile(path));
         QVERIFY(boxes.Boxes.empty());
         QCOMPARE(second.FieldTexts(), first.FieldTexts());
-        QVERIFY(second.Draw3D()->Axes());
+        QVERIFY(second.Draw3D()->Options().Axes);
         QVERIFY(SamePixels(Shown(second), Shown(first)));
         QCOMPARE(TSettingsActions::RecentFiles(), QStringList({path}));
     }

@@ -209,7 +209,7 @@ private slots:
         // Smooth edges draw at once; the picture differs along its edges only.
         const QImage plain = view.Picture().copy();
         view.SetSmooth(3);
-        QCOMPARE(panel.Document().Smooth, 3);
+        QCOMPARE(panel.Document().Options.Smooth, 3);
         QVERIFY(view.Picture() != plain);
     }
 };

@@ -17,7 +17,7 @@ class SurfacesUiTest : public QObject {
     {
         TDraw3D plot{};
         SetupImage(plot, 500, 500);
-        if (DrawScene(plot, panel.FieldTexts(), panel.Surfaces()->Further(), {}).End != TPassEnd::Drawn) return {};
+        if (DrawScene(plot, panel.FieldTexts(), panel.Surfaces()->Further(), {}, {}).End != TPassEnd::Drawn) return {};
         return plot.Image;
     }
 

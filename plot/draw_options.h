@@ -1,0 +1,41 @@
+#pragma once
+// How a picture is drawn beyond the control panel's fields: one value, held
+// by the document (document/document.h), named option by option in the
+// option table (document/options.cpp), and handed whole, by reference, down
+// to each place that draws with it. The defaults draw the picture of Start
+// alone.
+//
+//   TDrawOptions options;
+//   options.Palette = FindPalette("viridis");
+//   options.Holes = true;                 // sqrt(4-x^2-y^2) draws its half sphere
+//   options.ZRange = THeightRange{-5, 5}; // 1/x without its walls
+//   Plocha(plot, texts, platform, options);
+#include <cstdint>
+#include <optional>
+
+#include "plot/palette.h"
+
+struct TDrawOptions {
+    // Colour by height with this palette (one of Palettes), or null: each
+    // surface in its two side colours.
+    const TPalette* Palette = nullptr;
+    // The heights at the palette's ends (Lo < Hi); unset, those drawn.
+    std::optional<THeightRange> ColorRange;
+    // Each side in its colour as it is, without the light (TShade::WithoutLight).
+    bool Unlit = false;
+    // A cell with a corner the formula or the projection fails at, or whose
+    // shading fails, is left out and the pass goes on; a pass that leaves
+    // out every cell ends with ErrNothingDefined.
+    bool Holes = false;
+    // Each cell is cut at the planes z = Lo and z = Hi (Lo below Hi, both
+    // finite) and only the part between them is drawn, in the cell's colour;
+    // a pass that keeps no part of any cell ends with ErrNothingInRange.
+    std::optional<THeightRange> ZRange;
+    // The axes box with its scales over the finished surface (overlay/axes.h).
+    bool Axes = false;
+    // No colour scale beside a surface coloured by height (overlay/color_scale.h).
+    bool HideColorScale = false;
+    // Smooth edges: drawn at Smooth x Smooth the size and averaged down; 1 is off.
+    int32_t Smooth = 1;
+    friend bool operator==(const TDrawOptions&, const TDrawOptions&) = default;
+};
