@@ -256,10 +256,8 @@ int Run(int argc, char** argv)
             option = FindOption(arg[1]);
         if (!option || (option->Kind == TOptionKind::Flag && hasValue)) return Usage("unknown option '" + arg + "'");
         std::string text = "true";
-        if (option->Kind != TOptionKind::Flag && !next(text)) {
-            if (option->Kind == TOptionKind::Text) return Usage(arg + " takes a text");
-            return Usage(option->Read(doc, *option, ""));
-        }
+        if (option->Kind != TOptionKind::Flag && !next(text))
+            return Usage(option->Kind == TOptionKind::Text ? arg + " takes a text" : MissingValueText(*option));
         // Checked here, so that a wrong command line is told before any file is read; in
         // order, for an option may set what one before it gave (--surface-color).
         if (std::string err = option->Read(checked, *option, text); !err.empty()) return Usage(err);

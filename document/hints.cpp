@@ -49,13 +49,6 @@ std::string PointHint(const TDocument& doc, const TDraw3D& plot)
            + ": the steps are added one by one, and their rounding carries the last cell's edge over the bound";
 }
 
-bool IsEvaluatorText(const std::string& err)
-{
-    for (const char* text : EvaluatorTexts)
-        if (err == text) return true;
-    return false;
-}
-
 // The fault again at the point the pass left in plot, from the formula alone.
 bool FormulaFaultsAt(const TDocument& doc, const TDraw3D& plot, FaultKind kind)
 {
@@ -95,10 +88,10 @@ std::vector<std::string> PassHints(const TDocument& doc, const TPassOutcome& out
     const std::string& formula = Text(doc.Fields, TField::EditRov);
     std::vector<std::string> hints;
     if (std::string hint = FormulaHint(formula, outcome.Err); !hint.empty()) hints.push_back(hint);
-    if (outcome.Err == ErrBadWalk)
+    if (outcome.Failure == TPassFailure::BadWalk)
         hints.push_back("each upper bound must lie above its lower bound, and " + FieldHintName(TField::EditSegmX)
                         + " and " + FieldHintName(TField::EditSegmY) + " must be 1 or more");
-    else if (IsEvaluatorText(outcome.Err) && outcome.Err != ErrBadExpressionEval)
+    else if (outcome.Failure == TPassFailure::Point)
         hints.push_back(PointHint(doc, plot));
     return hints;
 }

@@ -41,13 +41,15 @@ bool ReadSide(const char*& p, int32_t& side)
     return true;
 }
 
+std::string SizeUsage() { return "--size takes WxH, each 1 to " + std::to_string(MaxPixels); }
+
 std::string ReadSize(TDocument& doc, const TOption&, const std::string& text)
 {
     const char* p = text.c_str();
     int32_t w = 0, h = 0;
     if (!ReadSide(p, w) || *p++ != 'x' || !ReadSide(p, h) || p != text.c_str() + text.size() || w <= 0 || h <= 0 ||
         w > MaxPixels || h > MaxPixels)
-        return "--size takes WxH, each 1 to " + std::to_string(MaxPixels);
+        return SizeUsage();
     doc.Width = w;
     doc.Height = h;
     return "";
@@ -332,6 +334,11 @@ const TOption* FindOption(char shortName)
     for (const TOption& o : Table)
         if (shortName != 0 && o.Short == shortName) return &o;
     return nullptr;
+}
+
+std::string MissingValueText(const TOption& o)
+{
+    return o.Kind == TOptionKind::Size ? SizeUsage() : "--" + std::string(o.Name) + " takes a text";
 }
 
 std::vector<std::string> OptionTexts(const TDocument& doc, const TOption& o)

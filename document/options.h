@@ -46,5 +46,7 @@ std::span<const TOption> Options();
 // when there is none.
 const TOption* FindOption(std::string_view name);
 const TOption* FindOption(char shortName);
+// What is wrong when o is given without its value, as the command line says it.
+std::string MissingValueText(const TOption& o);
 // What the document holds for o: its entries, or its one value's text.
 std::vector<std::string> OptionTexts(const TDocument& doc, const TOption& o);

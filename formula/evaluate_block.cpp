@@ -394,7 +394,7 @@ TBlockProgram::TBlockProgram(const TDraw3D& plot, const TPostfix& program) : Res
         push(static_cast<uint16_t>(ConstantArrays + values.size() - 1), static_cast<int>(values.size() - 1));
     };
     auto place = [&](size_t depth) { return static_cast<uint16_t>(FirstPlace + depth); };
-    const uint8_t badExpression = 1; // ErrBadExpressionEval
+    const uint8_t badExpression = 1 + BadExpressionEvalText;
     for (const TToken& token : program.Slot) {
         const unsigned char kind = token.Kind;
         switch (kind) {

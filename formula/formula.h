@@ -56,6 +56,9 @@ inline constexpr const char* ErrFactorialArgument = "Nepřípustný argument fak
 inline constexpr const char* ErrPowerTooLong = "Příliš velký exponent mocniny";
 // The evaluator's texts, for keeping one as its index.
 extern const char* const EvaluatorTexts[10];
+// The index of ErrBadExpressionEval: the program itself is malformed, where
+// every other text tells of a point at which the formula fails.
+inline constexpr int BadExpressionEvalText = 0;
 
 // The token string, or exactly ErrBadExpression.
 std::string NormalizeFormula(const std::string& Formula);

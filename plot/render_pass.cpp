@@ -85,10 +85,11 @@ void LeaveCell(TDraw3D& plot, const TGridJob& job, const TGridRow& row, size_t i
 
 // Draws the cell drawn `i`-th in its row into the whole image, meeting its
 // kept failure where drawing cell by cell would have met it, and leaves its
-// corners and colour in the plot state. Returns false, with err set, when an
-// evaluation of one of its corners failed.
+// corners and colour in the plot state. Returns false, with the index of the
+// evaluator's text (EvaluatorTexts) in `text`, when an evaluation of one of
+// its corners failed.
 bool DrawCell(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRowRecord& record, size_t i,
-              std::string& err)
+              int& text)
 {
     const TLineLayout& layout = job.Layout(row);
     const TCorner c[4] = {row.Corner(layout, i, 0), row.Corner(layout, i, 1), row.Corner(layout, i, 2),
@@ -98,7 +99,7 @@ bool DrawCell(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
         plot.X = corner.X;
         plot.Y = corner.Y;
         if (corner.Flags.EvalFault) throw FloatFault(static_cast<FaultKind>(corner.Flags.EvalFault - 1));
-        err = EvaluatorTexts[corner.Flags.EvalText - 1];
+        text = corner.Flags.EvalText - 1;
         return false;
     }
     LeaveCell(plot, job, row, i);
@@ -521,10 +522,11 @@ struct TDrawingSoFar {
     }
 };
 
-TPassOutcome Fail(const TPassPlatform& platform, std::string err, std::optional<TField> field = {})
+TPassOutcome Fail(const TPassPlatform& platform, TPassFailure failure, std::string err,
+                  std::optional<TField> field = {})
 {
     if (platform.ShowError) platform.ShowError(err);
-    return {TPassEnd::Error, std::move(err), field};
+    return {TPassEnd::Error, std::move(err), field, failure};
 }
 
 // What follows the crew's drawing of a block (its cells before the first
@@ -548,13 +550,14 @@ std::optional<TPassOutcome> FinishBlock(TDraw3D& plot, const TDraw3D& geometry, 
         if ((i + 1) * cells > cellsDrawn) {
             const size_t walkRow = job.Upwards ? block.FirstRow + i : rows - 1 - block.FirstRow - i;
             const TRowRecord record{platform.Record, 1 + walkRow * cells};
-            std::string err;
-            if (!DrawCell(plot, job, block.Rows[i], record, cellsDrawn - i * cells, err)) return Fail(platform, err);
+            if (int text = 0; !DrawCell(plot, job, block.Rows[i], record, cellsDrawn - i * cells, text))
+                return Fail(platform, text == BadExpressionEvalText ? TPassFailure::Formula : TPassFailure::Point,
+                            EvaluatorTexts[text]);
             throw std::logic_error("a failing cell drew"); // its failure is always met
         }
         ++sofar.Rows;
         if (platform.Progress && !platform.Progress(sofar.Rows, static_cast<int64_t>(rows)))
-            return TPassOutcome{TPassEnd::Cancelled, {}, {}};
+            return TPassOutcome{TPassEnd::Cancelled, {}, {}, TPassFailure::None};
     }
     return std::nullopt;
 }
@@ -633,19 +636,20 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     const TFloatState state;
     TSettings s;
     TField bad{};
-    if (std::string err = ReadSettings(plot, texts, s, bad); !err.empty()) return Fail(platform, err, bad);
+    if (std::string err = ReadSettings(plot, texts, s, bad); !err.empty())
+        return Fail(platform, TPassFailure::MalformedNumber, err, bad);
     if (platform.ShowViewWindow) platform.ShowViewWindow();
     SetUpPass(plot, s);
     std::string err;
     const TPostfix program = CompilePostfix(plot, s.Formula, err);
-    if (!err.empty()) return Fail(platform, err);
+    if (!err.empty()) return Fail(platform, TPassFailure::Formula, err);
 
     TWalkColumns cols;
     std::vector<double> rowStarts;
     double yEnd = 0;
     if (!PlanColumns(s.BoundX1, s.BoundX2, plot.DX, cols)
         || !PlanRows(s.BoundY1, s.BoundY2, plot.DY, static_cast<int64_t>(cols.X1.size()), rowStarts, yEnd))
-        return Fail(platform, ErrBadWalk);
+        return Fail(platform, TPassFailure::BadWalk, ErrBadWalk);
     const size_t rows = rowStarts.size(), cells = cols.X1.size();
     StartRecord(platform.Record, plot, rows, cells);
 
@@ -674,7 +678,9 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     THeights heights;
     if (std::optional<TPassOutcome> end = DrawRows(plot, job, rowStarts, platform, threads, sofar, heights))
         return *end;
-    if (job.Marks() && !sofar.Kept) return Fail(platform, sofar.Defined ? ErrNothingInRange : ErrNothingDefined);
+    if (job.Marks() && !sofar.Kept)
+        return sofar.Defined ? Fail(platform, TPassFailure::NothingInRange, ErrNothingInRange)
+                             : Fail(platform, TPassFailure::NothingDefined, ErrNothingDefined);
     plot.X = cols.XEnd;
     plot.Y = yEnd;
     if (platform.Record) FinishRecord(*platform.Record, cols, rowStarts, plot.DY, heights, options.ZRange);

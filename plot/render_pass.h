@@ -67,10 +67,21 @@ struct TPassPlatform {
 };
 
 enum class TPassEnd { Drawn, Error, Cancelled };
+// What ended a pass with an error; the text shown is TPassOutcome::Err.
+enum class TPassFailure : uint8_t {
+    None,
+    MalformedNumber, // a field's text is no number (TPassOutcome::BadField names it)
+    Formula,         // the formula is malformed: the compiler's text, or ErrBadExpressionEval
+    Point,           // the formula fails at a point: the evaluator's text for it
+    BadWalk,         // ErrBadWalk
+    NothingDefined,  // ErrNothingDefined
+    NothingInRange,  // ErrNothingInRange
+};
 struct TPassOutcome {
     TPassEnd End = TPassEnd::Drawn;
     std::string Err;                 // the text shown, for TPassEnd::Error
     std::optional<TField> BadField;  // set for a malformed number
+    TPassFailure Failure = TPassFailure::None;
 };
 
 // The background, red, green, blue.

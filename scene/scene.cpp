@@ -24,7 +24,11 @@ unsigned CompositeThreads(unsigned wanted)
 }
 
 // An error of the formula, not of the settings every surface shares.
-bool OfFormula(const TPassOutcome& outcome) { return !outcome.BadField && outcome.Err != ErrBadWalk; }
+bool OfFormula(const TPassOutcome& outcome)
+{
+    return outcome.Failure == TPassFailure::Formula || outcome.Failure == TPassFailure::Point
+           || outcome.Failure == TPassFailure::NothingDefined || outcome.Failure == TPassFailure::NothingInRange;
+}
 
 TFieldTexts TextsOf(const TFieldTexts& texts, const TMember& member)
 {

@@ -185,18 +185,20 @@ TEST(Holes, APassThatDrawsNothingSaysSo)
         const char* formula;
         TDrawOptions options;
         std::string err;
+        TPassFailure failure;
     } cases[] = {
-        {"ln(-1-x^2)", With(true), ErrNothingDefined},
-        {"1/0", With(true, THeightRange{-1, 1}), ErrNothingDefined},
-        {"x/10", With(false, THeightRange{5, 6}), ErrNothingInRange},
-        {"sqrt(-x^2-y^2+1)", With(true, THeightRange{2, 3}), ErrNothingInRange},
-        {"2*(x", With(true), "Chybny vyraz"},
+        {"ln(-1-x^2)", With(true), ErrNothingDefined, TPassFailure::NothingDefined},
+        {"1/0", With(true, THeightRange{-1, 1}), ErrNothingDefined, TPassFailure::NothingDefined},
+        {"x/10", With(false, THeightRange{5, 6}), ErrNothingInRange, TPassFailure::NothingInRange},
+        {"sqrt(-x^2-y^2+1)", With(true, THeightRange{2, 3}), ErrNothingInRange, TPassFailure::NothingInRange},
+        {"2*(x", With(true), "Chybny vyraz", TPassFailure::Formula},
     };
     for (const auto& c : cases) {
         TDraw3D plot = NewPlot(100, 100);
         const TPassOutcome outcome = Plocha(plot, Texts({{F::EditRov, c.formula}}), {}, c.options);
         EXPECT_EQ(outcome.End, TPassEnd::Error) << c.formula;
         EXPECT_EQ(outcome.Err, c.err) << c.formula;
+        EXPECT_EQ(outcome.Failure, c.failure) << c.formula;
     }
 }
 

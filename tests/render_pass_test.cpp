@@ -96,16 +96,18 @@ TEST(RenderPass, ErrorTextsEndThePassWithoutARepaint)
         TFieldTexts texts;
         const char* err;
         bool cellsDrawn;
+        TPassFailure failure;
     } cases[] = {
-        {Texts({{F::EditRov, "2*(x"}}), "Chybny vyraz", false},
-        {Texts({{F::EditRov, "1..2*x"}}), "Chybne cislo", false},
-        {Texts({{F::EditRov, "1/x"}}), "Dělení nulou", true},
-        {Texts({{F::EditRov, "ln(y)"}}), "Nepřípustný argument logaritmu", false},
-        {Texts({{F::EditRov, ""}}), "Chybny vyraz", false},
-        {Texts({{F::EditBoundX1, "1"}, {F::EditBoundX2, "1"}}), "Chybné meze nebo počet úseků", false},
-        {Texts({{F::EditSegmY, "-3"}}), "Chybné meze nebo počet úseků", false},
+        {Texts({{F::EditRov, "2*(x"}}), "Chybny vyraz", false, TPassFailure::Formula},
+        {Texts({{F::EditRov, "1..2*x"}}), "Chybne cislo", false, TPassFailure::Formula},
+        {Texts({{F::EditRov, "1/x"}}), "Dělení nulou", true, TPassFailure::Point},
+        {Texts({{F::EditRov, "ln(y)"}}), "Nepřípustný argument logaritmu", false, TPassFailure::Point},
+        {Texts({{F::EditRov, ""}}), "Chybny vyraz", false, TPassFailure::Formula},
+        {Texts({{F::EditBoundX1, "1"}, {F::EditBoundX2, "1"}}), "Chybné meze nebo počet úseků", false,
+         TPassFailure::BadWalk},
+        {Texts({{F::EditSegmY, "-3"}}), "Chybné meze nebo počet úseků", false, TPassFailure::BadWalk},
         {Texts({{F::EditBoundX1, "2"}, {F::EditBoundX2, "-2"}, {F::EditSegmX, "1"}}), "Chybné meze nebo počet úseků",
-         false},
+         false, TPassFailure::BadWalk},
     };
     for (const auto& c : cases) {
         TDraw3D plot = NewPlot();
@@ -113,6 +115,7 @@ TEST(RenderPass, ErrorTextsEndThePassWithoutARepaint)
         TPassOutcome out = Plocha(plot, c.texts, rec.Platform());
         EXPECT_EQ(out.End, TPassEnd::Error);
         EXPECT_EQ(out.Err, c.err);
+        EXPECT_EQ(out.Failure, c.failure) << c.err;
         ASSERT_EQ(rec.errors.size(), 1u);
         EXPECT_EQ(rec.errors[0], c.err);
         EXPECT_EQ(rec.shown, 1);
@@ -139,6 +142,7 @@ TEST(RenderPass, MalformedNumberStopsBeforeAnythingIsShown)
     EXPECT_EQ(out.Err, "Chybné číslo: '7,5'");
     ASSERT_TRUE(out.BadField);
     EXPECT_EQ(*out.BadField, F::EditD);
+    EXPECT_EQ(out.Failure, TPassFailure::MalformedNumber);
     EXPECT_EQ(rec.shown, 0);
     EXPECT_EQ(rec.errors.size(), 1u);
     EXPECT_EQ(plot.Image.ScanLine(0)[0], 255); // still the white of a new image
