@@ -195,14 +195,61 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     return 0;
 }
 
-int Run(int argc, char** argv)
+// What the command line asks for beyond the options of the table.
+struct TCommandLine {
+    std::string Out, EvalX, EvalY, SettingsIn, SettingsOut;
+    bool Eval = false, Fit = false;
+    // The options are applied after the settings file, whatever their order.
+    std::vector<std::pair<const TOption*, std::string>> Given;
+};
+
+// The document the command line describes, drawn, evaluated or written as it asks.
+int Perform(const TCommandLine& cl)
 {
     TDocument doc;
     bool y2Given = false;
-    std::string out, evalX, evalY, settingsIn, settingsOut;
-    bool eval = false, fit = false;
-    // The options are applied after the settings file, whatever their order.
-    std::vector<std::pair<const TOption*, std::string>> given;
+    const std::string& out = cl.Out;
+    if (cl.Eval && (!out.empty() || !cl.SettingsOut.empty())) return Usage("give either -o FILE.png or --eval X Y");
+    if (!cl.Eval && out.empty() && cl.SettingsOut.empty()) return Usage("give either -o FILE.png or --eval X Y");
+    if (!cl.SettingsIn.empty()) {
+        TSettingsRead read = ReadSettingsOrPicture(cl.SettingsIn);
+        if (!read.Error.empty()) return Error(read.Error, ExitError);
+        for (const std::string& warning : read.Warnings)
+            std::fprintf(stderr, "surface3d-render: warning: %s\n", warning.c_str());
+        doc = std::move(read.Doc);
+        // The top edge a file holds is kept as it stands, as if given.
+        for (const std::string& key : read.Keys)
+            y2Given |= FindOption(key)->Field == TField::EditY2;
+    }
+    for (const auto& [option, text] : cl.Given) {
+        // A file's surfaces and the command line's together may be too many.
+        if (std::string err = option->Read(doc, *option, text); !err.empty()) return Usage(err);
+        y2Given |= option->Field == TField::EditY2;
+    }
+    if (cl.Eval) return EvalAt(doc.Fields, cl.EvalX, cl.EvalY);
+    const std::optional<TPictureFormat> format = PictureFormatOf(out);
+    if (!out.empty() && !format) return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
+    if (cl.Fit) {
+        // What cannot be framed is drawn as given, so that the pass says why.
+        if (const std::optional<TFraming> framing = FitWindow(doc)) {
+            ApplyFraming(doc, *framing);
+            y2Given = true;
+        }
+    }
+    if (!y2Given) {
+        // The top edge in the picture's proportions, as the panel shows it.
+        TDraw3D scratch{};
+        SetY2(scratch, doc.Fields, doc.Width, doc.Height, Text(doc.Fields, TField::EditY2));
+    }
+    if (!cl.SettingsOut.empty())
+        if (std::string err = WriteSettingsFile(doc, cl.SettingsOut); !err.empty()) return Error(err, ExitError);
+    return out.empty() ? 0 : Render(doc, out, *format);
+}
+
+
+int Run(int argc, char** argv)
+{
+    TCommandLine cl;
     TDocument checked; // the command line's options alone
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
@@ -228,25 +275,25 @@ int Run(int argc, char** argv)
         }
         if (arg == "--eval") {
             if (hasValue || i + 2 >= argc) return Usage("--eval takes X and Y");
-            evalX = argv[++i];
-            evalY = argv[++i];
-            eval = true;
+            cl.EvalX = argv[++i];
+            cl.EvalY = argv[++i];
+            cl.Eval = true;
             continue;
         }
         if (arg == "--fit" && !hasValue) {
-            fit = true;
+            cl.Fit = true;
             continue;
         }
         if (arg == "-o" || arg == "--output") {
-            if (!next(out)) return Usage("-o takes a file name");
+            if (!next(cl.Out)) return Usage("-o takes a file name");
             continue;
         }
         if (arg == "--settings") {
-            if (!next(settingsIn)) return Usage("--settings takes a file name");
+            if (!next(cl.SettingsIn)) return Usage("--settings takes a file name");
             continue;
         }
         if (arg == "--write-settings") {
-            if (!next(settingsOut)) return Usage("--write-settings takes a file name");
+            if (!next(cl.SettingsOut)) return Usage("--write-settings takes a file name");
             continue;
         }
         const TOption* option = nullptr;
@@ -261,43 +308,9 @@ int Run(int argc, char** argv)
         // Checked here, so that a wrong command line is told before any file is read; in
         // order, for an option may set what one before it gave (--surface-color).
         if (std::string err = option->Read(checked, *option, text); !err.empty()) return Usage(err);
-        given.emplace_back(option, text);
+        cl.Given.emplace_back(option, text);
     }
-    if (eval && (!out.empty() || !settingsOut.empty())) return Usage("give either -o FILE.png or --eval X Y");
-    if (!eval && out.empty() && settingsOut.empty()) return Usage("give either -o FILE.png or --eval X Y");
-    if (!settingsIn.empty()) {
-        TSettingsRead read = ReadSettingsOrPicture(settingsIn);
-        if (!read.Error.empty()) return Error(read.Error, ExitError);
-        for (const std::string& warning : read.Warnings)
-            std::fprintf(stderr, "surface3d-render: warning: %s\n", warning.c_str());
-        doc = std::move(read.Doc);
-        // The top edge a file holds is kept as it stands, as if given.
-        for (const std::string& key : read.Keys)
-            y2Given |= FindOption(key)->Field == TField::EditY2;
-    }
-    for (const auto& [option, text] : given) {
-        // A file's surfaces and the command line's together may be too many.
-        if (std::string err = option->Read(doc, *option, text); !err.empty()) return Usage(err);
-        y2Given |= option->Field == TField::EditY2;
-    }
-    if (eval) return EvalAt(doc.Fields, evalX, evalY);
-    const std::optional<TPictureFormat> format = PictureFormatOf(out);
-    if (!out.empty() && !format) return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
-    if (fit) {
-        // What cannot be framed is drawn as given, so that the pass says why.
-        if (const std::optional<TFraming> framing = FitWindow(doc)) {
-            ApplyFraming(doc, *framing);
-            y2Given = true;
-        }
-    }
-    if (!y2Given) {
-        // The top edge in the picture's proportions, as the panel shows it.
-        TDraw3D scratch{};
-        SetY2(scratch, doc.Fields, doc.Width, doc.Height, Text(doc.Fields, TField::EditY2));
-    }
-    if (!settingsOut.empty())
-        if (std::string err = WriteSettingsFile(doc, settingsOut); !err.empty()) return Error(err, ExitError);
-    return out.empty() ? 0 : Render(doc, out, *format);
+    return Perform(cl);
 }
 
 } // namespace

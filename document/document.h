@@ -20,6 +20,6 @@ struct TDocument {
     int32_t Height = 500;
     TDrawOptions Options; // how it is drawn beyond the fields
     // The surfaces drawn beside the one of Fields' formula, at most
-    // MaxSurfaces - 1 of them.
+    // MaxFurther of them.
     std::vector<TSceneSurface> Surfaces;
 };

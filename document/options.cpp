@@ -100,7 +100,7 @@ std::vector<std::string> Entries(const TDocument& doc, Entry entry)
 
 std::string ReadSurface(TDocument& doc, const TOption&, const std::string& text)
 {
-    if (doc.Surfaces.size() + 1 >= MaxSurfaces)
+    if (!RoomForAnother(doc.Surfaces.size()))
         return "at most " + std::to_string(MaxSurfaces) + " surfaces, -f's formula included";
     doc.Surfaces.push_back({text, SurfaceColor(static_cast<int>(doc.Surfaces.size()) + 1), true});
     return "";

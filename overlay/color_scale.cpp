@@ -116,12 +116,9 @@ void DrawColorScale(TImage& image, const THeightColours& colours)
 int32_t ColorScaleRoom(int32_t width, int32_t height, const THeightColours& colours)
 {
     const TFloatState state;
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
-    SetUpAxesContext(cr); // the numbers measured in the font they are drawn in
-    const std::optional<TBar> bar = BarOf(cr, width, height, colours);
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
+    const TCoverage measure(1, 1);
+    SetUpAxesContext(measure.Cr()); // the numbers measured in the font they are drawn in
+    const std::optional<TBar> bar = BarOf(measure.Cr(), width, height, colours);
     return bar ? width - bar->Left + EdgeGap : 0;
 }
 

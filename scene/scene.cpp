@@ -89,7 +89,7 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
                        const TDrawOptions& options, TPassPlatform platform, TSceneRecord* record)
 {
     std::vector<TMember> members{{0, Text(texts, TField::EditRov), {}}};
-    for (size_t k = 0; k < further.size() && k + 1 < MaxSurfaces; ++k)
+    for (size_t k = 0; k < further.size() && RoomForAnother(k); ++k)
         if (further[k].Visible)
             members.push_back({static_cast<int>(k + 1), further[k].Formula, PaintOf(further[k].Color)});
     const std::optional<THeightRange> range = Colour(members, texts, options, platform.Threads);

@@ -5,6 +5,7 @@
 //
 //   std::vector<TSceneSurface> further = {{"x/2", SurfaceColor(1), true}};
 //   TSurfacePaint paint = PaintOf(further[0].Color); // its two sides
+#include <cstddef>
 #include <string>
 
 #include "plot/surface_paint.h"
@@ -18,6 +19,11 @@ struct TSceneSurface {
 
 // The panel's formula and up to seven more.
 inline constexpr int MaxSurfaces = 8;
+// The most surfaces a picture holds beside the panel's formula.
+inline constexpr size_t MaxFurther = MaxSurfaces - 1;
+// Whether a picture with `further` surfaces beside the panel's formula has
+// room for one more.
+inline bool RoomForAnother(size_t further) { return further < MaxFurther; }
 
 // The front colour a new surface gets by default: number 0 is the panel's
 // formula, in its colours of old, the others distinct from it and each other.

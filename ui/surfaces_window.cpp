@@ -41,7 +41,7 @@ TSurfacesWindow::TSurfacesWindow(QLineEdit* panelFormula, QWidget* parent)
     layout->addLayout(buttons);
     layout->addStretch();
     connect(add_, &QPushButton::clicked, this, [this] {
-        if (further_.size() + 1 >= MaxSurfaces) return;
+        if (!RoomForAnother(further_.size())) return;
         further_.push_back({NewFormula, SurfaceColor(static_cast<int>(further_.size()) + 1), true});
         Rebuild();
         emit edited();
@@ -53,7 +53,7 @@ TSurfacesWindow::TSurfacesWindow(QLineEdit* panelFormula, QWidget* parent)
 void TSurfacesWindow::SetFurther(const std::vector<TSceneSurface>& further)
 {
     further_ = further;
-    if (further_.size() >= MaxSurfaces) further_.resize(MaxSurfaces - 1);
+    if (further_.size() > MaxFurther) further_.resize(MaxFurther);
     Rebuild();
 }
 
@@ -144,7 +144,7 @@ void TSurfacesWindow::Rebuild()
     }
     rows_.clear();
     for (int row = 0; row < static_cast<int>(further_.size()) + 1; ++row) rows_.push_back(MakeRow(row));
-    add_->setEnabled(further_.size() + 1 < MaxSurfaces);
+    add_->setEnabled(RoomForAnother(further_.size()));
 }
 
 QLineEdit* TSurfacesWindow::FormulaField(int row) const { return rows_.at(static_cast<size_t>(row)).Formula; }

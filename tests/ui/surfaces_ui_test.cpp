@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(boxes.Boxes.size(), size_t{1});
         QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Surface 2 (ln(x)): Nepřípustný argument logaritmu"));
         for (int i = 0; i < 10; ++i) QTest::mouseClick(window.AddButton(), Qt::LeftButton);
-        QCOMPARE(window.Further().size(), size_t{MaxSurfaces - 1});
+        QCOMPARE(window.Further().size(), MaxFurther);
         QVERIFY(!window.AddButton()->isEnabled());
     }
 };
