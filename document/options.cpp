@@ -301,6 +301,13 @@ const std::array Table{
                 return ReadRange(doc.Options.ZRange, text, "--z-range takes FROM,TO: two numbers, FROM below TO, as in -5,5");
             },
             WriteRangeRow<&TDrawOptions::ZRange>},
+    TOption{"background", 0, TOptionKind::Text, "COLOR",
+            "the colour behind the surface, #RRGGBB or R,G,B; by default #ffffe6, the view window's cream",
+            "the view window's context menu: Background Colour", std::nullopt,
+            [](TDocument& doc, const TOption&, const std::string& text) -> std::string {
+                return ReadColor(text, doc.Options.Background) ? "" : "--background takes #RRGGBB or R,G,B";
+            },
+            [](const TDocument& doc, const TOption&) { return ColorText(doc.Options.Background); }},
     TOption{"surface", 0, TOptionKind::Text, "FORMULA",
             "one more surface, drawn with the one of -f; repeat for up to 7",
             "the Surfaces window (the view window's context menu: Surfaces)", std::nullopt, ReadSurface, nullptr,

@@ -27,6 +27,7 @@ std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, cons
     TDraw3D plot{};
     SetupImage(plot, doc.Width, doc.Height);
     TVectorPicture picture;
+    picture.SetBackground(doc.Options.Background);
     TPassPlatform own = platform;
     own.Drawn = picture.Collector();
     TPassRecord record; // the heights the axes box needs
@@ -40,7 +41,8 @@ std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, cons
     std::optional<THeightRange> colourRange;
     outcome = RenderDocument(plot, surface, own, nullptr, &colourRange);
     if (outcome.End != TPassEnd::Drawn) return "";
-    if (doc.Options.Palette && colourRange && !doc.Options.HideColorScale) picture.SetColorScale(THeightColours(*doc.Options.Palette, *colourRange));
+    if (doc.Options.Palette && colourRange && !doc.Options.HideColorScale)
+        picture.SetColorScale(THeightColours(*doc.Options.Palette, *colourRange));
     const TAxesBox box = AxesBoxOf(record);
     const TAxesBox* axes = doc.Options.Axes ? &box : nullptr;
     return format == TPictureFormat::Pdf ? WritePdf(picture, plot, axes, settings, path)

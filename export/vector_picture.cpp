@@ -175,7 +175,7 @@ std::function<void(const TDrawnCell&)> TVectorPicture::Collector()
 void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes) const
 {
     const TFloatState state;
-    cairo_set_source_rgb(cr, BackgroundColor.R / 255.0, BackgroundColor.G / 255.0, BackgroundColor.B / 255.0);
+    cairo_set_source_rgb(cr, background_.R / 255.0, background_.G / 255.0, background_.B / 255.0);
     cairo_rectangle(cr, 0, 0, plot.Image.Width, plot.Image.Height);
     cairo_fill(cr);
 

@@ -33,10 +33,13 @@ public:
     // The background, the far axes edges (with axes), the cells, the rest of
     // the axes; plot is the plot state the pass drew with.
     void Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes) const;
+    // What the cells are laid over (BackgroundColor unless set).
+    void SetBackground(TColor background) { background_ = background; }
     // The colour scale drawn last, as the raster picture's (overlay/color_scale.h).
     void SetColorScale(const THeightColours& colours) { scale_.emplace(colours); }
 
 private:
     std::vector<TDrawnCell> cells_;
     std::optional<THeightColours> scale_;
+    TColor background_ = BackgroundColor;
 };

@@ -15,6 +15,9 @@
 
 #include "plot/palette.h"
 
+// The view window's cream, behind the surface unless a picture asks for another.
+inline constexpr TColor BackgroundColor{255, 255, 230};
+
 struct TDrawOptions {
     // Colour by height with this palette (one of Palettes), or null: each
     // surface in its two side colours.
@@ -37,5 +40,8 @@ struct TDrawOptions {
     bool HideColorScale = false;
     // Smooth edges: drawn at Smooth x Smooth the size and averaged down; 1 is off.
     int32_t Smooth = 1;
+    // What the picture shows where no surface is: the image is cleared to it
+    // before the cells are drawn, and a vector file lays it under them.
+    TColor Background = BackgroundColor;
     friend bool operator==(const TDrawOptions&, const TDrawOptions&) = default;
 };

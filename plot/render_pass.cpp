@@ -618,10 +618,10 @@ void FinishRecord(TPassRecord& record, const TWalkColumns& cols, const std::vect
 
 } // namespace
 
-void SetUpPass(TDraw3D& plot, const TSettings& s)
+void SetUpPass(TDraw3D& plot, const TSettings& s, TColor background)
 {
     const TFloatState state;
-    ClearImage(plot, BackgroundColor.R, BackgroundColor.G, BackgroundColor.B);
+    ClearImage(plot, background.R, background.G, background.B);
     SetWindow(plot, plot.X1, plot.X2, plot.Y1, plot.Y2);
     SetViewpoint(plot, plot.Eye, s.Alfa, s.Beta, plot.CenterDist);
     SetLightDir(plot, plot.LightDir, plot.AlfaLight, plot.BetaLight);
@@ -639,7 +639,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     if (std::string err = ReadSettings(plot, texts, s, bad); !err.empty())
         return Fail(platform, TPassFailure::MalformedNumber, err, bad);
     if (platform.ShowViewWindow) platform.ShowViewWindow();
-    SetUpPass(plot, s);
+    SetUpPass(plot, s, options.Background);
     std::string err;
     const TPostfix program = CompilePostfix(plot, s.Formula, err);
     if (!err.empty()) return Fail(platform, TPassFailure::Formula, err);

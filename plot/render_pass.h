@@ -84,8 +84,6 @@ struct TPassOutcome {
     TPassFailure Failure = TPassFailure::None;
 };
 
-// The background, red, green, blue.
-inline constexpr TColor BackgroundColor{255, 255, 230};
 
 inline constexpr const char* ErrBadWalk = "Chybné meze nebo počet úseků";
 // With holes: the formula fails at a corner of every cell.
@@ -100,4 +98,4 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
 
 // The set-up between reading the settings and compiling the formula: the
 // image cleared, the window mapping, the viewpoint, the light and the steps.
-void SetUpPass(TDraw3D& plot, const TSettings& s);
+void SetUpPass(TDraw3D& plot, const TSettings& s, TColor background = BackgroundColor);

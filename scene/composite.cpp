@@ -235,7 +235,7 @@ std::vector<uint8_t> PixelWinners(const TCellPlan& plan, const std::vector<TDraw
 }
 
 void Composite(const std::vector<TDrawnSurface>& drawn, const std::vector<uint8_t>& winners, TImage& image,
-               TPassRecord* record)
+               TPassRecord* record, TColor background)
 {
     const size_t width = static_cast<size_t>(image.Width);
     for (int32_t r = 0; r < image.Height; ++r) {
@@ -244,7 +244,7 @@ void Composite(const std::vector<TDrawnSurface>& drawn, const std::vector<uint8_
             const size_t pixel = static_cast<size_t>(r) * width + c;
             const uint8_t k = winners[pixel];
             if (k == NoSurface) {
-                out[3 * c] = BackgroundColor.B, out[3 * c + 1] = BackgroundColor.G, out[3 * c + 2] = BackgroundColor.R;
+                out[3 * c] = background.B, out[3 * c + 1] = background.G, out[3 * c + 2] = background.R;
                 if (record) record->CellOfPixel[pixel] = 0;
                 continue;
             }

@@ -6,7 +6,7 @@
 //
 //   std::vector<TDrawnSurface> drawn = ...;       // each pass's state, record, formula
 //   const std::vector<uint8_t> won = PixelWinners(plan, drawn, threads);
-//   Composite(drawn, won, plot.Image, &record);   // pixels and cells of the winners
+//   Composite(drawn, won, plot.Image, &record, options.Background);   // pixels and cells of the winners
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +29,7 @@ inline constexpr uint8_t NoSurface = 255;
 std::vector<uint8_t> PixelWinners(const TCellPlan& plan, const std::vector<TDrawnSurface>& drawn, unsigned threads);
 
 // Each pixel of image, and its entry in record when set, from its winner's
-// picture and record; the background where none won. image and the record
+// picture and record; `background` where none won. image and the record
 // have the pictures' size.
 void Composite(const std::vector<TDrawnSurface>& drawn, const std::vector<uint8_t>& winners, TImage& image,
-               TPassRecord* record);
+               TPassRecord* record, TColor background);

@@ -167,7 +167,7 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
         for (size_t p = 0; p < winners.size(); ++p)
             record->SurfaceOfPixel[p] = winners[p] == NoSurface ? 0 : static_cast<uint8_t>(members[winners[p]].Number);
     }
-    Composite(drawn, winners, plot.Image, record ? &record->Cells : nullptr);
+    Composite(drawn, winners, plot.Image, record ? &record->Cells : nullptr, options.Background);
     if (platform.Drawn) HandOutTogether(handed, platform.Drawn);
     if (platform.Repaint) platform.Repaint();
     return {};

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -103,6 +104,45 @@ TEST_F(Cli, AxesDrawWhatThePassWithAxesDraws)
     EXPECT_EQ(run.code, 1);
     EXPECT_FALSE(fs::exists(Png()));
     EXPECT_EQ(Run({"--axes=1", "-o", Png()}).code, 64);
+}
+
+// --background changes only what no surface covers: with one surface and
+// with two, every pixel is the cream picture's, or the chosen colour where
+// the cream showed; the SVG lays the same colour under its cells.
+TEST_F(Cli, BackgroundFillsWhatNoSurfaceCovers)
+{
+    const std::vector<std::string> cases[] = {{}, {"--surface", "-x/2", "--holes"}};
+    for (const std::vector<std::string>& extra : cases) {
+        std::vector<std::string> plain = {"-f", "x/2", "--segments-x", "20", "-o", Png()};
+        plain.insert(plain.end(), extra.begin(), extra.end());
+        ASSERT_EQ(Run(plain).code, 0);
+        TImage cream;
+        ASSERT_EQ(ReadPng(Png(), cream), "");
+        std::vector<std::string> white = plain;
+        white.insert(white.end(), {"--background", "20,40,60"});
+        ASSERT_EQ(Run(white).code, 0);
+        TImage image;
+        ASSERT_EQ(ReadPng(Png(), image), "");
+        int64_t background = 0;
+        for (int32_t r = 0; r < image.Height; ++r)
+            for (int32_t c = 0; c < image.Width; ++c) {
+                const uint8_t* was = cream.ScanLine(r) + 3 * c;
+                const uint8_t* now = image.ScanLine(r) + 3 * c;
+                if (IsBackground(was)) {
+                    ++background;
+                    ASSERT_EQ(now[2], 20);
+                    ASSERT_EQ(now[1], 40);
+                    ASSERT_EQ(now[0], 60);
+                } else
+                    ASSERT_EQ(std::memcmp(was, now, 3), 0);
+            }
+        EXPECT_GT(background, 1000);
+    }
+    const std::string svg = (dir / "b.svg").string();
+    ASSERT_EQ(Run({"--background", "#102030", "-o", svg}).code, 0);
+    EXPECT_NE(Slurp(svg).find("rgb(6.27451%,12.54902%,18.823529%)"), std::string::npos);
+    for (const char* bad : {"white", "#12345", "1,2", "256,0,0", "-1,2,3"})
+        EXPECT_EQ(Run({"--background", bad, "-o", Png()}).code, 64) << bad;
 }
 
 // --surface adds a surface, --surface-color and --surface-hidden set the one

@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -90,6 +91,16 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     heightRange_ = new QAction(tr("Height Range…"), this);
     heightRange_->setCheckable(true);
     connect(heightRange_, &QAction::triggered, this, &TDraw3DWindow::AskHeightRange);
+    auto* background = new QAction(tr("Background Colour…"), this);
+    connect(background, &QAction::triggered, this, [this] {
+        const TColor c = options_.Background;
+        const QColor chosen = QColorDialog::getColor(QColor(c.R, c.G, c.B), this, tr("Background Colour"));
+        if (!chosen.isValid()) return;
+        TDrawOptions options = options_;
+        options.Background = {static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
+                              static_cast<uint8_t>(chosen.blue())};
+        Change(options);
+    });
     surfaces_ = new QAction(tr("Surfaces…"), this);
     surfaces_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     connect(surfaces_, &QAction::triggered, this, &TDraw3DWindow::surfacesRequested);
@@ -103,6 +114,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(colours_->menuAction());
     addAction(holes_);
     addAction(heightRange_);
+    addAction(background);
     addAction(fit_);
     addAction(surfaces_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
