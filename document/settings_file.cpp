@@ -1,9 +1,5 @@
 #include "document/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -67,9 +63,6 @@ std::string Quoted(const std::string& key) { return TJson(key).dump(-1, ' ', tru
 
 std::string VersionText() { return std::to_string(SettingsMajor) + "." + std::to_string(SettingsMinor); }
 
-// JSON nests no deeper than this in a file of ours; deeper is refused as hostile.
-constexpr int MaxDepth = 16;
-
 // nlohmann's text without its prefix and without the bytes it last read
 // (which may be anything): "line 3, column 7: syntax error ...".
 std::string ParseCause(const std::string& what)
@@ -80,16 +73,28 @@ std::string ParseCause(const std::string& what)
     return "not a settings file: " + cause;
 }
 
-// "1.0" -> {1, 0}; nullopt for anything else.
-std::optional<std::pair<int, int>> ParseVersion(const std::string& text)
+// Digits, a dot and digits: "1.0" -> {1, 0}; nullopt for anything else
+// (signs, blanks, more than nine digits a part).
+std::optional<std::pair<int, int>> ParseVersion(std::string_view text)
 {
-    int major = 0, minor = 0, consumed = 0;
-    if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
-    if (std::sscanf(text.c_str(), "%4d.%4d%n", &major, &minor, &consumed) != 2 ||
-        consumed != static_cast<int>(text.size()))
-        return std::nullopt;
+    const auto number = [&](int& into) {
+        size_t digits = 0;
+        into = 0;
+        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') into = into * 10 + (text[digits++] - '0');
+        text.remove_prefix(digits);
+        return digits >= 1 && digits <= 9;
+    };
+    int major = 0, minor = 0;
+    if (!number(major) || text.empty() || text[0] != '.') return std::nullopt;
+    text.remove_prefix(1);
+    if (!number(minor) || !text.empty()) return std::nullopt;
     return std::make_pair(major, minor);
 }
+
+// Thrown from the parser's callback to stop it at a limit.
+struct TPastLimit {
+    std::string Cause;
+};
 
 } // namespace
 
@@ -107,12 +112,13 @@ std::string SettingsText(const TDocument& doc, std::string& err)
         for (const std::string& entry : o.Entries(doc)) list.push_back(CodecOf(o.Kind).ToJson(entry));
         json[o.Name] = list;
     }
+    std::string text;
     try {
-        return json.dump(2) + "\n";
+        text = json.dump(2) + "\n";
     } catch (const TJson::type_error&) {
         for (const TOption& o : Options())
-            for (const std::string& text : OptionTexts(doc, o)) try {
-                    (void)TJson(text).dump();
+            for (const std::string& optionText : OptionTexts(doc, o)) try {
+                    (void)TJson(optionText).dump();
                 } catch (const TJson::type_error&) {
                     err = "the text of --" + std::string(o.Name) + " is not valid UTF-8";
                     return "";
@@ -120,24 +126,31 @@ std::string SettingsText(const TDocument& doc, std::string& err)
         err = "the settings are not valid UTF-8";
         return "";
     }
+    // What no reader would take is not written.
+    if (text.size() > MaxSettingsBytes) {
+        err = "the settings are longer than " + SizeText(MaxSettingsBytes) + ", more than a reader takes";
+        return "";
+    }
+    return text;
 }
 
 TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
 {
-    // Duplicate keys at the top and nesting deeper than a file of ours has
-    // are caught while parsing; nlohmann would keep the last duplicate.
+    // Duplicate keys at the top, nesting deeper than a file of ours has and
+    // more keys than it has are caught while parsing; nlohmann would keep the
+    // last duplicate.
     std::set<std::string> seen;
     std::string duplicate;
-    bool tooDeep = false;
+    size_t keys = 0;
     const TJson::parser_callback_t watch = [&](int depth, TJson::parse_event_t event, TJson& parsed) {
+        if (event == TJson::parse_event_t::key && ++keys > MaxSettingsKeys)
+            throw TPastLimit{"not a settings file: more than " + std::to_string(MaxSettingsKeys) + " keys"};
         if (event == TJson::parse_event_t::key && depth == 1 && !seen.insert(parsed.get<std::string>()).second &&
             duplicate.empty())
             duplicate = parsed.get<std::string>();
         if ((event == TJson::parse_event_t::object_start || event == TJson::parse_event_t::array_start) &&
-            depth >= MaxDepth) {
-            tooDeep = true;
-            return false;
-        }
+            depth >= MaxSettingsDepth)
+            throw TPastLimit{"not a settings file: nested deeper than " + std::to_string(MaxSettingsDepth)};
         return true;
     };
     TJson json;
@@ -145,8 +158,13 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
         json = TJson::parse(text.begin(), text.end(), watch);
     } catch (const TJson::exception& e) {
         return SettingsFailure(source, ParseCause(e.what()));
+    } catch (const TPastLimit& limit) {
+        return SettingsFailure(source, limit.Cause);
     }
-    if (tooDeep) return SettingsFailure(source, "not a settings file: nested deeper than " + std::to_string(MaxDepth));
+    // The parser takes a NUL byte for the end of the text: only white space
+    // may follow the value, and a NUL is none.
+    if (text.find('\0') != std::string_view::npos)
+        return SettingsFailure(source, "not a settings file: a NUL byte follows the JSON value");
     if (!json.is_object()) return SettingsFailure(source, "not a settings file: not a JSON object");
     if (!duplicate.empty()) return SettingsFailure(source, "the key " + Quoted(duplicate) + " stands twice");
     const auto format = json.find("format");
@@ -210,54 +228,51 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
     return read;
 }
 
-TSettingsRead ReadSettingsPng(std::string_view bytes, const std::string& source)
+namespace {
+
+TSettingsRead ReadPng(TInputFile& file, const std::string& source)
 {
     std::optional<std::string> text;
-    if (std::string err = FindPngText(bytes, SettingsPngKeyword, MaxSettingsBytes, text); !err.empty())
+    if (std::string err = FindPngText(file, SettingsPngKeyword, MaxSettingsBytes, text); !err.empty())
         return SettingsFailure(source, err);
     if (!text) return SettingsFailure(source, NoSettingsCause);
     return ReadSettingsText(*text, source);
 }
 
+} // namespace
+
+TSettingsRead ReadSettingsPng(std::string_view bytes, const std::string& source)
+{
+    TInputFile file = TInputFile::Memory(bytes);
+    return ReadPng(file, source);
+}
+
 TSettingsRead ReadSettingsFile(const std::string& path)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return SettingsFailure(path, std::strerror(errno));
-    struct stat info;
-    if (::fstat(::fileno(file.get()), &info) != 0) return SettingsFailure(path, std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return SettingsFailure(path, std::strerror(EISDIR));
+    TInputFile file(path);
+    if (!file.Error().empty()) return SettingsFailure(path, file.Error());
+    return ReadSettingsFile(file, path);
+}
 
-    static constexpr unsigned char PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    unsigned char head[8];
-    const size_t headLength = std::fread(head, 1, sizeof head, file.get());
-    if (headLength == sizeof head && std::memcmp(head, PngSignature, sizeof head) == 0) {
-        // A picture may be large: only its chunks before the pixels are read.
-        std::rewind(file.get());
-        std::optional<std::string> text;
-        if (std::string err = FindPngText(file.get(), SettingsPngKeyword, MaxSettingsBytes, text); !err.empty())
-            return SettingsFailure(path, err);
-        if (!text) return SettingsFailure(path, NoSettingsCause);
-        return ReadSettingsText(*text, path);
-    }
-    const std::string tooLarge = "larger than " + std::to_string(MaxSettingsBytes >> 20) + " MB, too large for settings";
-    if (S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) > MaxSettingsBytes) return SettingsFailure(path, tooLarge);
+TSettingsRead ReadSettingsFile(TInputFile& file, const std::string& source)
+{
+    static constexpr char PngSignature[] = "\x89PNG\r\n\x1a\n";
+    // A picture may be large: only its chunks before the pixels are read.
+    if (file.Peek(8) == std::string_view(PngSignature, 8)) return ReadPng(file, source);
+    const std::string tooLarge = "larger than " + SizeText(MaxSettingsBytes) + ", too large for settings";
+    if (file.Regular() && file.Size() > MaxSettingsBytes) return SettingsFailure(source, tooLarge);
     // A pipe tells no size: it is read up to the limit and no further.
-    std::string text(reinterpret_cast<const char*>(head), headLength);
-    char block[4096];
-    while (text.size() <= MaxSettingsBytes) {
-        const size_t n = std::fread(block, 1, sizeof block, file.get());
-        text.append(block, n);
-        if (n < sizeof block) break;
-    }
-    if (std::ferror(file.get())) return SettingsFailure(path, std::strerror(errno));
-    if (text.size() > MaxSettingsBytes) return SettingsFailure(path, tooLarge);
-    return ReadSettingsText(text, path);
+    std::string text(MaxSettingsBytes + 1, '\0');
+    text.resize(file.Read(text.data(), text.size()));
+    if (!file.Error().empty()) return SettingsFailure(source, file.Error());
+    if (text.size() > MaxSettingsBytes) return SettingsFailure(source, tooLarge);
+    return ReadSettingsText(text, source);
 }
 
 TSettingsRead SettingsFailure(const std::string& source, const std::string& cause)
 {
     TSettingsRead read;
-    read.Error = "cannot open " + Printable(source) + ": " + cause;
+    read.Error = "cannot open " + Printable(source) + ": " + Printable(cause);
     return read;
 }
 

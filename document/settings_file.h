@@ -15,10 +15,14 @@
 // is not: a value of the wrong type, a duplicate key, malformed JSON (invalid
 // UTF-8 included) or a newer major version is an error that names the key or
 // the cause and the file, and the document read is then not to be used.
+//
+// Reading is bounded before anything is held: a text past a limit below is
+// refused with a message that names the file and the limit.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/input_file.h"
 #include "document/document.h"
 
 // The file's format name and version: a reader takes any minor version of
@@ -27,8 +31,16 @@ inline constexpr const char* SettingsFormat = "surface3d settings";
 inline constexpr int SettingsMajor = 1, SettingsMinor = 0;
 // The keyword of the PNG text that holds the settings.
 inline constexpr const char* SettingsPngKeyword = "surface3d";
-// A settings file is a few hundred bytes; a larger file is refused unread.
+// A settings file is a few hundred bytes, some kilobytes with long formulas:
+// a larger text, in a file or a picture, is refused unread, and settings
+// that would write a larger one are not written (SettingsText).
 inline constexpr size_t MaxSettingsBytes = 1 << 20;
+// A file of ours has one key for each option, some thirty; a later version
+// adds a few. More are refused as they come, before the ordered map (which
+// inserts each key in linear time) takes seconds, or warnings fill a box.
+inline constexpr size_t MaxSettingsKeys = 256;
+// A file of ours nests two deep (lists of surfaces); deeper is refused.
+inline constexpr int MaxSettingsDepth = 16;
 
 // Why a picture that keeps no settings cannot be opened, in every format.
 inline constexpr const char* NoSettingsCause = "the picture holds no settings (it was not drawn by surface3d)";
@@ -41,14 +53,20 @@ struct TSettingsRead {
 };
 
 // The document as JSON, with a newline at its end; "" with err set when a
-// text is not valid UTF-8 (JSON holds nothing else).
+// text is not valid UTF-8 (JSON holds nothing else) or the text would be
+// longer than MaxSettingsBytes.
 std::string SettingsText(const TDocument& doc, std::string& err);
-// The JSON text of a file, or of a PNG that keeps it; source names it in messages.
+// The JSON text of a file, or of a picture that keeps it: one JSON value and
+// nothing after it but white space. source names it in messages.
 TSettingsRead ReadSettingsText(std::string_view text, const std::string& source);
-// A settings file, or a PNG that keeps its settings: told apart by the PNG's signature.
+// A settings file, or a PNG that keeps its settings, opened once and told
+// apart by the PNG's signature: a regular file, a pipe, a FIFO.
 TSettingsRead ReadSettingsFile(const std::string& path);
+// The same from a file already open, read from its start.
+TSettingsRead ReadSettingsFile(TInputFile& file, const std::string& source);
 // A PNG in memory (as fuzzing feeds it).
 TSettingsRead ReadSettingsPng(std::string_view bytes, const std::string& source);
-// A read that failed: "cannot open SOURCE: CAUSE".
+// A read that failed: "cannot open SOURCE: CAUSE", both printable (a cause
+// may quote the file).
 TSettingsRead SettingsFailure(const std::string& source, const std::string& cause);
 std::string WriteSettingsFile(const TDocument& doc, const std::string& path);

@@ -3,28 +3,23 @@
 #include "export/pdf_subject.h"
 #include "export/picture_settings.h"
 
-namespace {
-
-TSettingsRead Settled(TPdfSubject found, const std::string& text, const std::string& source)
+TSettingsRead ReadSettingsPdf(TInputFile& file, const std::string& source)
 {
-    if (found == TPdfSubject::Unreadable) return SettingsFailure(source, "not a PDF file that can be read");
-    if (found == TPdfSubject::Missing) return SettingsFailure(source, NoSettingsCause);
-    if (text.size() > MaxSettingsBytes) return SettingsFailure(source, "the settings it holds are too large");
+    std::string text;
+    switch (ReadPdfSubject(file, text)) {
+    case TPdfSubject::Unreadable:
+        return SettingsFailure(source, text.empty() ? "not a PDF file that can be read" : text);
+    case TPdfSubject::PastLimit: return SettingsFailure(source, text);
+    case TPdfSubject::Missing: return SettingsFailure(source, NoSettingsCause);
+    case TPdfSubject::Found: break;
+    }
+    if (text.size() > MaxKeptSettingsBytes)
+        return SettingsFailure(source, "the settings it holds are longer than " + SizeText(MaxKeptSettingsBytes));
     return ReadSettingsText(text, source);
 }
 
-} // namespace
-
 TSettingsRead ReadSettingsPdf(std::string_view bytes, const std::string& source)
 {
-    std::string text;
-    const TPdfSubject found = ReadPdfSubject(source, bytes.data() ? bytes.data() : "", bytes.size(), text);
-    return Settled(found, text, source);
-}
-
-TSettingsRead ReadSettingsPdfFile(const std::string& path)
-{
-    std::string text;
-    const TPdfSubject found = ReadPdfSubject(path, nullptr, 0, text);
-    return Settled(found, text, path);
+    TInputFile file = TInputFile::Memory(bytes);
+    return ReadSettingsPdf(file, source);
 }

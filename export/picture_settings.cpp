@@ -3,24 +3,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 
 TSettingsRead ReadSettingsOrPicture(const std::string& path)
 {
-    // The first bytes tell the format; a file that cannot be opened is left
-    // to the settings reader, which says why.
-    char head[64] = {};
-    size_t length = 0;
-    {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-        if (file) length = std::fread(head, 1, sizeof head, file.get());
-    }
-    if (length >= 5 && std::memcmp(head, "%PDF-", 5) == 0) return ReadSettingsPdfFile(path);
-    size_t at = length >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0; // a byte-order mark
-    while (at < length && std::strchr(" \t\r\n", head[at]) && head[at] != '\0') ++at;
-    if (at < length && head[at] == '<') return ReadSettingsSvgFile(path);
-    return ReadSettingsFile(path);
+    TInputFile file(path);
+    if (!file.Error().empty()) return SettingsFailure(path, file.Error());
+    const std::string_view head = file.Peek(64);
+    if (!file.Error().empty()) return SettingsFailure(path, file.Error());
+    if (head.substr(0, 5) == "%PDF-") return ReadSettingsPdf(file, path);
+    size_t at = head.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; // a byte-order mark
+    while (at < head.size() && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n')) ++at;
+    if (at < head.size() && head[at] == '<') return ReadSettingsSvg(file, path);
+    return ReadSettingsFile(file, path);
 }
 
 namespace {

@@ -8,24 +8,40 @@
 //   if (read.Error.empty()) doc = read.Doc;
 //   std::string metadata = SvgMetadata(json);   // what WriteSvg puts after <svg ...>
 //
-// A file is told by its first bytes, not its name: "%PDF-" is a PDF, a "<"
-// (after blanks) an SVG, the PNG signature a PNG, anything else a settings
-// file. A picture whose settings are missing is refused with the same words
-// as a PNG without them.
+// A file is opened once and told by its first bytes, not its name: "%PDF-"
+// is a PDF, a "<" (after blanks) an SVG, the PNG signature a PNG, anything
+// else a settings file; a pipe or a FIFO is read as a file is. A picture
+// whose settings are missing is refused with the same words as a PNG
+// without them.
+//
+// Each reader stops at a limit before it holds more: the settings text
+// (MaxSettingsBytes, and MaxKeptSettingsBytes as SVG and PDF keep it), the
+// bytes before it (MaxPngHeadBytes, MaxSvgHeadBytes), and for a PDF what
+// qpdf reads and inflates to find it (pdf_subject.h).
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "base/input_file.h"
 #include "document/settings_file.h"
+
+// SVG and PDF files keep the settings with each noncharacter escaped
+// (EscapeNoncharacters): four bytes become two six-byte escapes.
+inline constexpr size_t MaxKeptSettingsBytes = 3 * MaxSettingsBytes;
+// An SVG of ours has its settings right after the root's start tag, each
+// byte written as at most five ('&' as "&amp;"); the reader reads no further
+// (libxml2 reads ahead a few KiB).
+inline constexpr uint64_t MaxSvgHeadBytes = 5 * MaxSettingsBytes + (64 << 10);
 
 TSettingsRead ReadSettingsOrPicture(const std::string& path);
 
-// The readers of the two vector formats over bytes in memory (as fuzzing
-// feeds them); source names the file in messages.
+// The readers of the two vector formats over a file already open, read from
+// its start only as far as the settings; source names it in messages.
+TSettingsRead ReadSettingsSvg(TInputFile& file, const std::string& source);
+TSettingsRead ReadSettingsPdf(TInputFile& file, const std::string& source);
+// The same over bytes in memory (as fuzzing feeds them).
 TSettingsRead ReadSettingsSvg(std::string_view bytes, const std::string& source);
 TSettingsRead ReadSettingsPdf(std::string_view bytes, const std::string& source);
-// The same over a file, read only as far as the settings.
-TSettingsRead ReadSettingsSvgFile(const std::string& path);
-TSettingsRead ReadSettingsPdfFile(const std::string& path);
 
 // The <metadata> element that holds settings text in an SVG: the text
 // (EscapeNoncharacters) escaped for XML.

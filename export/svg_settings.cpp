@@ -1,8 +1,10 @@
 // Settings in an SVG: written as the text of a <metadata> element, the
 // root's first child; read back with libxml2's streaming reader, which stops
-// at that child, so that a large picture is not parsed whole.
+// at that child, so that a large picture is not parsed whole, and is handed
+// no more than MaxSvgHeadBytes of the file.
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -61,7 +63,8 @@ std::string ReadSettings(xmlTextReaderPtr reader, std::optional<std::string>& te
             if (type != XML_READER_TYPE_TEXT) return ""; // no element of ours lies inside
             const xmlChar* value = xmlTextReaderConstValue(reader);
             if (value) gathered += reinterpret_cast<const char*>(value);
-            if (gathered.size() > MaxSettingsBytes) return "the settings it holds are too large";
+            if (gathered.size() > MaxKeptSettingsBytes)
+                return "the settings it holds are longer than " + SizeText(MaxKeptSettingsBytes);
         }
     }
 }
@@ -91,20 +94,33 @@ std::string SvgMetadata(const std::string& settings)
     return out + "</metadata>";
 }
 
-TSettingsRead ReadSettingsSvg(std::string_view bytes, const std::string& source)
+TSettingsRead ReadSettingsSvg(TInputFile& file, const std::string& source)
 {
-    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return SettingsFailure(source, "not an SVG file that can be read");
-    TReader reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, ReaderOptions),
-                   xmlFreeTextReader);
+    struct TFeed {
+        TInputFile& File;
+        bool Past = false;
+    } feed{file};
+    const auto read = [](void* context, char* buffer, int length) -> int {
+        TFeed& fed = *static_cast<TFeed*>(context);
+        const uint64_t left = MaxSvgHeadBytes - std::min(fed.File.Offset(), MaxSvgHeadBytes);
+        if (left == 0) {
+            fed.Past = true;
+            return -1;
+        }
+        const size_t got = fed.File.Read(buffer, static_cast<size_t>(std::min<uint64_t>(left, length)));
+        return fed.File.Error().empty() ? static_cast<int>(got) : -1;
+    };
+    TReader reader(xmlReaderForIO(read, nullptr, &feed, nullptr, nullptr, ReaderOptions), xmlFreeTextReader);
     std::optional<std::string> text;
-    const std::string err = ReadSettings(reader.get(), text);
+    std::string err = ReadSettings(reader.get(), text);
+    if (err.empty() && text) return Settled(err, text, source);
+    if (feed.Past) err = "its settings do not end within its first " + SizeText(MaxSvgHeadBytes);
+    if (!file.Error().empty()) err = file.Error();
     return Settled(err, text, source);
 }
 
-TSettingsRead ReadSettingsSvgFile(const std::string& path)
+TSettingsRead ReadSettingsSvg(std::string_view bytes, const std::string& source)
 {
-    TReader reader(xmlReaderForFile(path.c_str(), nullptr, ReaderOptions), xmlFreeTextReader);
-    std::optional<std::string> text;
-    const std::string err = ReadSettings(reader.get(), text);
-    return Settled(err, text, path);
+    TInputFile file = TInputFile::Memory(bytes);
+    return ReadSettingsSvg(file, source);
 }

@@ -12,15 +12,16 @@
 // pixels); FindPngText reads one back without decoding the pixels:
 //
 //   WritePng(image, "p.png", {{"surface3d", settingsJson}});
+//   TInputFile file("p.png");
 //   std::optional<std::string> text;
-//   std::string err = FindPngText(file, "surface3d", text); // "" and text, or why not
-#include <cstdio>
+//   std::string err = FindPngText(file, "surface3d", 1 << 20, text); // "" and text, or why not
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/image.h"
+#include "base/input_file.h"
 #include "raster/replace_file.h"
 
 struct TPngText {
@@ -32,8 +33,14 @@ std::string WritePng(const TImage& image, const std::string& path, const std::ve
 std::optional<TWriteFailure> EncodePng(const TImage& image, int fd, const std::vector<TPngText>& texts = {});
 std::string ReadPng(const std::string& path, TImage& image);
 
-// The text under keyword in the PNG that file (or bytes) holds, from the
-// chunks before the pixels; text stays empty when there is none. Returns ""
-// or why the PNG could not be read. A text longer than maxText is an error.
-std::string FindPngText(std::FILE* file, const char* keyword, size_t maxText, std::optional<std::string>& text);
-std::string FindPngText(std::string_view bytes, const char* keyword, size_t maxText, std::optional<std::string>& text);
+// A picture's texts stand before its pixels: right after the header in one
+// of ours, beside a colour profile, EXIF or XMP in others', which seldom
+// take more than a few MiB. They are looked for no further into the file,
+// which bounds what a pipe is read for.
+inline constexpr uint64_t MaxPngHeadBytes = 16 << 20;
+
+// The text under keyword in the PNG that file holds (read from its start),
+// from the chunks before the pixels; text stays empty when there is none.
+// Returns "" or why the PNG could not be read. A text longer than maxText
+// (inflated, when it is compressed) is an error, found before it is held.
+std::string FindPngText(TInputFile& file, const char* keyword, size_t maxText, std::optional<std::string>& text);

@@ -200,7 +200,7 @@ TEST_F(SettingsFile, FilesThatCannotBeSettings)
     const std::pair<std::string, std::string> cases[] = {
         {Path("missing.json"), "No such file or directory"},
         {Path("folder"), "Is a directory"},
-        {Path("big.json"), "larger than 1 MB, too large for settings"},
+        {Path("big.json"), "larger than 1 MiB, too large for settings"},
     };
     for (const auto& [path, cause] : cases)
         EXPECT_EQ(ReadSettingsFile(path).Error, "cannot open " + path + ": " + cause);
