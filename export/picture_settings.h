@@ -30,8 +30,8 @@
 inline constexpr size_t MaxKeptSettingsBytes = 3 * MaxSettingsBytes;
 // An SVG of ours has its settings right after the root's start tag, each
 // byte written as at most five ('&' as "&amp;"); the reader reads no further
-// (libxml2 reads ahead a few KiB).
-inline constexpr uint64_t MaxSvgHeadBytes = 5 * MaxSettingsBytes + (64 << 10);
+// than that and a margin for the start and libxml2's reading ahead.
+inline constexpr uint64_t MaxSvgHeadBytes = 6 * MaxSettingsBytes;
 
 TSettingsRead ReadSettingsOrPicture(const std::string& path);
 

@@ -90,13 +90,17 @@ std::string Find(TInputFile& file, const char* keyword, size_t maxText, std::opt
         const std::string pastHead =
             "its pixels do not start within its first " + SizeText(MaxPngHeadBytes) + ", where its texts stand";
         std::string data;
+        size_t wanted = 0;
         if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
-            data.resize(std::min<size_t>(length, KeywordRoom));
-            if (file.Offset() + data.size() > MaxPngHeadBytes) return pastHead;
-            if (file.Read(data.data(), data.size()) != data.size()) return cut();
+            wanted = std::min<size_t>(length, KeywordRoom);
+            if (file.Offset() + wanted > MaxPngHeadBytes) return pastHead;
+            data.resize(wanted);
+            data.resize(file.Read(data.data(), wanted));
         }
+        // Its length tells against the keyword's chunk, however soon it ends.
         const bool ours = data.size() >= keywordLength && data.compare(0, keywordLength, keyword, keywordLength) == 0;
         if (ours && length > maxText + TextHeaderRoom) return tooLong;
+        if (data.size() < wanted) return cut();
         if (file.Offset() + (length - data.size()) + 4 > MaxPngHeadBytes) return pastHead;
         if (!ours) {
             if (!file.Skip(length - data.size() + 4)) return cut();
