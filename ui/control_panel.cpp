@@ -318,7 +318,10 @@ void TControl_Panel::SaveVector(const QString& path)
         const std::string err = WriteVectorPicture(*PictureFormatOf(QFile::encodeName(path).toStdString()), doc,
                                                    settings, QFile::encodeName(path).toStdString(), outcome);
         if (outcome.End == TPassEnd::Error) return Report(outcome, {}, {});
-        if (!err.empty()) ShowErrorBox(draw3D_.get(), QString::fromStdString(err));
+        if (!err.empty())
+            ShowErrorBox(draw3D_.get(), QString::fromStdString(err));
+        else if (!why.empty())
+            ShowErrorBox(draw3D_.get(), NoSettingsKept(why));
     });
 }
 

@@ -28,6 +28,11 @@ void ShowErrorBox(QWidget* parent, const QString& text, const QString& hint)
     Show()(parent, TBoxKind::Error, text, hint);
 }
 
+QString NoSettingsKept(const std::string& why)
+{
+    return QStringLiteral("The picture is saved, but does not keep its settings: %1").arg(QString::fromStdString(why));
+}
+
 void ReportFault(QWidget* parent, const std::exception& fault, const QString& hint)
 {
     Show()(parent, TBoxKind::Fault, QString::fromUtf8(fault.what()) + '.', hint);

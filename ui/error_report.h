@@ -3,6 +3,7 @@
 // where an exception leaving a handler is turned into a box.
 #include <exception>
 #include <functional>
+#include <string>
 
 #include <QString>
 
@@ -25,6 +26,9 @@ void ShowModalBox(QWidget* parent, TBoxKind kind, const QString& text, const QSt
 QString BoxTitle(TBoxKind kind);
 
 void ShowErrorBox(QWidget* parent, const QString& text, const QString& hint = {});
+// What a saved picture says when it cannot keep its settings (why: SettingsText's
+// reason), in the command line's words.
+QString NoSettingsKept(const std::string& why);
 // The runtime's text followed by a full stop: "Floating point overflow."
 void ReportFault(QWidget* parent, const std::exception& fault, const QString& hint = {});
 QString FaultText(const std::exception_ptr& fault);

@@ -87,8 +87,16 @@ bool TSettingsActions::OpenFile(const QString& path)
     // Keys this version does not know were skipped; the picture is drawn
     // from the rest, and the box says what was left out.
     if (!read.Warnings.empty()) {
+        // A box shows the first few; a file of ours has none at all.
+        constexpr int Shown = 8;
         QStringList lines;
-        for (const std::string& w : read.Warnings) lines << QString::fromStdString(w);
+        for (const std::string& w : read.Warnings) {
+            if (lines.size() == Shown) {
+                lines << tr("… and %1 more").arg(read.Warnings.size() - Shown);
+                break;
+            }
+            lines << QString::fromStdString(w);
+        }
         ShowErrorBox(parent_, lines.join(QLatin1Char('\n')));
     }
     return true;

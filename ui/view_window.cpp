@@ -259,7 +259,10 @@ QString TDraw3DWindow::SavePicture(const QString& path)
         if (std::string json = SettingsText(*drawn_, why); why.empty())
             texts.push_back({SettingsPngKeyword, std::move(json)});
     const QString err = QString::fromStdString(WritePng(plot_.Image, QFile::encodeName(path).toStdString(), texts));
-    if (!err.isEmpty()) ShowErrorBox(this, err);
+    if (!err.isEmpty())
+        ShowErrorBox(this, err);
+    else if (!why.empty())
+        ShowErrorBox(this, NoSettingsKept(why));
     return err;
 }
 

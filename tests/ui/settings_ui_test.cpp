@@ -135,6 +135,18 @@ private slots:
         QTest::newRow("an SVG of another program") << QByteArray("<svg><g/></svg>")
                                                    << "the picture holds no settings (it was not drawn by surface3d)";
         QTest::newRow("a broken PDF") << QByteArray("%PDF-1.4\nbroken") << "not a PDF file that can be read";
+        // Hostile files stop at their limit, as on the command line.
+        QTest::newRow("a PNG chunk of 2 GiB")
+            << QByteArray("\x89PNG\r\n\x1a\n\x7f\xff\xff\xffiTXtsurface3d\0\0\0\0\0{}", 32)
+            << "the text surface3d is longer than 1 MiB";
+        QByteArray keys = R"({"format": "surface3d settings", "version": "1.0")";
+        for (int i = 0; i < 300; ++i) keys += ", \"k" + QByteArray::number(i) + "\": 0";
+        QTest::newRow("300 keys") << keys + "}" << "not a settings file: more than 256 keys";
+        QTest::newRow("a version with line breaks")
+            << QByteArray(R"({"format": "surface3d settings", "version": "2.\r\n0"})")
+            << "\"version\" is not a text such as \"1.0\"";
+        QTest::newRow("a NUL after the JSON") << QByteArray("{}\0{", 4)
+                                             << "not a settings file: a NUL byte follows the JSON value";
     }
     void whatCannotBeOpenedChangesNothing()
     {
@@ -158,6 +170,27 @@ private slots:
         QCOMPARE(panel.EditAlfa->text(), QStringLiteral("99"));
         QVERIFY(SamePixels(Shown(panel), before));
         QVERIFY(TSettingsActions::RecentFiles().isEmpty());
+    }
+
+    // Unknown keys are listed in one box, the first few of them.
+    void manyUnknownKeysShowAShortBox()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("keys.json");
+        QByteArray keys = R"({"format": "surface3d settings", "version": "1.0")";
+        for (int i = 0; i < 200; ++i) keys += ", \"k" + QByteArray::number(i) + "\": 0";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(keys + "}");
+        file.close();
+        TControl_Panel panel;
+        TCapturedBoxes boxes;
+        QVERIFY(panel.SettingsActions()->OpenFile(path));
+        QCOMPARE(boxes.Boxes.size(), size_t(1));
+        const QStringList lines = boxes.Boxes[0].Text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.first(), path + ": unknown key \"k0\" skipped");
+        QCOMPARE(lines.last(), QStringLiteral("… and 192 more"));
     }
 
     void aPlainPictureIsNotSettings()
