@@ -238,8 +238,8 @@ int Perform(const TCommandLine& cl)
     }
     if (!y2Given) {
         // The top edge in the picture's proportions, as the panel shows it.
-        TDraw3D scratch{};
-        SetY2(scratch, doc.Fields, doc.Width, doc.Height, Text(doc.Fields, TField::EditY2));
+        if (const std::optional<TTopEdge> edge = TopEdge(doc.Fields, doc.Width, doc.Height))
+            Text(doc.Fields, TField::EditY2) = edge->Text;
     }
     if (!cl.SettingsOut.empty())
         if (std::string err = WriteSettingsFile(doc, cl.SettingsOut); !err.empty()) return Error(err, ExitError);

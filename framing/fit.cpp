@@ -204,8 +204,8 @@ void ApplyFraming(TDocument& doc, const TFraming& framing)
     Text(texts, TField::EditX2) = framing.X2;
     Text(texts, TField::EditY1) = framing.Y1;
     if (framing.D) Text(texts, TField::EditD) = *framing.D;
-    TDraw3D scratch{};
-    SetY2(scratch, texts, doc.Width, doc.Height, Text(texts, TField::EditY2));
+    if (const std::optional<TTopEdge> edge = TopEdge(texts, doc.Width, doc.Height))
+        Text(texts, TField::EditY2) = edge->Text;
 }
 
 std::string RoundedText(double value, int exponent, int direction)

@@ -41,8 +41,9 @@ bool Write(TFieldTexts& texts, int32_t width, int32_t height, double x1, double 
     Text(out, TField::EditY1) = RoundedText(y1, exponent, 0);
     if (Text(out, TField::EditX1) == Text(out, TField::EditX2)) return false;
     try {
-        TDraw3D scratch{};
-        if (!SetY2(scratch, out, width, height, Text(out, TField::EditY2))) return false;
+        const std::optional<TTopEdge> edge = TopEdge(out, width, height);
+        if (!edge) return false;
+        Text(out, TField::EditY2) = edge->Text;
     } catch (const FloatFault&) {
         return false;
     }

@@ -128,22 +128,17 @@ TGridSteps GridSteps(const TSettings& s)
     return {dx, dy};
 }
 
-bool SetY2(TDraw3D& plot, const TFieldTexts& texts, int32_t ClientWidth, int32_t ClientHeight, std::string& Y2Text)
+std::optional<TTopEdge> TopEdge(const TFieldTexts& texts, int32_t width, int32_t height)
 {
     const TFloatState state;
     long double x1, x2, y1;
     if (!ReadNumber(Text(texts, TField::EditX1), x1) || !ReadNumber(Text(texts, TField::EditX2), x2)
         || !ReadNumber(Text(texts, TField::EditY1), y1))
-        return false;
-    double X1 = Store(x1), X2 = Store(x2), Y1 = Store(y1);
-    // The window gets the proportions of the client area, so a unit is as
-    // many pixels across as it is up.
-    long double span = static_cast<long double>(ClientHeight) * (static_cast<long double>(X2) - X1);
-    double Y2 = Store(Quotient(span, ClientWidth) + Y1);
-    plot.X1 = X1;
-    plot.X2 = X2;
-    plot.Y1 = Y1;
-    plot.Y2 = Y2;
-    Y2Text = ProportionalText(Y2, y1);
-    return true;
+        return std::nullopt;
+    const double X1 = Store(x1), X2 = Store(x2), Y1 = Store(y1);
+    // The window gets the proportions of the picture, so a unit is as many
+    // pixels across as it is up.
+    const long double span = static_cast<long double>(height) * (static_cast<long double>(X2) - X1);
+    const double Y2 = Store(Quotient(span, width) + Y1);
+    return TTopEdge{X1, X2, Y1, Y2, ProportionalText(Y2, y1)};
 }

@@ -3,6 +3,7 @@
 // The core knows the fields by name only; any front end supplies their texts.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/plot_state.h"
@@ -60,10 +61,15 @@ double Round40(long double v);
 std::string FormatFixed(double v, int decimals);
 std::string FormatFixed2(double v); // two decimals
 
-// Recomputes the window's top edge in the proportion of the view's client
-// area: writes plot X1, X2, Y1, Y2 and the text, with two decimals, or with
-// as many more as a window far wider than high needs to stay drawable (when
-// two decimals would read back as EditY1). False, with
-// nothing written, when one of EditX1, EditX2, EditY1 is malformed. Throws
-// FloatFault for a client width of 0 or a value beyond the double range.
-bool SetY2(TDraw3D& plot, const TFieldTexts& texts, int32_t ClientWidth, int32_t ClientHeight, std::string& Y2Text);
+// The window in the proportion of a picture (the view's client area): its
+// left, right and bottom edges as EditX1, EditX2 and EditY1 give them, and
+// the top edge that follows, with its text for EditY2: two decimals, or as
+// many more as a window far wider than high needs to stay drawable (when two
+// decimals would read back as EditY1).
+struct TTopEdge {
+    double X1, X2, Y1, Y2;
+    std::string Text;
+};
+// Nothing when one of EditX1, EditX2, EditY1 is malformed. Throws FloatFault
+// for a width of 0 or a value beyond the double range.
+std::optional<TTopEdge> TopEdge(const TFieldTexts& texts, int32_t width, int32_t height);

@@ -136,12 +136,12 @@ TEST(FloatState, FieldsReadAsInTheNormalState)
     // The window's top edge: its text rounds the exact binary value.
     TFieldTexts fields = DefaultFieldTexts();
     Text(fields, TField::EditX2) = "3.3333";
-    TDraw3D normalPlot{}, hostilePlot{};
-    std::string normal, hostile;
-    ASSERT_TRUE(SetY2(normalPlot, fields, 497, 311, normal));
-    ASSERT_TRUE(InHostileState([&] { return SetY2(hostilePlot, fields, 497, 311, hostile); }));
-    EXPECT_EQ(hostile, normal);
-    EXPECT_EQ(Bits(hostilePlot.Y2), Bits(normalPlot.Y2));
+    const std::optional<TTopEdge> normal = TopEdge(fields, 497, 311);
+    std::optional<TTopEdge> hostile;
+    ASSERT_TRUE(normal);
+    ASSERT_TRUE(InHostileState([&] { return (hostile = TopEdge(fields, 497, 311)).has_value(); }));
+    EXPECT_EQ(hostile->Text, normal->Text);
+    EXPECT_EQ(Bits(hostile->Y2), Bits(normal->Y2));
 }
 
 TEST(FloatState, PicturesAsInTheNormalState)

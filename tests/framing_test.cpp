@@ -253,8 +253,7 @@ TEST(SurfaceOutside, NothingOrASliverOfASurfaceThatExists)
         TFieldTexts texts = Texts({{TField::EditRov, c.Formula}, {TField::EditX1, c.X1}});
         if (std::string(c.X1) != "-3.5") {
             Text(texts, TField::EditX2) = "12";
-            TDraw3D scratch{};
-            SetY2(scratch, texts, 500, 500, Text(texts, TField::EditY2));
+            Text(texts, TField::EditY2) = TopEdge(texts, 500, 500)->Text;
         }
         const TDrawn d = Draw(texts, 500, 500, false);
         ASSERT_EQ(d.Outcome.End, TPassEnd::Drawn);

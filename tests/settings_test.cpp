@@ -136,7 +136,7 @@ TEST(ReadSettings, ValuesTooLargeToHold)
     }
 }
 
-TEST(SetY2, KeepsTheClientAreaProportions)
+TEST(TopEdge, KeepsTheClientAreaProportions)
 {
     struct {
         const char* x1;
@@ -144,19 +144,18 @@ TEST(SetY2, KeepsTheClientAreaProportions)
         const char* y2;
     } cases[] = {{"-3.5", 500, 500, "2.50"}, {"-3", 500, 500, "2.00"}, {"-3.5", 600, 300, "-0.75"}};
     for (const auto& c : cases) {
-        TDraw3D plot{};
         TFieldTexts texts = DefaultFieldTexts();
         Text(texts, TField::EditX1) = c.x1;
-        std::string y2;
-        ASSERT_TRUE(SetY2(plot, texts, c.w, c.h, y2));
-        EXPECT_EQ(y2, c.y2);
-        EXPECT_EQ(plot.X1, std::stod(c.x1));
+        const std::optional<TTopEdge> edge = TopEdge(texts, c.w, c.h);
+        ASSERT_TRUE(edge);
+        EXPECT_EQ(edge->Text, c.y2);
+        EXPECT_EQ(edge->X1, std::stod(c.x1));
     }
 }
 
 // Two decimals, unless they would read back as EditY1 (the window's height 0,
 // a division by zero in the pass): then as many as keep the edges apart.
-TEST(SetY2, AsManyDecimalsAsAWideWindowNeeds)
+TEST(TopEdge, AsManyDecimalsAsAWideWindowNeeds)
 {
     struct {
         const char* x1;
@@ -175,26 +174,21 @@ TEST(SetY2, AsManyDecimalsAsAWideWindowNeeds)
         {"-3.5", "-3.996", 16384, 1, "-4.00"},
     };
     for (const auto& c : cases) {
-        TDraw3D plot{};
         TFieldTexts texts = DefaultFieldTexts();
         Text(texts, TField::EditX1) = c.x1;
         Text(texts, TField::EditY1) = c.y1;
-        std::string y2;
-        ASSERT_TRUE(SetY2(plot, texts, c.w, c.h, y2));
-        EXPECT_EQ(y2, c.y2) << c.w << "x" << c.h << " from " << c.y1;
+        const std::optional<TTopEdge> edge = TopEdge(texts, c.w, c.h);
+        ASSERT_TRUE(edge);
+        EXPECT_EQ(edge->Text, c.y2) << c.w << "x" << c.h << " from " << c.y1;
     }
 }
 
-TEST(SetY2, MalformedOrDegenerateClientArea)
+TEST(TopEdge, MalformedOrDegenerateClientArea)
 {
-    TDraw3D plot{};
     TFieldTexts texts = DefaultFieldTexts();
-    std::string y2 = "kept";
-    EXPECT_THROW(SetY2(plot, texts, 0, 500, y2), FloatFault);
-    EXPECT_EQ(y2, "kept");
+    EXPECT_THROW(TopEdge(texts, 0, 500), FloatFault);
     Text(texts, TField::EditY1) = "-4;";
-    EXPECT_FALSE(SetY2(plot, texts, 500, 500, y2));
-    EXPECT_EQ(y2, "kept");
+    EXPECT_FALSE(TopEdge(texts, 500, 500));
 }
 
 TEST(GridSteps, EachSpanOverItsSegments)

@@ -344,9 +344,11 @@ void TControl_Panel::EndProgram()
 void TControl_Panel::SetY2()
 {
     Guarded(this, [&] {
-        std::string y2;
-        if (::SetY2(draw3D_->Plot(), FieldTexts(), draw3D_->width(), draw3D_->height(), y2))
-            EditY2->setText(QString::fromStdString(y2));
+        const std::optional<TTopEdge> edge = TopEdge(FieldTexts(), draw3D_->width(), draw3D_->height());
+        if (!edge) return;
+        TDraw3D& plot = draw3D_->Plot(); // the window as the pass will read it
+        plot.X1 = edge->X1, plot.X2 = edge->X2, plot.Y1 = edge->Y1, plot.Y2 = edge->Y2;
+        EditY2->setText(QString::fromStdString(edge->Text));
     });
 }
 
