@@ -169,12 +169,199 @@ void AddTriangle(const TDraw3D& plot, const std::vector<TDrawnCell>& cells,
     }
 }
 
+// Where a cell is cut along the edge where a formula has values or jumps, its
+// facets are its own triangles, not the cell's: the ground is then cut in
+// the ground's own coordinates. Each surface's facets over the cell, each
+// with the part of it the raster fills, are laid over each other; where two
+// surfaces' facets overlap, the overlap is cut along the line where they
+// cross; each piece then paints, far to near at its middle, the facets that
+// cover it.
+struct TPoint2 {
+    double X, Y;
+};
+using TFlat = std::vector<TPoint2>;
+
+// The part of a convex polygon where value (one per corner, linear over
+// the ground) is >= 0 (side 1) or <= 0 (side -1); nothing when less than a
+// triangle is left.
+TFlat ClippedFlat(const TFlat& piece, const std::vector<double>& value, int side)
+{
+    TFlat out;
+    for (size_t i = 0; i < piece.size(); ++i) {
+        const size_t j = (i + 1) % piece.size();
+        const double va = side * value[i], vb = side * value[j];
+        if (va >= 0) out.push_back(piece[i]);
+        if ((va > 0 && vb < 0) || (va < 0 && vb > 0)) {
+            const double t = va / (va - vb);
+            out.push_back({piece[i].X + t * (piece[j].X - piece[i].X), piece[i].Y + t * (piece[j].Y - piece[i].Y)});
+        }
+    }
+    return out.size() >= 3 ? out : TFlat{};
+}
+
+// A facet of one surface over the cell: the plane of its corners, the part
+// of the ground the raster fills with it, and its colour.
+struct TFacetOver {
+    size_t Slot; // the surface's place among those over the cell
+    TColor Color;
+    TVertex Plane[3];
+    TPoint2 Kept[3];
+
+    // The facet's height over a point of the ground (Cramer's rule in its
+    // ground triangle); false for a facet seen edge-on from above.
+    bool HeightAt(TPoint2 p, double& z) const
+    {
+        const double ax = Plane[1].X - Plane[0].X, ay = Plane[1].Y - Plane[0].Y;
+        const double bx = Plane[2].X - Plane[0].X, by = Plane[2].Y - Plane[0].Y;
+        const double d = ax * by - bx * ay;
+        if (d == 0) return false;
+        const double px = p.X - Plane[0].X, py = p.Y - Plane[0].Y;
+        const double w1 = (px * by - bx * py) / d, w2 = (ax * py - px * ay) / d;
+        z = (1 - w1 - w2) * Plane[0].Z + w1 * Plane[1].Z + w2 * Plane[2].Z;
+        return true;
+    }
+};
+
+// A piece of the ground, and which facet of each surface covers it (-1: none).
+struct TFlatPiece {
+    TFlat Corners;
+    std::vector<int> Cover;
+};
+
+// The value of the line through a and b at p: >= 0 on its left.
+double Side(TPoint2 a, TPoint2 b, TPoint2 p) { return (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X); }
+
+// The pieces split by triangle k of facet f: the part inside it covered by
+// the facet, the parts outside as they were.
+std::vector<TFlatPiece> SplitBy(const std::vector<TFlatPiece>& pieces, const TFacetOver& facet, int f)
+{
+    const TPoint2* k = facet.Kept;
+    const double turn = Side(k[0], k[1], k[2]);
+    if (turn == 0) return pieces;
+    const int inward = turn > 0 ? 1 : -1;
+    std::vector<TFlatPiece> out;
+    for (const TFlatPiece& piece : pieces) {
+        TFlat inside = piece.Corners;
+        for (int e = 0; e < 3 && !inside.empty(); ++e) {
+            std::vector<double> value;
+            for (const TPoint2& p : inside) value.push_back(Side(k[e], k[(e + 1) % 3], p));
+            if (TFlat outside = ClippedFlat(inside, value, -inward); !outside.empty())
+                out.push_back({std::move(outside), piece.Cover});
+            inside = ClippedFlat(inside, value, inward);
+        }
+        if (inside.empty()) continue;
+        out.push_back({std::move(inside), piece.Cover});
+        out.back().Cover[facet.Slot] = f;
+    }
+    return out;
+}
+
+void AddFacets(const TDraw3D& plot, const std::vector<TDrawnCell>& cells,
+               const std::vector<std::array<bool, 2>>& filled, std::vector<TGroundPiece>& out)
+{
+    std::map<int, size_t> slots; // surface -> its place, in the surfaces' order
+    for (const TDrawnCell& cell : cells) slots.emplace(cell.Surface, 0);
+    size_t slot = 0;
+    for (auto& [surface, place] : slots) place = slot++;
+    std::vector<TFacetOver> facets;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const TDrawnCell& cell = cells[i];
+        const size_t at = slots[cell.Surface];
+        for (int t = 0; t < (cell.Triangle == -1 ? 2 : 1); ++t) {
+            if (!filled[i][t]) continue;
+            TFacetOver f{at, cell.Color, {}, {}};
+            for (int j = 0; j < 3; ++j) {
+                const TVertex& corner = cell.Triangle == -1 ? cell.Corner[TriangleCorner[t][j]] : cell.Corner[j];
+                f.Plane[j] = cell.Triangle == -1 ? corner : cell.Whole[j];
+                f.Kept[j] = {corner.X, corner.Y};
+            }
+            facets.push_back(f);
+        }
+    }
+    if (facets.empty()) return;
+
+    // Everything starts in one piece that holds all the facets' ground.
+    TPoint2 lo{facets[0].Kept[0]}, hi = lo;
+    for (const TFacetOver& f : facets)
+        for (const TPoint2& p : f.Kept)
+            lo = {std::min(lo.X, p.X), std::min(lo.Y, p.Y)}, hi = {std::max(hi.X, p.X), std::max(hi.Y, p.Y)};
+    std::vector<TFlatPiece> pieces{{{lo, {hi.X, lo.Y}, hi, {lo.X, hi.Y}}, std::vector<int>(slots.size(), -1)}};
+    for (size_t f = 0; f < facets.size(); ++f) pieces = SplitBy(pieces, facets[f], static_cast<int>(f));
+
+    // Where two facets cover a piece, it is cut where they cross.
+    for (size_t a = 0; a < slots.size(); ++a)
+        for (size_t b = a + 1; b < slots.size(); ++b) {
+            std::vector<TFlatPiece> cut;
+            for (TFlatPiece& piece : pieces) {
+                const int fa = piece.Cover[a], fb = piece.Cover[b];
+                std::vector<double> difference;
+                bool above = true, below = true;
+                for (const TPoint2& p : piece.Corners) {
+                    double za = 0, zb = 0;
+                    if (fa < 0 || fb < 0 || !facets[static_cast<size_t>(fa)].HeightAt(p, za)
+                        || !facets[static_cast<size_t>(fb)].HeightAt(p, zb))
+                        break;
+                    difference.push_back(za - zb);
+                    above &= za >= zb;
+                    below &= za <= zb;
+                }
+                if (difference.size() < piece.Corners.size() || above || below) {
+                    cut.push_back(std::move(piece));
+                    continue;
+                }
+                for (int side : {1, -1})
+                    if (TFlat part = ClippedFlat(piece.Corners, difference, side); !part.empty())
+                        cut.push_back({std::move(part), piece.Cover});
+            }
+            pieces = std::move(cut);
+        }
+
+    // Far pieces first, by their middles on the ground; in each, its facets far to near.
+    auto middleOf = [](const TFlat& corners) {
+        TPoint2 m{0, 0};
+        for (const TPoint2& p : corners) m.X += p.X / static_cast<double>(corners.size()), m.Y += p.Y / static_cast<double>(corners.size());
+        return m;
+    };
+    auto groundFarness = [&](const TFlatPiece& piece) {
+        const TPoint2 m = middleOf(piece.Corners);
+        return (m.X - plot.Eye.X) * (m.X - plot.Eye.X) + (m.Y - plot.Eye.Y) * (m.Y - plot.Eye.Y);
+    };
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [&](const TFlatPiece& p, const TFlatPiece& q) { return groundFarness(p) > groundFarness(q); });
+    for (const TFlatPiece& piece : pieces) {
+        const TPoint2 m = middleOf(piece.Corners);
+        std::vector<std::pair<double, const TFacetOver*>> order;
+        for (const int f : piece.Cover) {
+            double z = 0;
+            if (f < 0 || !facets[static_cast<size_t>(f)].HeightAt(m, z)) continue;
+            const double dx = m.X - plot.Eye.X, dy = m.Y - plot.Eye.Y, dz = z - plot.Eye.Z;
+            order.push_back({-(dx * dx + dy * dy + dz * dz), &facets[static_cast<size_t>(f)]});
+        }
+        std::stable_sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+        for (const auto& [farness, facet] : order) {
+            TGroundPiece drawn{{}, facet->Color};
+            for (const TPoint2& p : piece.Corners) {
+                double z = 0;
+                facet->HeightAt(p, z);
+                const std::optional<TPicturePoint> at = PictureOf(plot, {p.X, p.Y, z});
+                if (!at) break;
+                drawn.Corners.push_back(*at);
+            }
+            if (drawn.Corners.size() == piece.Corners.size()) out.push_back(std::move(drawn));
+        }
+    }
+}
+
 } // namespace
 
 std::vector<TGroundPiece> SharedGroundPieces(const TDraw3D& plot, const std::vector<TDrawnCell>& cells,
                                              const std::vector<std::array<bool, 2>>& filled)
 {
     std::vector<TGroundPiece> out;
+    if (std::any_of(cells.begin(), cells.end(), [](const TDrawnCell& c) { return c.Triangle >= FirstFacet; })) {
+        AddFacets(plot, cells, filled, out);
+        return out;
+    }
     // The triangle on the eye's side of the diagonal P1 P3 is met first by
     // the rays that cross both: the other one is painted first. Seen from
     // triangle t, the corner off the diagonal is P2 or P4.

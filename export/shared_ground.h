@@ -6,7 +6,10 @@
 // that in each piece the surfaces lie in one order; each piece is then
 // painted far to near as seen from the eye, and the triangle on the far
 // side of the cell's diagonal before the near one. A surface cut at a height
-// range paints, in each piece, only what its cut cell keeps of it.
+// range paints, in each piece, only what its cut cell keeps of it. Where a
+// cell is cut along the edge where its formula has values or jumps, whose
+// facets are not the cell's triangles, the ground is cut instead along every
+// facet's edges and along the crossings, and the pieces go far to near.
 //
 //   std::vector<TGroundPiece> pieces = SharedGroundPieces(plot, cells, filled);
 //   for (const TGroundPiece& p : pieces) /* fill p.Corners in p.Color, in this order */;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -48,6 +49,13 @@ void TGridRow::Corners(const TLineLayout& layout, size_t n, TVector3 (&space)[4]
         space[c] = {at.X, at.Y, at.Z};
         pixels[c] = at.Pixel;
     }
+}
+
+const TCutPieces& TGridRow::Pieces(const TChunking& chunking, size_t n) const
+{
+    const std::vector<TCutCell>& cut = Cut[chunking.Column(n) / chunking.Chunk];
+    const auto at = std::lower_bound(cut.begin(), cut.end(), n, [](const TCutCell& c, size_t place) { return c.Place < place; });
+    return at->Pieces;
 }
 
 namespace {
@@ -309,34 +317,131 @@ void SetStretchSidesByHeight(const TGridJob& job, const TLine& top, const TLineL
     }
 }
 
-// Marks the cells [m0, m1) of the row, all evaluated, projected and shaded,
-// that the height range cuts or leaves out, and widens the stretch's reach by
-// the pixels of the cut pieces, so that the bands that skip the stretch by its
-// reach skip nothing of them. A piece that cannot be placed makes its cell a hole.
-void MarkHeights(const TDraw3D& eval, const TGridJob& job, TGridRow& row, size_t m0, size_t m1, TReach& reach)
+// Cell n's corners as the cut reads them, and their pixels; false when a
+// corner with a value could not be projected.
+bool CutCorners(const TGridJob& job, const TGridRow& row, size_t n, TCellCorners& cell, TPixelPoint (&pixel)[4])
 {
+    const TLineLayout& layout = job.Layout(row);
+    bool placed = true;
+    for (int c = 0; c < 4; ++c) {
+        const TCorner at = row.Corner(layout, n, c);
+        cell.P[c] = {at.X, at.Y, at.Z};
+        cell.Defined[c] = !(at.Flags.EvalText | at.Flags.EvalFault);
+        placed &= !cell.Defined[c] || !at.Flags.ProjStep;
+        pixel[c] = at.Pixel;
+    }
+    return placed;
+}
+
+// Twice the area of the ground under a convex polygon.
+double GroundArea(const TVector3* p, size_t n)
+{
+    double area = 0;
+    for (size_t i = 0; i < n; ++i) area += p[i].X * p[(i + 1) % n].Y - p[(i + 1) % n].X * p[i].Y;
+    return std::fabs(area);
+}
+
+// The mean z of a facet's corners, never beyond the range of a double.
+double FacetHeight(const TFacetPoint (&f)[3]) { return (f[0].P.Z / 3 + f[1].P.Z / 3) + f[2].P.Z / 3; }
+
+// Cell n of the row drawn as the pieces of `facets`, into the row's cut
+// cells, its colour marked so (or the cell a hole, or outside the range,
+// when nothing of it can be drawn or kept). A cell whose facets are not its
+// triangles is coloured by the facet it keeps most ground of, as a cell is by
+// P1 P2 P3, and by that facet's height when coloured by height.
+void KeepPieces(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n, const TCellFacets& facets,
+                const TPixelPoint (&pixel)[4], TReach& reach)
+{
+    TCellColor& color = row.Color[job.Chunking.Column(n)];
+    std::vector<TCutCell>& cut = row.Cut[job.Chunking.Column(n) / job.Chunking.Chunk];
+    cut.push_back({n, {}});
+    TCutPieces& pieces = cut.back().Pieces;
+    int most = -1;
+    double mostArea = -1;
+    if (!CutFacets(worker.Eval, job.ZRange, facets, pixel, pieces)) {
+        color.Fault = CellHole;
+    } else {
+        for (int t = 0; t < pieces.Facets; ++t)
+            if (const double area = GroundArea(pieces.Space[t], pieces.Count[t]); pieces.Count[t] && area > mostArea)
+                most = t, mostArea = area;
+    }
+    if (most < 0) { // nothing to draw
+        if (!color.Fault) color.Fault = CellOutside;
+        cut.pop_back();
+        return;
+    }
+    if (facets.Broken) {
+        const TFacetPoint(&f)[3] = facets.Corner[most];
+        Shade(worker.Eval, job, f[0].P, f[1].P, f[2].P, job.ByHeight ? job.ByHeight->At(FacetHeight(f)) : job.Sides,
+              color);
+        if (color.Fault) {
+            color.Fault = CellHole;
+            cut.pop_back();
+            return;
+        }
+    }
+    color.Fault = CellCut;
+    for (int t = 0; t < pieces.Facets; ++t) {
+        reach.Add(ReachOfPixels(pieces.Pixel[t], pieces.Count[t]));
+        if (job.Heights)
+            for (size_t i = 0; i < pieces.Count[t]; ++i) worker.Heights.Add(pieces.Space[t][i].Z);
+    }
+}
+
+// The cells [m0, m1) of the row, each evaluated, projected and shaded, or a
+// hole, that holes or the height range cut. With holes, a hole with a corner
+// that has a value (all such corners projected) is drawn where the formula
+// has values; a cell that the range cuts is drawn as what lies within it, and
+// one wholly beyond it not at all. Their pieces go into the row's cut cells,
+// and the reach of their stretch is widened by the pieces' pixels, so that
+// the bands that skip the stretch by its reach skip nothing of them. A piece
+// that cannot be placed or coloured makes its cell a hole.
+void CutCells(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t m0, size_t m1, TReach& reach)
+{
+    TCellEdges& edges = worker.Edges;
+    edges.Clear();
+    struct TQueued {
+        size_t Cell;
+        TPixelPoint Pixel[4];
+    };
+    TQueued queued[TShadeCells::Capacity];
+    size_t count = 0;
     const TLineLayout& layout = job.Layout(row);
     for (size_t n = m0; n < m1; ++n) {
         TCellColor& color = row.Color[job.Chunking.Column(n)];
-        if (color.Fault) continue; // a hole
-        TVector3 corner[4];
-        TPixelPoint pixel[4];
-        row.Corners(layout, n, corner, pixel);
-        const double z[4] = {corner[0].Z, corner[1].Z, corner[2].Z, corner[3].Z};
-        const TCellCut cut = CutOf(z, *job.ZRange);
-        if (cut == TCellCut::Inside) continue;
-        if (cut == TCellCut::Outside) {
-            color.Fault = CellOutside;
+        if (color.Fault != 0 && color.Fault != CellHole) continue;
+        TCellCorners cell;
+        TQueued& q = queued[count];
+        q.Cell = n;
+        if (!CutCorners(job, row, n, cell, q.Pixel)) continue; // a hole: a corner cannot be placed
+        if (color.Fault == CellHole) { // with holes: a corner without a value, or whose cell's shading failed
+            const int defined = static_cast<int>(std::count(cell.Defined, cell.Defined + 4, true));
+            if (defined == 0 || defined == 4) continue;
+        } else if (job.ZRange) {
+            const double z[4] = {cell.P[0].Z, cell.P[1].Z, cell.P[2].Z, cell.P[3].Z};
+            const TCellCut cut = CutOf(z, *job.ZRange);
+            if (cut == TCellCut::Inside) {
+                if (job.Heights) AddCorners(worker.Heights, *row.Bottom, *row.Top, CellPoints(layout, n));
+                continue;
+            }
+            if (cut == TCellCut::Outside) {
+                color.Fault = CellOutside;
+                continue;
+            }
+            if (!edges.Cut(cell)) {
+                KeepPieces(worker, job, row, n, WholeCellFacets(cell), q.Pixel, reach);
+                continue;
+            }
+        } else {
             continue;
         }
-        TCutPieces pieces;
-        if (!CutCell(eval, *job.ZRange, corner, pixel, pieces)) {
-            color.Fault = CellHole;
-            continue;
-        }
-        color.Fault = pieces.Count[0] + pieces.Count[1] ? CellCut : CellOutside;
-        for (int t = 0; t < 2; ++t) reach.Add(ReachOfPixels(pieces.Pixel[t], pieces.Count[t]));
+        edges.Add(cell);
+        ++count;
     }
+    if (!count) return;
+    edges.Find();
+    for (size_t k = 0; k < count; ++k)
+        KeepPieces(worker, job, row, queued[k].Cell, edges.Facets(k), queued[k].Pixel, reach);
 }
 
 // The reach of the stretches of columns that cells [n0, n1) of the row lie
@@ -408,7 +513,7 @@ void GatherClean(THeights& heights, const TGridJob& job, const TGridRow& row, TS
     std::iota(stretch.Slot, stretch.Slot + count, 0);
     std::fill_n(stretch.Unprojected, count, uint8_t{0});
     shading.Count = count;
-    if (job.Heights)
+    if (job.Heights && !job.ZRange) // with a range, those of what is kept of each cell (CutCells)
         for (size_t n = m0; n < end; ++n) AddCorners(heights, bottom, top, CellPoints(layout, n));
 }
 
@@ -444,7 +549,7 @@ void GatherEach(THeights& heights, const TGridJob& job, const TGridRow& row, int
             return;
         }
         if (stretch.Unprojected[j]) stretch.Stop = n + 1;
-        if (job.Heights) AddCorners(heights, bottom, top, p);
+        if (job.Heights && !job.ZRange) AddCorners(heights, bottom, top, p);
         const size_t i = shading.Count++;
         stretch.Slot[j] = static_cast<int>(i);
         SetShadeInputs(shading, i, bottom, top, p);
@@ -561,6 +666,7 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
 {
     PlacePoints(worker, job, row, n0, n1);
     ClearReach(job, row, n0, n1);
+    if constexpr (Marks) row.Cut[std::min(job.Chunking.Column(n0), job.Chunking.Column(n1 - 1)) / job.Chunking.Chunk].clear();
     static_assert(StretchColumns <= TShadeCells::Capacity);
     TShadeCells shading;
     shading.SetAllSides(job.Sides);
@@ -578,9 +684,7 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
         else if (StoreEach<Marks>(worker.Eval, job, row, stretch, shading, rowBase, failAt))
             return true;
         if constexpr (Marks)
-            if (job.ZRange)
-                MarkHeights(worker.Eval, job, row, m0, stretch.Stop,
-                            row.Reach[job.Chunking.Column(m0) / StretchColumns]);
+            CutCells(worker, job, row, m0, stretch.Stop, row.Reach[job.Chunking.Column(m0) / StretchColumns]);
         if (stretch.Stop < stretch.End) return true; // past a failure found elsewhere
     }
     return false;
@@ -603,7 +707,8 @@ void AddLineHeights(THeights& heights, const TLine& line, size_t points)
 } // namespace
 
 TRowWorker::TRowWorker(const TDraw3D& geometry, const TGridJob& job)
-    : Eval(geometry), Block(Eval, *job.Program), Stack(Block), Y1(job.Chunking.Cells), Y3(job.Chunking.Cells)
+    : Eval(geometry), Block(Eval, *job.Program), Stack(Block), Edges(Block, job.Holes, job.ZRange),
+      Y1(job.Chunking.Cells), Y3(job.Chunking.Cells)
 {
 }
 
@@ -634,10 +739,30 @@ bool RowHeights(TRowWorker& worker, const TGridJob& job, TGridRow& row, THeights
         if (Failed(*line, 0, layout.Points() - 1)) return false; // nothing was projected: a failure is the formula's
         AddLineHeights(heights, *line, layout.Points());
     }
-    if (job.Holes) // the corners of the cells the pass draws: those with four values
-        for (size_t n = 0; n < cells; ++n) {
-            const TCellPoints p = CellPoints(layout, n);
-            if (!AnyUnevaluated(CellFlags(*row.Bottom, *row.Top, p))) AddCorners(heights, *row.Bottom, *row.Top, p);
+    if (!job.Holes) return true;
+    // What the pass draws of each cell: all of a cell with four values, the
+    // part with values of one with some.
+    worker.Edges.Clear();
+    size_t cut = 0;
+    for (size_t n = 0; n < cells; ++n) {
+        const TCellPoints p = CellPoints(layout, n);
+        const uint32_t failed = CellFlags(*row.Bottom, *row.Top, p);
+        if (!AnyUnevaluated(failed)) {
+            AddCorners(heights, *row.Bottom, *row.Top, p);
+            continue;
         }
+        TCellCorners cell;
+        TPixelPoint pixel[4];
+        CutCorners(job, row, n, cell, pixel);
+        if (std::count(cell.Defined, cell.Defined + 4, true) == 0) continue;
+        worker.Edges.Add(cell);
+        ++cut;
+    }
+    worker.Edges.Find();
+    for (size_t k = 0; k < cut; ++k) {
+        const TCellFacets facets = worker.Edges.Facets(k);
+        for (int t = 0; t < facets.Count; ++t)
+            for (const TFacetPoint& corner : facets.Corner[t]) heights.Add(corner.P.Z);
+    }
     return true;
 }

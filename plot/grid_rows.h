@@ -17,6 +17,8 @@
 #include "formula/formula.h"
 #include "base/float_fault.h"
 #include "geometry/projection_filter.h"
+#include "plot/cell_edges.h"
+#include "plot/height_cut.h"
 #include "plot/line_layout.h"
 #include "plot/palette.h"
 #include "plot/surface_paint.h"
@@ -81,13 +83,20 @@ struct TCellColor {
     uint8_t Fault; // 0, or 1 + FaultKind of the shading, or one of the marks below
 };
 // Marks of a cell with holes or a height range, above every 1 + FaultKind: the
-// cell is drawn cut to the range (its colour kept), lies wholly outside it, or
-// is a hole (a corner or its shading failed; nothing else of it is known).
+// cell is drawn as pieces (cut to the range, or along the edge where the
+// formula has values or jumps; TGridRow::Cut holds them), lies wholly outside
+// the range, or is a hole (nothing of it can be drawn; nothing else of it is known).
 inline constexpr uint8_t CellCut = 0xFD;
 inline constexpr uint8_t CellOutside = 0xFE;
 inline constexpr uint8_t CellHole = 0xFF;
 // A fault the drawing meets, not a mark.
 inline bool IsFault(uint8_t fault) { return fault != 0 && fault < CellCut; }
+
+// A cell drawn as pieces, by its place in drawing order.
+struct TCutCell {
+    size_t Place;
+    TCutPieces Pieces;
+};
 
 // One row of cells. Its near line is the side met first in drawing order;
 // when the row before it ends on the same line, bit for bit, it is that
@@ -102,11 +111,16 @@ struct TGridRow {
     const TLine* Top;    // the line of P3 and P4
     std::vector<TCellColor> Color; // by column
     std::vector<TReach> Reach;     // by stretch of columns
+    // By chunk of columns, the cells marked CellCut in drawing order: each
+    // chunk's are written by the thread that computes it.
+    std::vector<std::vector<TCutCell>> Cut;
 
     // Corner 0 .. 3 (P1 .. P4) of cell n in drawing order.
     TCorner Corner(const TLineLayout& layout, size_t n, int corner) const;
     // All four, in space and as pixels.
     void Corners(const TLineLayout& layout, size_t n, TVector3 (&space)[4], TPixelPoint (&pixels)[4]) const;
+    // The pieces of cell n in drawing order, one marked CellCut.
+    const TCutPieces& Pieces(const TChunking& chunking, size_t n) const;
 };
 
 // What every thread reads while computing rows.
@@ -158,6 +172,7 @@ struct TRowWorker {
     TDraw3D Eval;
     TBlockProgram Block;
     TBlockStack Stack;
+    TCellEdges Edges; // the searches along the edges of the cells that holes or the range cut
     THeights Heights;
     std::vector<double> Y1, Y3; // y of P1 and of P3 along a drifting row
 };
@@ -174,7 +189,8 @@ bool ComputeRows(TRowWorker& worker, const TGridJob& job, TGridRow* rows, size_t
 // computes (its far line, and its near one when ComputesNear), added to
 // heights; nothing is projected or shaded. False when the evaluation of a
 // point failed: the points after it are left out. With job.Holes, every
-// point is evaluated and only the corners of cells with four values are
-// added; the near line must then hold the row's near points, computed or
-// kept from the row before.
+// point is evaluated and the heights are those of what the cells draw: the
+// corners of cells with four values, and the corners with values and the
+// points found on the edges of those with some; the near line must then
+// hold the row's near points, computed or kept from the row before.
 bool RowHeights(TRowWorker& worker, const TGridJob& job, TGridRow& row, THeights& heights);

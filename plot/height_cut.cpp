@@ -71,19 +71,26 @@ TCellCut CutOf(const double (&z)[4], const THeightRange& range)
     return TCellCut::Cut;
 }
 
-bool CutCell(const TDraw3D& plot, const THeightRange& range, const TVector3 (&corner)[4],
-             const TPixelPoint (&pixel)[4], TCutPieces& pieces)
+bool CutFacets(const TDraw3D& plot, const std::optional<THeightRange>& range, const TCellFacets& facets,
+               const TPixelPoint (&pixel)[4], TCutPieces& pieces)
 {
-    constexpr int Triangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
-    for (int t = 0; t < 2; ++t) {
+    pieces.Facets = facets.Count;
+    pieces.Broken = facets.Broken;
+    for (int t = 0; t < facets.Count; ++t) {
         TCutPoint a[5], b[5];
-        for (int i = 0; i < 3; ++i) a[i] = {corner[Triangles[t][i]], Triangles[t][i]};
-        // A triangle lying in a plane is kept whole; a piece that shrank onto
-        // a plane (a corner or an edge touching it) has no area to draw.
-        const bool flatAtFrom = AllAt(a, 3, range.Lo), flatAtTo = AllAt(a, 3, range.Hi);
-        size_t n = Clip(a, 3, b, range.Lo, true);
-        n = Clip(b, n, a, range.Hi, false);
-        if (n < 3 || (AllAt(a, n, range.Lo) && !flatAtFrom) || (AllAt(a, n, range.Hi) && !flatAtTo)) n = 0;
+        for (int i = 0; i < 3; ++i) {
+            a[i] = {facets.Corner[t][i].P, facets.Corner[t][i].Corner};
+            pieces.Whole[t][i] = a[i].P;
+        }
+        size_t n = 3;
+        if (range) {
+            // A triangle lying in a plane is kept whole; a piece that shrank
+            // onto a plane (a corner or an edge touching it) has no area to draw.
+            const bool flatAtFrom = AllAt(a, 3, range->Lo), flatAtTo = AllAt(a, 3, range->Hi);
+            n = Clip(a, 3, b, range->Lo, true);
+            n = Clip(b, n, a, range->Hi, false);
+            if (n < 3 || (AllAt(a, n, range->Lo) && !flatAtFrom) || (AllAt(a, n, range->Hi) && !flatAtTo)) n = 0;
+        }
         pieces.Count[t] = n;
         for (size_t i = 0; i < n; ++i) {
             pieces.Space[t][i] = a[i].P;

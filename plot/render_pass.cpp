@@ -65,17 +65,19 @@ struct TRowRecord {
 };
 
 // The corners and the colour of the cell drawn `i`-th in its row, as drawing
-// it leaves them in the plot state. A hole leaves the state as it was: its
-// corners may have no values.
+// it leaves them in the plot state. A hole, and a cell drawn where the
+// formula has values, leave the state as it was: their corners may have none.
 void LeaveCell(TDraw3D& plot, const TGridJob& job, const TGridRow& row, size_t i)
 {
     if (row.Color[job.Chunking.Column(i)].Fault == CellHole) return;
     const TLineLayout& layout = job.Layout(row);
-    TVertex* const p[4] = {&plot.P1, &plot.P2, &plot.P3, &plot.P4};
+    TCorner c[4];
     for (int corner = 0; corner < 4; ++corner) {
-        const TCorner c = row.Corner(layout, i, corner);
-        *p[corner] = {c.X, c.Y, c.Z};
+        c[corner] = row.Corner(layout, i, corner);
+        if (job.Holes && (c[corner].Flags.EvalText | c[corner].Flags.EvalFault)) return;
     }
+    TVertex* const p[4] = {&plot.P1, &plot.P2, &plot.P3, &plot.P4};
+    for (int corner = 0; corner < 4; ++corner) *p[corner] = {c[corner].X, c[corner].Y, c[corner].Z};
     const TCellColor& color = row.Color[job.Chunking.Column(i)];
     if (IsFault(color.Fault)) throw FloatFault(static_cast<FaultKind>(color.Fault - 1));
     plot.ColorR = color.R;
@@ -109,24 +111,11 @@ bool DrawCell(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
     return true;
 }
 
-// The cut pieces of the cell drawn `i`-th in its row (marked CellCut), as
-// the row's computation found them.
-TCutPieces PiecesOf(const TDraw3D& plot, const TGridJob& job, const TGridRow& row, size_t i)
-{
-    TVector3 corner[4];
-    TPixelPoint pixel[4];
-    row.Corners(job.Layout(row), i, corner, pixel);
-    TCutPieces pieces;
-    if (!CutCell(plot, *job.ZRange, corner, pixel, pieces))
-        throw std::logic_error("a cut cell that was placed no longer is"); // the same numbers place the same way
-    return pieces;
-}
-
 // Fills the rows of `band` with the cells drawn 0 .. end-1 of a row, none of
 // which holds a failure, as drawing them one after the other would leave
 // those rows. Touches nothing of the plot state but the image. With Marks,
 // holes and cells outside the height range are passed over and cut cells
-// drawn as their pieces, each a fan of triangles.
+// drawn as their pieces, each a fan of triangles, as the row keeps them.
 template <bool Marks>
 void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRowRecord& record, size_t end,
               TRowBand band)
@@ -147,8 +136,8 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
     auto plain = [&](size_t i, size_t column, TCellColor color, auto tagged) {
         if constexpr (Marks) {
             if (color.Fault == CellCut) {
-                const TCutPieces pieces = PiecesOf(plot, job, row, i);
-                for (int t = 0; t < 2; ++t)
+                const TCutPieces& pieces = row.Pieces(chunking, i);
+                for (int t = 0; t < pieces.Facets; ++t)
                     for (size_t p = 1; p + 1 < pieces.Count[t]; ++p)
                         FillTriangle(plot, pieces.Pixel[t][0], pieces.Pixel[t][p], pieces.Pixel[t][p + 1], color.R,
                                      color.G, color.B, tag(column, tagged), band);
@@ -392,10 +381,9 @@ private:
 // The first `count` cells of the block, in drawing order, to `drawn`: a cut
 // cell as the triangles of its pieces' fans, each a cell whose P4 is its P1
 // (its second triangle has no area); holes and cells outside not at all.
-void HandOut(const TDraw3D& plot, const TGridJob& job, const TBlock& block, size_t count,
+void HandOut(const TGridJob& job, const TBlock& block, size_t count,
              const std::function<void(const TDrawnCell&)>& drawn)
 {
-    constexpr int TriangleCorner[2][3] = {{0, 1, 2}, {2, 3, 0}};
     const size_t cells = job.Chunking.Cells;
     for (size_t n = 0; n < count; ++n) {
         const TGridRow& row = block.Rows[n / cells];
@@ -403,8 +391,8 @@ void HandOut(const TDraw3D& plot, const TGridJob& job, const TBlock& block, size
         const uint64_t place = block.FirstRow * cells + n;
         const TCellColor& color = row.Color[job.Chunking.Column(i)];
         if (color.Fault == CellCut) {
-            const TCutPieces pieces = PiecesOf(plot, job, row, i);
-            for (int t = 0; t < 2; ++t)
+            const TCutPieces& pieces = row.Pieces(job.Chunking, i);
+            for (int t = 0; t < pieces.Facets; ++t)
                 for (size_t p = 1; p + 1 < pieces.Count[t]; ++p) {
                     const size_t fan[4] = {0, p, p + 1, 0};
                     TDrawnCell cell;
@@ -414,11 +402,8 @@ void HandOut(const TDraw3D& plot, const TGridJob& job, const TBlock& block, size
                     }
                     cell.Color = {color.R, color.G, color.B};
                     cell.Place = place;
-                    cell.Triangle = t;
-                    for (int corner = 0; corner < 3; ++corner) {
-                        const TCorner c = row.Corner(job.Layout(row), i, TriangleCorner[t][corner]);
-                        cell.Whole[corner] = {c.X, c.Y, c.Z};
-                    }
+                    cell.Triangle = pieces.Broken ? FirstFacet + t : t;
+                    for (int corner = 0; corner < 3; ++corner) cell.Whole[corner] = pieces.Whole[t][corner];
                     drawn(cell);
                 }
             continue;
@@ -494,6 +479,7 @@ public:
             row.Top = job_.Upwards ? &row.Far : near;
             row.Color.resize(cells);
             row.Reach.resize((cells + StretchColumns - 1) / StretchColumns);
+            if (job_.Marks()) row.Cut.resize((cells + job_.Chunking.Chunk - 1) / job_.Chunking.Chunk);
         }
     }
 
@@ -534,13 +520,13 @@ TPassOutcome Fail(const TPassPlatform& platform, TPassFailure failure, std::stri
 // loop does next: the plot state as the last cell drawn left it, the
 // progress row by row, and the failing cell drawn alone, to meet its failure
 // where that loop would. The pass's outcome when it ends within the block.
-std::optional<TPassOutcome> FinishBlock(TDraw3D& plot, const TDraw3D& geometry, const TGridJob& job,
+std::optional<TPassOutcome> FinishBlock(TDraw3D& plot, const TGridJob& job,
                                         const TBlock& block, size_t rows, const TPassPlatform& platform,
                                         TDrawingSoFar& sofar)
 {
     const size_t cells = job.Chunking.Cells;
     const size_t cellsDrawn = std::min(static_cast<size_t>(block.FailAt), block.Count * cells);
-    if (platform.Drawn) HandOut(geometry, job, block, cellsDrawn, platform.Drawn);
+    if (platform.Drawn) HandOut(job, block, cellsDrawn, platform.Drawn);
     if (job.Marks() && !sofar.Kept) sofar.Tally(job, block, cellsDrawn);
     if (cellsDrawn > 0) {
         const size_t last = cellsDrawn - 1;
@@ -581,7 +567,7 @@ std::optional<TPassOutcome> DrawRows(TDraw3D& plot, const TGridJob& job, const s
         const bool more = feed.More() && !current.Failed;
         if (more) feed.Fill(next, &current.Rows[current.Count - 1]);
         crew.Step(&current, more ? &next : nullptr, rows);
-        if (std::optional<TPassOutcome> end = FinishBlock(plot, geometry, job, current, rows, platform, sofar))
+        if (std::optional<TPassOutcome> end = FinishBlock(plot, job, current, rows, platform, sofar))
             return end;
         if (!more) break;
     }
@@ -602,7 +588,7 @@ void StartRecord(TPassRecord* record, const TDraw3D& plot, size_t rows, size_t c
 // positions drift from k steps by a rounding or two at most, far below a
 // pixel: the ends of the plan stand for them all.
 void FinishRecord(TPassRecord& record, const TWalkColumns& cols, const std::vector<double>& rowStarts, double dy,
-                  const THeights& heights, const std::optional<THeightRange>& zRange)
+                  const THeights& heights)
 {
     record.XMin = std::min(cols.X1.front(), cols.X4.front());
     record.XMax = cols.X2.back();
@@ -610,10 +596,6 @@ void FinishRecord(TPassRecord& record, const TWalkColumns& cols, const std::vect
     record.YMax = rowStarts.back() + dy;
     record.ZMin = heights.Lo;
     record.ZMax = heights.Hi;
-    if (zRange) { // what is drawn of the cells lies within the range
-        record.ZMin = std::clamp(record.ZMin, zRange->Lo, zRange->Hi);
-        record.ZMax = std::clamp(record.ZMax, zRange->Lo, zRange->Hi);
-    }
 }
 
 } // namespace
@@ -683,7 +665,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
                              : Fail(platform, TPassFailure::NothingDefined, ErrNothingDefined);
     plot.X = cols.XEnd;
     plot.Y = yEnd;
-    if (platform.Record) FinishRecord(*platform.Record, cols, rowStarts, plot.DY, heights, options.ZRange);
+    if (platform.Record) FinishRecord(*platform.Record, cols, rowStarts, plot.DY, heights);
     if (platform.Repaint) platform.Repaint();
     return {};
 }

@@ -40,15 +40,21 @@ struct TDrawnCell {
     TColor Color;
     // Where on the ground it lies: the cell's place in the walk (0, 1, ...
     // in drawing order, holes and cells left out counted), the same for
-    // every surface drawn on the same grid. A piece of a cell cut at a height
-    // range also names the triangle of its cell it is part of (0: P1 P2 P3,
-    // 1: P3 P4 P1; -1 for a whole cell) and that triangle's corners, in order.
+    // every surface drawn on the same grid. A piece of a cut cell also names
+    // the facet of its cell it is part of and that facet's corners, in order:
+    // 0 for P1 P2 P3 and 1 for P3 P4 P1 of a cell cut at a height range,
+    // FirstFacet + f for facet f of one cut along the edge where the formula
+    // has values or jumps (plot/cell_edges.h), whose facets are its own; -1
+    // for a whole cell.
     uint64_t Place = 0;
     int Triangle = -1;
     TVertex Whole[3] = {};
     // Which surface of a scene drew it (scene/scene.h); 0 for a single pass.
     int Surface = 0;
 };
+
+// TDrawnCell::Triangle of the first facet of a cell cut along an edge.
+inline constexpr int FirstFacet = 2;
 
 // What the front end supplies. Unset operations are skipped.
 struct TPassPlatform {

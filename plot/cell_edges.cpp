@@ -1,0 +1,222 @@
+#include "plot/cell_edges.h"
+
+#include <algorithm>
+
+// The searches. Each keeps two points on its edge, one on either side of what
+// it looks for, and halves the stretch between them EdgeSteps times, each time
+// replacing the end whose side the halving point's value takes:
+//
+// - Hole (holes, one end without a value): a point with a value replaces the
+//   end with one, a point without replaces the other. The end with a value is
+//   the last point found with one: the drawn part reaches it.
+// - Across (a height range, one end above it and the other below): a point
+//   above or below replaces the end on its side; a point inside the range ends
+//   the search, the function passes through the range there, and the cell is
+//   cut at the planes as a cell whose corners all lie within reach of them.
+//   When no halving point lies inside, the values leap from above the range
+//   to below it within 2^-EdgeSteps of the edge: a pole or a jump.
+// - Into (one end inside the range, the other beyond it): a point beyond on
+//   that side replaces that end, any other point with a value the other end.
+//   When that end lies inside the range at the last halving, the function
+//   passes the plane there; when it lies beyond the range's other end, the
+//   values leap over the whole range at the point found: a pole or a jump.
+//
+// A point without a value ends a range search as a jump there. At a jump,
+// nothing of the cell spans it: the parts of the cell on either side are drawn
+// each up to its end of the jump, at the values found there, and the range's
+// planes cut them; a part that lies beyond the range there draws nothing.
+// Every decision depends on the values at the points alone, and each point is
+// the mean of the two before it, so the outcome is the same for any cell that
+// holds the edge, and for any number of threads.
+
+namespace {
+
+constexpr int Triangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
+
+} // namespace
+
+TCellFacets WholeCellFacets(const TCellCorners& cell)
+{
+    TCellFacets facets;
+    if (!std::all_of(cell.Defined, cell.Defined + 4, [](bool d) { return d; })) return facets;
+    facets.Count = 2;
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 3; ++i) facets.Corner[t][i] = {cell.P[Triangles[t][i]], Triangles[t][i]};
+    return facets;
+}
+
+TCellEdges::TCellEdges(const TBlockProgram& program, bool holes, std::optional<THeightRange> range)
+    : program_(program), stack_(program), holes_(holes), range_(range)
+{
+}
+
+TCellEdges::TSide TCellEdges::SideOf(bool defined, double z) const
+{
+    if (!defined) return TSide::None;
+    if (!range_) return TSide::Inside;
+    return z < range_->Lo ? TSide::Below : z > range_->Hi ? TSide::Above : TSide::Inside;
+}
+
+bool TCellEdges::Cut(const TCellCorners& cell) const
+{
+    for (int e = 0; e < 4; ++e) {
+        const int f = (e + 1) % 4;
+        const TSide a = SideOf(cell.Defined[e], cell.P[e].Z), b = SideOf(cell.Defined[f], cell.P[f].Z);
+        if ((a == TSide::None) != (b == TSide::None) ? holes_ : a != b) return true;
+    }
+    return false;
+}
+
+size_t TCellEdges::Add(const TCellCorners& cell)
+{
+    TCell entry{cell, {-1, -1, -1, -1}};
+    for (int e = 0; e < 4; ++e) {
+        const int f = (e + 1) % 4;
+        TSearch s;
+        s.End[0] = cell.P[e];
+        s.End[1] = cell.P[f];
+        s.Side[0] = SideOf(cell.Defined[e], cell.P[e].Z);
+        s.Side[1] = SideOf(cell.Defined[f], cell.P[f].Z);
+        if ((s.Side[0] == TSide::None) != (s.Side[1] == TSide::None)) {
+            if (!holes_) continue;
+            s.Kind = TKind::Hole;
+        } else if (s.Side[0] == s.Side[1]) {
+            continue;
+        } else {
+            s.Kind = s.Side[0] != TSide::Inside && s.Side[1] != TSide::Inside ? TKind::Across : TKind::Into;
+            s.Beyond = s.Side[0] == TSide::Inside ? 1 : 0;
+        }
+        entry.Search[e] = static_cast<int32_t>(searches_.size());
+        searches_.push_back(s);
+    }
+    cells_.push_back(entry);
+    return cells_.size() - 1;
+}
+
+// The halving point `mid`, whose value lies on `side`, replaces an end or ends the search.
+void TCellEdges::Step(TSearch& s, const TVector3& mid, TSide side)
+{
+    int end = -1;
+    switch (s.Kind) {
+    case TKind::Hole:
+        end = (side == TSide::None) == (s.Side[0] == TSide::None) ? 0 : 1;
+        break;
+    case TKind::Across:
+        if (side == TSide::Inside || side == TSide::None) {
+            s.Done = true;
+            s.Jump = side == TSide::None;
+            return;
+        }
+        end = side == s.Side[0] ? 0 : 1;
+        break;
+    case TKind::Into: {
+        if (side == TSide::None) {
+            s.Done = true;
+            s.Jump = true;
+            return;
+        }
+        end = side == s.Side[s.Beyond] ? s.Beyond : 1 - s.Beyond;
+        break;
+    }
+    }
+    s.End[end] = mid;
+    s.Side[end] = side;
+}
+
+void TCellEdges::Find()
+{
+    active_.clear();
+    for (size_t i = found_; i < searches_.size(); ++i) active_.push_back(static_cast<uint32_t>(i));
+    double xs[BlockPoints], ys[BlockPoints], z[BlockPoints];
+    TPointEnd ends[BlockPoints];
+    for (int step = 0; step < EdgeSteps && !active_.empty(); ++step) {
+        for (size_t first = 0; first < active_.size(); first += BlockPoints) {
+            const size_t count = std::min(BlockPoints, active_.size() - first);
+            for (size_t i = 0; i < count; ++i) {
+                const TSearch& s = searches_[active_[first + i]];
+                xs[i] = (s.End[0].X + s.End[1].X) * 0.5;
+                ys[i] = (s.End[0].Y + s.End[1].Y) * 0.5;
+            }
+            for (size_t done = 0; done < count;)
+                done += EvaluateBlock(program_, stack_, xs + done, ys + done, count - done, z + done, ends + done);
+            for (size_t i = 0; i < count; ++i) {
+                const bool defined = !(ends[i].Text | ends[i].Fault);
+                Step(searches_[active_[first + i]], {xs[i], ys[i], z[i]}, SideOf(defined, z[i]));
+            }
+        }
+        std::erase_if(active_, [this](uint32_t i) { return searches_[i].Done; });
+    }
+    for (size_t i = found_; i < searches_.size(); ++i) {
+        TSearch& s = searches_[i];
+        if (s.Done) continue;
+        // No halving point settled it: an Across search met no value inside
+        // the range, an Into search ends at a jump unless its end on the
+        // range's side lies inside it.
+        if (s.Kind == TKind::Across) s.Jump = true;
+        if (s.Kind == TKind::Into) s.Jump = s.Side[1 - s.Beyond] != TSide::Inside;
+        s.Done = true;
+    }
+    found_ = searches_.size();
+}
+
+TCellFacets TCellEdges::Facets(size_t k) const
+{
+    const TCell& cell = cells_[k];
+    // Per edge, where the drawn part stops on it: the point on the side of
+    // its first corner (A) and on that of its second (B).
+    struct TBreak {
+        bool Cut = false;
+        std::optional<TVector3> A, B;
+    } breaks[4];
+    int first = -1;
+    for (int e = 0; e < 4; ++e) {
+        if (cell.Search[e] < 0) continue;
+        const TSearch& s = searches_[static_cast<size_t>(cell.Search[e])];
+        if (s.Kind != TKind::Hole && !s.Jump) continue; // passes the range: the planes cut it
+        TBreak& b = breaks[e];
+        b.Cut = true;
+        if (s.Side[0] != TSide::None) b.A = s.End[0];
+        if (s.Side[1] != TSide::None) b.B = s.End[1];
+        if (first < 0) first = e;
+    }
+    if (first < 0) return WholeCellFacets(cell.Corners);
+
+    // Around the cell from the first cut edge: each stretch of the outline
+    // between two cuts, closed across the cell, is a part.
+    TCellFacets facets;
+    facets.Broken = true;
+    TFacetPoint part[8];
+    int points = 0;
+    bool defined = true;
+    auto startPart = [&](const std::optional<TVector3>& p) {
+        points = 0;
+        defined = true;
+        if (p) part[points++] = {*p, -1};
+    };
+    startPart(breaks[first].B);
+    for (int i = 1; i <= 4; ++i) {
+        const int c = (first + i) % 4;
+        if (cell.Corners.Defined[c])
+            part[points++] = {cell.Corners.P[c], c};
+        else
+            defined = false;
+        if (!breaks[c].Cut) continue;
+        if (breaks[c].A) part[points++] = {*breaks[c].A, -1};
+        if (defined)
+            for (int p = 1; p + 1 < points; ++p) {
+                TFacetPoint(&facet)[3] = facets.Corner[facets.Count++];
+                facet[0] = part[0];
+                facet[1] = part[p];
+                facet[2] = part[p + 1];
+            }
+        startPart(breaks[c].B);
+    }
+    return facets;
+}
+
+void TCellEdges::Clear()
+{
+    searches_.clear();
+    cells_.clear();
+    found_ = 0;
+}
