@@ -66,6 +66,54 @@ bool FormulaFaultsAt(const TDocument& doc, const TDraw3D& plot, FaultKind kind)
     return false;
 }
 
+// "--holes (the view window's context menu: Leave holes where undefined)"
+std::string OptionHintName(const char* name)
+{
+    const TOption* o = FindOption(name);
+    std::string text = std::string("--") + o->Name;
+    if (o->Value) text += std::string(" ") + o->Value;
+    return text + " (" + o->Label + ")";
+}
+
+// Whether a formula drawn fails at the point the pass left in plot as at a
+// pole: by a division by zero, or at the tangent's.
+bool PoleAt(const TDocument& doc, const TDraw3D& plot)
+{
+    std::vector<std::string> formulas{Text(doc.Fields, TField::EditRov)};
+    for (const TSceneSurface& surface : doc.Surfaces)
+        if (surface.Visible) formulas.push_back(surface.Formula);
+    for (const std::string& formula : formulas) {
+        TDraw3D at{};
+        at.X = plot.X;
+        at.Y = plot.Y;
+        std::string err;
+        const TPostfix program = CompilePostfix(at, formula, err);
+        if (!err.empty()) continue;
+        try {
+            EvaluatePostfix(at, program, err);
+        } catch (const FloatFault& fault) {
+            if (fault.Kind() == FaultKind::DivisionByZero) return true;
+            continue;
+        }
+        if (err == ErrDivisionByZero || err == ErrTangent) return true;
+    }
+    return false;
+}
+
+// What holes, and at a pole the height range, would draw instead of a pass
+// that stops where the formula has no value.
+std::vector<std::string> EdgeHints(const TDocument& doc, bool pole)
+{
+    if (doc.Options.Holes) return {};
+    std::string hint = OptionHintName("holes")
+                       + " draws the surface wherever the formula has a value, each cell cut along the edge where "
+                         "the values end";
+    if (pole && !doc.Options.ZRange)
+        hint += "; at a pole such as this one, add " + OptionHintName("z-range")
+                + ": the surface on either side ends within the range, with no wall across the pole";
+    return {hint};
+}
+
 } // namespace
 
 std::string FieldHintName(TField field)
@@ -91,15 +139,21 @@ std::vector<std::string> PassHints(const TDocument& doc, const TPassOutcome& out
     if (outcome.Failure == TPassFailure::BadWalk)
         hints.push_back("each upper bound must lie above its lower bound, and " + FieldHintName(TField::EditSegmX)
                         + " and " + FieldHintName(TField::EditSegmY) + " must be 1 or more");
-    else if (outcome.Failure == TPassFailure::Point)
+    else if (outcome.Failure == TPassFailure::Point) {
         hints.push_back(PointHint(doc, plot));
+        for (std::string& hint : EdgeHints(doc, PoleAt(doc, plot))) hints.push_back(std::move(hint));
+    }
     return hints;
 }
 
 std::vector<std::string> FaultHints(const TDocument& doc, const FloatFault& fault, const TDraw3D& plot)
 {
     const TFloatState state;
-    if (FormulaFaultsAt(doc, plot, fault.Kind())) return {PointHint(doc, plot)};
+    if (FormulaFaultsAt(doc, plot, fault.Kind())) {
+        std::vector<std::string> hints{PointHint(doc, plot)};
+        for (std::string& hint : EdgeHints(doc, fault.Kind() == FaultKind::DivisionByZero)) hints.push_back(std::move(hint));
+        return hints;
+    }
     TDraw3D scratch{};
     TSettings s;
     TField bad{};

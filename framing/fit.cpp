@@ -13,6 +13,7 @@
 #include "framing/surface_box.h"
 #include "geometry/viewpoint.h"
 #include "overlay/color_scale.h"
+#include "plot/cell_edges.h"
 #include "plot/walk.h"
 
 namespace {
@@ -30,9 +31,11 @@ constexpr double TopEdgeRounding = 0.01;
 constexpr double LargestEdge = 1e30;
 
 // Calls visit(x, y, z) for each corner of each cell of the walk that has a
-// value: P1 .. P4 at the walk's own positions.
+// value: P1 .. P4 at the walk's own positions; with holes, also the points
+// found on the edges of the cells with values at some of their corners, where
+// the drawn part of each ends (plot/cell_edges.h).
 template <class Visit>
-bool ForEachCorner(const TDraw3D& plot, const TPostfix& program, const TSettings& s, Visit&& visit)
+bool ForEachCorner(const TDraw3D& plot, const TPostfix& program, const TSettings& s, bool holes, Visit&& visit)
 {
     TWalkColumns cols;
     std::vector<double> rowStarts;
@@ -42,33 +45,40 @@ bool ForEachCorner(const TDraw3D& plot, const TPostfix& program, const TSettings
         return false;
     const TBlockProgram block(plot, program);
     TBlockStack stack(block);
+    TCellEdges edges(block, holes, std::nullopt);
     const size_t cells = cols.X1.size();
-    std::vector<double> y1(cells), y3(cells);
-    double xs[BlockPoints], ys[BlockPoints], z[BlockPoints];
-    TPointEnd ends[BlockPoints];
-    size_t n = 0;
-    auto flush = [&] {
-        for (size_t done = 0; done < n;)
-            done += EvaluateBlock(block, stack, xs + done, ys + done, n - done, z + done, ends + done);
-        for (size_t i = 0; i < n; ++i)
-            if (!ends[i].Text && !ends[i].Fault) visit(xs[i], ys[i], z[i]);
-        n = 0;
-    };
-    auto add = [&](double x, double y) {
-        xs[n] = x;
-        ys[n] = y;
-        if (++n == BlockPoints) flush();
-    };
+    std::vector<double> y1(cells), y3(cells), xs(4 * cells), ys(4 * cells), z(4 * cells);
+    std::vector<TPointEnd> ends(4 * cells);
     for (const double start : rowStarts) {
         RowPositions(start, plot.DY, static_cast<int64_t>(cells), y1.data(), y3.data());
         for (size_t c = 0; c < cells; ++c) {
-            add(cols.X1[c], y1[c]);
-            add(cols.X2[c], y1[c]);
-            add(cols.X2[c], y3[c]);
-            add(cols.X4[c], y3[c]);
+            const double cx[4] = {cols.X1[c], cols.X2[c], cols.X2[c], cols.X4[c]}, cy[4] = {y1[c], y1[c], y3[c], y3[c]};
+            for (int p = 0; p < 4; ++p) xs[4 * c + p] = cx[p], ys[4 * c + p] = cy[p];
+        }
+        for (size_t done = 0; done < 4 * cells;) {
+            const size_t count = std::min(BlockPoints, 4 * cells - done);
+            done += EvaluateBlock(block, stack, &xs[done], &ys[done], count, &z[done], &ends[done]);
+        }
+        edges.Clear();
+        size_t cut = 0;
+        for (size_t c = 0; c < cells; ++c) {
+            TCellCorners corners;
+            for (int p = 0; p < 4; ++p) {
+                const size_t i = 4 * c + static_cast<size_t>(p);
+                corners.P[p] = {xs[i], ys[i], z[i]};
+                corners.Defined[p] = !ends[i].Text && !ends[i].Fault;
+                if (corners.Defined[p]) visit(xs[i], ys[i], z[i]);
+            }
+            if (edges.Cut(corners)) edges.Add(corners), ++cut;
+        }
+        edges.Find();
+        for (size_t k = 0; k < cut; ++k) {
+            const TCellFacets facets = edges.Facets(k);
+            for (int f = 0; f < facets.Count; ++f)
+                for (const TFacetPoint& p : facets.Corner[f])
+                    if (p.Corner < 0) visit(p.P.X, p.P.Y, p.P.Z);
         }
     }
-    flush();
     return true;
 }
 
@@ -125,7 +135,7 @@ std::optional<TFraming> Fit(const TDocument& doc)
     auto held = [&](double z) { return range ? std::clamp(z, range->Lo, range->Hi) : z; };
     auto eachCorner = [&](auto&& visit) {
         for (const TPostfix& program : programs)
-            if (!ForEachCorner(plot, program, s, visit)) return false;
+            if (!ForEachCorner(plot, program, s, doc.Options.Holes, visit)) return false;
         return true;
     };
     TSurfaceBox box;

@@ -8,9 +8,10 @@
 //   if (fit) ApplyFraming(doc, *fit);               // EditY2 by its proportion rule
 //
 // What is drawn is every corner of every cell the walk would draw that has a
-// value, for the panel's formula and each visible further surface (its height
-// held within the height range, when one is set); with axes, the box around
-// them and the numbers beside its edges.
+// value, and with holes the points where the drawn part of a cell ends on its
+// edges, for the panel's formula and each visible further surface (its
+// height held within the height range, when one is set); with axes, the box
+// around them and the numbers beside its edges.
 #include <cstdint>
 #include <optional>
 #include <string>

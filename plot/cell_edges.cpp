@@ -69,7 +69,7 @@ bool TCellEdges::Cut(const TCellCorners& cell) const
 
 size_t TCellEdges::Add(const TCellCorners& cell)
 {
-    TCell entry{cell, {-1, -1, -1, -1}};
+    TCell entry{cell, {-1, -1, -1, -1}, {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}}};
     for (int e = 0; e < 4; ++e) {
         const int f = (e + 1) % 4;
         TSearch s;
@@ -88,8 +88,10 @@ size_t TCellEdges::Add(const TCellCorners& cell)
         }
         entry.Search[e] = static_cast<int32_t>(searches_.size());
         searches_.push_back(s);
+        ++pending_;
     }
     cells_.push_back(entry);
+    ++pendingCells_;
     return cells_.size() - 1;
 }
 
@@ -123,17 +125,17 @@ void TCellEdges::Step(TSearch& s, const TVector3& mid, TSide side)
     s.Side[end] = side;
 }
 
-void TCellEdges::Find()
+void TCellEdges::Halve(size_t first)
 {
     active_.clear();
-    for (size_t i = found_; i < searches_.size(); ++i) active_.push_back(static_cast<uint32_t>(i));
+    for (size_t i = first; i < searches_.size(); ++i) active_.push_back(static_cast<uint32_t>(i));
     double xs[BlockPoints], ys[BlockPoints], z[BlockPoints];
     TPointEnd ends[BlockPoints];
     for (int step = 0; step < EdgeSteps && !active_.empty(); ++step) {
-        for (size_t first = 0; first < active_.size(); first += BlockPoints) {
-            const size_t count = std::min(BlockPoints, active_.size() - first);
+        for (size_t at = 0; at < active_.size(); at += BlockPoints) {
+            const size_t count = std::min(BlockPoints, active_.size() - at);
             for (size_t i = 0; i < count; ++i) {
-                const TSearch& s = searches_[active_[first + i]];
+                const TSearch& s = searches_[active_[at + i]];
                 xs[i] = (s.End[0].X + s.End[1].X) * 0.5;
                 ys[i] = (s.End[0].Y + s.End[1].Y) * 0.5;
             }
@@ -141,12 +143,12 @@ void TCellEdges::Find()
                 done += EvaluateBlock(program_, stack_, xs + done, ys + done, count - done, z + done, ends + done);
             for (size_t i = 0; i < count; ++i) {
                 const bool defined = !(ends[i].Text | ends[i].Fault);
-                Step(searches_[active_[first + i]], {xs[i], ys[i], z[i]}, SideOf(defined, z[i]));
+                Step(searches_[active_[at + i]], {xs[i], ys[i], z[i]}, SideOf(defined, z[i]));
             }
         }
         std::erase_if(active_, [this](uint32_t i) { return searches_[i].Done; });
     }
-    for (size_t i = found_; i < searches_.size(); ++i) {
+    for (size_t i = first; i < searches_.size(); ++i) {
         TSearch& s = searches_[i];
         if (s.Done) continue;
         // No halving point settled it: an Across search met no value inside
@@ -156,7 +158,45 @@ void TCellEdges::Find()
         if (s.Kind == TKind::Into) s.Jump = s.Side[1 - s.Beyond] != TSide::Inside;
         s.Done = true;
     }
-    found_ = searches_.size();
+}
+
+bool TCellEdges::Ends(const TSearch& s) { return s.Kind == TKind::Hole || s.Jump; }
+
+void TCellEdges::Find()
+{
+    const size_t first = searches_.size() - pending_;
+    Halve(first);
+    // A point found beyond the range, where the drawn part ends next to a
+    // corner inside it, is searched back along its edge for where the values
+    // leave the range: the part ends there instead, at the plane, and not
+    // where the straight line to the value beyond would reach it. Near a pole
+    // that line is all but upright, and the part would stop at the corner.
+    const size_t second = searches_.size();
+    for (size_t k = cells_.size() - pendingCells_; k < cells_.size(); ++k) {
+        TCell& cell = cells_[k];
+        for (int e = 0; e < 4; ++e) {
+            if (cell.Search[e] < 0 || !Ends(searches_[static_cast<size_t>(cell.Search[e])])) continue;
+            for (int end = 0; end < 2; ++end) {
+                const TSearch& found = searches_[static_cast<size_t>(cell.Search[e])];
+                const int c = (e + end) % 4;
+                const TSide corner = SideOf(cell.Corners.Defined[c], cell.Corners.P[c].Z);
+                if (corner != TSide::Inside || found.Side[end] == TSide::Inside || found.Side[end] == TSide::None)
+                    continue;
+                TSearch back;
+                back.End[end] = cell.Corners.P[c];
+                back.Side[end] = TSide::Inside;
+                back.End[1 - end] = found.End[end];
+                back.Side[1 - end] = found.Side[end];
+                back.Kind = TKind::Into;
+                back.Beyond = static_cast<uint8_t>(1 - end);
+                cell.Back[e][end] = static_cast<int32_t>(searches_.size());
+                searches_.push_back(back);
+            }
+        }
+    }
+    Halve(second);
+    pending_ = 0;
+    pendingCells_ = 0;
 }
 
 TCellFacets TCellEdges::Facets(size_t k) const
@@ -175,8 +215,20 @@ TCellFacets TCellEdges::Facets(size_t k) const
         if (s.Kind != TKind::Hole && !s.Jump) continue; // passes the range: the planes cut it
         TBreak& b = breaks[e];
         b.Cut = true;
-        if (s.Side[0] != TSide::None) b.A = s.End[0];
-        if (s.Side[1] != TSide::None) b.B = s.End[1];
+        std::optional<TVector3>* point[2] = {&b.A, &b.B};
+        for (int end = 0; end < 2; ++end) {
+            // A point beyond the range next to a corner beyond it on the same
+            // side is left out: the stretch between them lies beyond, and the
+            // part's sides towards the point would stand all but upright.
+            const int c = (e + end) % 4;
+            if (s.Side[end] == TSide::None
+                || (s.Side[end] != TSide::Inside && s.Side[end] == SideOf(cell.Corners.Defined[c], cell.Corners.P[c].Z)))
+                continue;
+            *point[end] = s.End[end];
+            if (cell.Back[e][end] < 0) continue;
+            const TSearch& back = searches_[static_cast<size_t>(cell.Back[e][end])];
+            if (!back.Jump) *point[end] = back.End[end]; // the last point inside the range
+        }
         if (first < 0) first = e;
     }
     if (first < 0) return WholeCellFacets(cell.Corners);
@@ -218,5 +270,6 @@ void TCellEdges::Clear()
 {
     searches_.clear();
     cells_.clear();
-    found_ = 0;
+    pending_ = 0;
+    pendingCells_ = 0;
 }

@@ -106,11 +106,16 @@ private:
     };
     struct TCell {
         TCellCorners Corners;
-        int32_t Search[4]; // per edge P1 P2, P2 P3, P3 P4, P4 P1: its search, or -1
+        int32_t Search[4];  // per edge P1 P2, P2 P3, P3 P4, P4 P1: its search, or -1
+        int32_t Back[4][2]; // per edge and end: the search back from a point found beyond the range, or -1
     };
 
     TSide SideOf(bool defined, double z) const;
     static void Step(TSearch& s, const TVector3& mid, TSide side);
+    // Whether the search ends the drawn part on its edge (a hole's edge, a jump).
+    static bool Ends(const TSearch& s);
+    // Halves searches_[first ..] EdgeSteps times, together, and settles them.
+    void Halve(size_t first);
 
     const TBlockProgram& program_;
     TBlockStack stack_;
@@ -118,6 +123,6 @@ private:
     std::optional<THeightRange> range_;
     std::vector<TSearch> searches_;
     std::vector<TCell> cells_;
-    size_t found_ = 0; // searches_[0 .. found_) are done
+    size_t pending_ = 0, pendingCells_ = 0; // searches and cells added since the last Find
     std::vector<uint32_t> active_;
 };

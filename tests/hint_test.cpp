@@ -94,6 +94,12 @@ struct TPassCase {
 
 class PassHintTest : public testing::TestWithParam<TPassCase> {};
 
+// What holes, and at a pole the height range, would draw.
+const std::string Holes = "--holes (the view window's context menu: Leave holes where undefined) draws the surface wherever the formula "
+                   "has a value, each cell cut along the edge where the values end";
+const std::string Pole = "; at a pole such as this one, add --z-range FROM,TO (the view window's context menu: Height "
+                         "Range): the surface on either side ends within the range, with no wall across the pole";
+
 TEST_P(PassHintTest, TextStaysAndHintsFollow)
 {
     const TPassCase& c = GetParam();
@@ -134,13 +140,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {TField::EditSegmX, "4"}},
                   ErrSqrtArgument,
                   {"it arose at x = 1.25, y = -2, one segment past the bound x = 1: the walk draws one more column "
-                   "when its last step lands on the bound or just below it"}},
+                   "when its last step lands on the bound or just below it",
+                   Holes}},
         TPassCase{{{TField::EditRov, "sqrt(1-y)"}, {TField::EditBoundY1, "0"}, {TField::EditBoundY2, "1"}},
                   ErrSqrtArgument,
                   {"it arose at x = -1.92, y = 1.0000000000000004, just past the bound y = 1: the steps are added one "
-                   "by one, and their rounding carries the last cell's edge over the bound"}},
-        TPassCase{{{TField::EditRov, "ln(x+2)"}}, ErrLogArgument, {"it arose at x = -2, y = -2"}},
-        TPassCase{{{TField::EditRov, "exp(1000*x)"}}, "Floating point overflow.", {"it arose at x = 0.7200000000000006, y = -2"}},
+                   "by one, and their rounding carries the last cell's edge over the bound",
+                   Holes}},
+        TPassCase{{{TField::EditRov, "ln(x+2)"}}, ErrLogArgument, {"it arose at x = -2, y = -2", Holes}},
+        TPassCase{{{TField::EditRov, "exp(1000*x)"}}, "Floating point overflow.",
+                  {"it arose at x = 0.7200000000000006, y = -2", Holes}},
+        // A pole on the grid: the height range too.
+        TPassCase{{{TField::EditRov, "1/x"}, {TField::EditBoundX1, "-1"}, {TField::EditBoundX2, "1"}, {TField::EditSegmX, "4"}},
+                  ErrDivisionByZero,
+                  {"it arose at x = 0, y = -2", Holes + Pole}},
         TPassCase{{{TField::EditSegmY, "0"}},
                   "Floating point division by zero.",
                   {"the field 'No. of Segments. (y)' (--segments-y) holds 0; write 1 or more"}},

@@ -3,8 +3,10 @@
 // that draws nothing, and threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -95,10 +97,13 @@ TEST(Holes, OptionsThatLeaveNothingOutDrawAsWithoutThem)
 }
 
 // sqrt(4-x^2-y^2) over -2 .. 2 stops at its first corner outside the disc,
-// as always; with holes it draws exactly the cells whose four corners have a
-// value, each pixel as the same cell of a formula defined everywhere that
-// agrees on the disc draws it.
-TEST(Holes, TheHalfSphereDrawsEveryCellWithFourValuesAndNoOther)
+// as always. With holes it draws every cell with a value at some corner, a
+// cell with values at some corners only as its part within the disc, cut
+// along the rim: the ground it covers is the disc but for the slivers
+// between the rim and the chords across its cells; every point drawn has a
+// value; and each pixel of a cell drawn whole is as the same cell of a
+// formula defined everywhere that agrees on the disc draws it.
+TEST(Holes, TheHalfSphereIsCutAlongItsRim)
 {
     const TFieldTexts texts = Texts({{F::EditRov, "sqrt(4-x^2-y^2)"}, {F::EditSegmX, "60"}, {F::EditSegmY, "60"}});
     const TDrawn stopped = Draw(texts, {});
@@ -111,17 +116,27 @@ TEST(Holes, TheHalfSphereDrawsEveryCellWithFourValuesAndNoOther)
     std::string err;
     const TPostfix program = CompilePostfix(scratch, "sqrt(4-x^2-y^2)", err);
     const TCellPlan plan = PlanOf(texts, half.Plot, half.Record);
-    size_t defined = 0;
+    size_t someDefined = 0;
     for (uint64_t tag = 1; tag <= static_cast<uint64_t>(half.Record.Columns * half.Record.Rows); ++tag) {
         const TCellSpot s = plan.Spot(tag);
-        defined += Defined(program, s.X1, s.Y1) && Defined(program, s.X2, s.Y1) && Defined(program, s.X2, s.Y3)
-                   && Defined(program, s.X4, s.Y3);
+        someDefined += Defined(program, s.X1, s.Y1) || Defined(program, s.X2, s.Y1) || Defined(program, s.X2, s.Y3)
+                       || Defined(program, s.X4, s.Y3);
     }
-    EXPECT_GT(defined, 2000u); // of 3600, about pi / 4 of them
-    EXPECT_EQ(half.Cells.size(), defined);
-    for (const TDrawnCell& cell : half.Cells)
+    std::vector<uint64_t> places;
+    double area = 0;
+    for (const TDrawnCell& cell : half.Cells) {
+        if (places.empty() || places.back() != cell.Place) places.push_back(cell.Place);
         for (const TVertex& c : cell.Corner) ASSERT_TRUE(Defined(program, c.X, c.Y)) << c.X << " " << c.Y;
+        area += GroundArea(cell.Corner[0], cell.Corner[1], cell.Corner[2])
+                + GroundArea(cell.Corner[2], cell.Corner[3], cell.Corner[0]);
+    }
+    EXPECT_EQ(places.size(), someDefined);
+    // Left out whole, the cells across the rim would take 3 % of the disc.
+    const double disc = 4 * std::numbers::pi;
+    EXPECT_LT(area, disc);
+    EXPECT_GT(area, disc * 0.999);
     EXPECT_GE(half.Record.ZMin, 0);
+    EXPECT_LT(half.Record.ZMin, 1e-3); // the rim itself
     EXPECT_LE(half.Record.ZMax, 2);
 
     // (a + |a|) / 2 is a itself wherever a >= 0, bit for bit, and 0 elsewhere:
@@ -129,52 +144,149 @@ TEST(Holes, TheHalfSphereDrawsEveryCellWithFourValuesAndNoOther)
     const TDrawn whole = Draw(
         Texts({{F::EditRov, "sqrt((4-x^2-y^2+abs(4-x^2-y^2))/2)"}, {F::EditSegmX, "60"}, {F::EditSegmY, "60"}}), {});
     ASSERT_EQ(whole.Outcome.End, TPassEnd::Drawn);
-    int64_t covered = 0, same = 0;
+    int64_t whole4 = 0, same = 0;
     const int32_t width = half.Plot.Image.Width;
     for (size_t p = 0; p < half.Record.CellOfPixel.size(); ++p) {
-        if (!half.Record.CellOfPixel[p]) continue;
-        ++covered;
-        if (whole.Record.CellOfPixel[p] != half.Record.CellOfPixel[p]) continue; // the ground covers it
+        const uint64_t tag = half.Record.CellOfPixel[p];
+        if (!tag) continue;
+        const TCellSpot s = plan.Spot(tag);
+        if (!Defined(program, s.X1, s.Y1) || !Defined(program, s.X2, s.Y1) || !Defined(program, s.X2, s.Y3)
+            || !Defined(program, s.X4, s.Y3))
+            continue; // drawn as its part within the disc, in the colour of that part
+        ++whole4;
+        if (whole.Record.CellOfPixel[p] != tag) continue; // the ground covers it
         ++same;
         const int32_t r = static_cast<int32_t>(p / static_cast<size_t>(width)), c = static_cast<int32_t>(p % static_cast<size_t>(width));
         ASSERT_EQ(std::memcmp(half.Plot.Image.ScanLine(r) + 3 * c, whole.Plot.Image.ScanLine(r) + 3 * c, 3), 0);
     }
-    EXPECT_GT(same, covered * 95 / 100);
+    EXPECT_GT(same, whole4 * 95 / 100);
 }
 
-// The two halves of a sphere, each with holes, close it: the picture covers
-// what either half alone covers, each half shows somewhere, the heights span
-// the whole sphere, and the threads change nothing.
+// The two halves of a sphere, each with holes, close it. They find the same
+// points on the rim, where both heights are next to nothing; from above, the
+// inside of the lower half (its front, unlit) shows only at a few pixels of
+// the outline, where the flat cells turn their inner side to the eye; the
+// picture covers what either half alone covers; the heights span the whole
+// sphere; and the threads change nothing.
 TEST(Holes, TwoHalvesMakeASphere)
 {
     const TFieldTexts texts = Texts({{F::EditRov, "sqrt(4-x^2-y^2)"}, {F::EditSegmX, "60"}, {F::EditSegmY, "60"}});
-    const TDrawn upper = Draw(texts, With(true));
+    TDrawOptions options = With(true);
+    options.Unlit = true;
+    const TDrawn upper = Draw(texts, options);
     TFieldTexts lowerTexts = texts;
     Text(lowerTexts, F::EditRov) = "-sqrt(4-x^2-y^2)";
-    const TDrawn lower = Draw(lowerTexts, With(true), 0, 240, PaintOf(SurfaceColor(1)));
+    const TSurfacePaint lowerPaint = PaintOf(SurfaceColor(1));
+    const TDrawn lower = Draw(lowerTexts, options, 0, 240, lowerPaint);
     std::vector<TDraw3D> spheres;
     for (unsigned threads : {1u, 2u, 3u}) {
         spheres.push_back(NewPlot(240, 240));
         TSceneRecord both;
         TPassPlatform platform;
         platform.Threads = threads;
-        ASSERT_EQ(DrawScene(spheres.back(), texts, {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}}, With(true), platform,
+        std::vector<TDrawnCell> cells;
+        platform.Drawn = [&cells](const TDrawnCell& cell) { cells.push_back(cell); };
+        ASSERT_EQ(DrawScene(spheres.back(), texts, {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}}, options, platform,
                             &both)
                       .End,
                   TPassEnd::Drawn);
-        int64_t shows[2] = {0, 0};
+        int64_t covered = 0, inside = 0;
+        const TColor front = lowerPaint.Sides.Front;
         for (size_t p = 0; p < both.SurfaceOfPixel.size(); ++p) {
-            const bool covered = upper.Record.CellOfPixel[p] || lower.Record.CellOfPixel[p];
-            ASSERT_EQ(both.Cells.CellOfPixel[p] != 0, covered) << p;
-            if (covered) ++shows[both.SurfaceOfPixel[p]];
+            const bool drawn = upper.Record.CellOfPixel[p] || lower.Record.CellOfPixel[p];
+            ASSERT_EQ(both.Cells.CellOfPixel[p] != 0, drawn) << p;
+            covered += drawn;
+            const uint8_t* px = spheres.back().Image.ScanLine(static_cast<int32_t>(p / 240)) + 3 * (p % 240);
+            inside += drawn && px[2] == front.R && px[1] == front.G && px[0] == front.B;
         }
-        EXPECT_GT(shows[0], 5000);
-        EXPECT_GT(shows[1], 5000);
+        EXPECT_GT(covered, 15000);
+        EXPECT_LT(inside, covered / 1000);
         EXPECT_LT(both.Cells.ZMin, -1.9);
         EXPECT_GT(both.Cells.ZMax, 1.9);
+
+        // The rim: the points drawn next to height 0, the same for both.
+        std::vector<std::pair<double, double>> rim[2];
+        for (const TDrawnCell& cell : cells)
+            for (const TVertex& c : cell.Corner)
+                if (std::fabs(c.Z) < 1e-3) rim[cell.Surface].push_back({c.X, c.Y});
+        for (auto& points : rim) {
+            std::sort(points.begin(), points.end());
+            points.erase(std::unique(points.begin(), points.end()), points.end());
+        }
+        EXPECT_GT(rim[0].size(), 200u);
+        EXPECT_EQ(rim[0], rim[1]);
     }
     EXPECT_EQ(DifferentPixels(spheres[1].Image, spheres[0].Image), 0);
     EXPECT_EQ(DifferentPixels(spheres[2].Image, spheres[0].Image), 0);
+}
+
+// A pole, with holes and a height range: whether the grid meets it (64
+// segments over -4 .. 4) or not (63), nothing drawn spans it and every point
+// drawn lies within the range; and for 1/x the two grids draw nearly the same
+// picture, no wall that the one draws and the other not.
+TEST(HeightRange, APoleDrawsNoWallOnOrOffTheGrid)
+{
+    const struct {
+        const char* formula;
+        int (*branch)(double x, double y); // the pieces of the surface between its poles
+        bool alike;                        // whether the grids draw nearly the same picture
+    } cases[] = {
+        {"1/x", [](double x, double) { return x > 0 ? 1 : 0; }, true},
+        {"tan(x)", [](double x, double) { return static_cast<int>(std::floor(x / std::numbers::pi + 0.5)); }, false},
+        {"1/(x^2-y^2)", [](double x, double y) { return (x > y ? 1 : 0) + (x > -y ? 2 : 0); }, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<TDrawn> drawn;
+        for (const char* segments : {"63", "64"}) {
+            const TFieldTexts texts = Texts({{F::EditRov, c.formula}, {F::EditSegmX, segments}, {F::EditSegmY, segments},
+                                             {F::EditBoundX1, "-4"}, {F::EditBoundX2, "4"}, {F::EditBoundY1, "-4"},
+                                             {F::EditBoundY2, "4"}, {F::EditX1, "-8"}, {F::EditX2, "8"}, {F::EditY1, "-8"},
+                                             {F::EditY2, "8"}});
+            drawn.push_back(Draw(texts, With(true, THeightRange{-3, 3}), 0, 300));
+            ASSERT_EQ(drawn.back().Outcome.End, TPassEnd::Drawn) << c.formula;
+            for (const TDrawnCell& cell : drawn.back().Cells) {
+                const int branch = c.branch(cell.Corner[0].X, cell.Corner[0].Y);
+                for (const TVertex& p : cell.Corner) {
+                    ASSERT_EQ(c.branch(p.X, p.Y), branch) << c.formula << " " << segments << ": " << p.X << ", " << p.Y;
+                    ASSERT_GE(p.Z, -3);
+                    ASSERT_LE(p.Z, 3);
+                }
+            }
+        }
+        int64_t covered = 0, differ = 0;
+        const TImage &a = drawn[0].Plot.Image, &b = drawn[1].Plot.Image;
+        for (int32_t r = 0; r < a.Height; ++r)
+            for (int32_t col = 0; col < a.Width; ++col) {
+                const uint8_t *p = a.ScanLine(r) + 3 * col, *q = b.ScanLine(r) + 3 * col;
+                if (IsBackground(p) && IsBackground(q)) continue;
+                ++covered;
+                differ += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 90;
+            }
+        EXPECT_GT(covered, 10000) << c.formula;
+        if (c.alike) {
+            EXPECT_LT(differ, covered / 50) << c.formula;
+        }
+    }
+}
+
+// A steep surface across the whole range in every cell that reaches it is no
+// jump: the plane z = 1000 x keeps exactly its band of the ground, cut as
+// any cell at the planes.
+TEST(HeightRange, ASteepPlaneKeepsItsBand)
+{
+    const TFieldTexts texts = Texts({{F::EditRov, "1000*x"}, {F::EditSegmX, "7"}, {F::EditSegmY, "5"}});
+    const TDrawn cut = Draw(texts, With(true, THeightRange{-1, 2}), 0, 300);
+    ASSERT_EQ(cut.Outcome.End, TPassEnd::Drawn);
+    double area = 0;
+    for (const TDrawnCell& cell : cut.Cells) {
+        EXPECT_LT(cell.Triangle, FirstFacet);
+        for (const TVertex& p : cell.Corner) ASSERT_NEAR(p.Z, 1000 * p.X, 1e-12);
+        area += GroundArea(cell.Corner[0], cell.Corner[1], cell.Corner[2])
+                + GroundArea(cell.Corner[2], cell.Corner[3], cell.Corner[0]);
+    }
+    EXPECT_NEAR(area, 0.003 * (cut.Record.YMax - cut.Record.YMin), 1e-12);
+    EXPECT_EQ(cut.Record.ZMin, -1);
+    EXPECT_EQ(cut.Record.ZMax, 2);
 }
 
 // A pass that draws no cell says so; a formula that does not compile still

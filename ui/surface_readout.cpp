@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "base/float_state.h"
+#include "formula/evaluate_block.h"
+#include "plot/cell_edges.h"
 
 TSurfaceReadout::TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record,
                                  std::vector<TSceneSurface> further, std::vector<uint8_t> surfaceOfPixel)
@@ -73,10 +75,36 @@ std::optional<TSurfacePoint> TSurfaceReadout::At(int32_t px, int32_t py)
     std::string err;
     try {
         const double z = EvaluatePostfix(plot_, *programs_[k], err);
-        if (err.empty()) point.Z = z;
+        if (err.empty()) {
+            point.Z = z;
+            return point;
+        }
     } catch (const std::exception&) {
-        // the pass drew this cell, so its corner evaluated; nothing to add if not
     }
+    // Without a value at P1 the pass drew the cell with holes, as its part
+    // where the formula has values: the point is that part's first.
+    const double xs[4] = {point.X, columns_.X2[static_cast<size_t>(column)], columns_.X2[static_cast<size_t>(column)],
+                          columns_.X4[static_cast<size_t>(column)]};
+    const double ys[4] = {point.Y, point.Y, y3_[static_cast<size_t>(column)], y3_[static_cast<size_t>(column)]};
+    double z[4];
+    TPointEnd ends[4];
+    const TBlockProgram block(plot_, *programs_[k]);
+    TBlockStack stack(block);
+    for (size_t done = 0; done < 4;) done += EvaluateBlock(block, stack, xs + done, ys + done, 4 - done, z + done, ends + done);
+    TCellCorners corners;
+    for (int p = 0; p < 4; ++p) {
+        corners.P[p] = {xs[p], ys[p], z[p]};
+        corners.Defined[p] = !ends[p].Text && !ends[p].Fault;
+    }
+    TCellEdges edges(block, true, std::nullopt);
+    edges.Add(corners);
+    edges.Find();
+    const TCellFacets facets = edges.Facets(0);
+    if (facets.Count == 0) return point;
+    const TVector3& first = facets.Corner[0][0].P;
+    point.X = first.X;
+    point.Y = first.Y;
+    point.Z = first.Z;
     return point;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The surface under a pixel of the picture a pass drew: x and y of the first
-// corner (P1) of the cell that drew the pixel last, and f there.
+// corner (P1) of the cell that drew the pixel last, and f there; for a cell
+// drawn with holes whose P1 has no value, the first point of the part of it
+// that was drawn (plot/cell_edges.h).
 //
 //   TSurfaceReadout readout(drawnPlot, passTexts, std::move(passRecord));
 //   if (std::optional<TSurfacePoint> p = readout.At(120, 300))

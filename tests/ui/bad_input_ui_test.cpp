@@ -42,10 +42,17 @@ private slots:
         QTest::newRow("field") << int(TField::EditD) << "abc" << "Chybné číslo: 'abc'"
                                << "it stands in the field 'Perspective: Center Dist.' (--dist); write a decimal "
                                   "number, as in -3.5 or 1.5";
+        // Where the formula fails, what holes (and at a pole the height range) would draw.
+        const QString holes = "\n--holes (the view window's context menu: Leave holes where undefined) draws the "
+                              "surface wherever the formula has a value, each cell cut along the edge where the "
+                              "values end";
         QTest::newRow("fault") << int(TField::EditRov) << "exp(1000*x)" << "Floating point overflow."
-                               << "it arose at x = 0.7200000000000006, y = -2";
+                               << "it arose at x = 0.7200000000000006, y = -2" + holes;
         QTest::newRow("point") << int(TField::EditRov) << "1/x" << "Dělení nulou"
-                               << "it arose at x = 6.938893903907228e-16, y = -2";
+                               << "it arose at x = 6.938893903907228e-16, y = -2" + holes
+                                      + "; at a pole such as this one, add --z-range FROM,TO (the view window's "
+                                        "context menu: Height Range): the surface on either side ends within the "
+                                        "range, with no wall across the pole";
     }
     void errorBoxesCarryTheirHint()
     {
