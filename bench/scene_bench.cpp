@@ -45,7 +45,8 @@ void BM_Sphere(benchmark::State& state)
     Text(texts, TField::EditX2) = "2.6";
     Text(texts, TField::EditY1) = "-2.6";
     Text(texts, TField::EditY2) = "2.6";
-    const std::vector<TSceneSurface> further{{rim ? "-sqrt(4-x^2-y^2)" : "-sqrt(abs(4-x^2-y^2))", SurfaceColor(1), true}};
+    const std::vector<TSceneSurface> further{
+        {rim ? "-sqrt(4-x^2-y^2)" : "-sqrt(abs(4-x^2-y^2))", SurfaceColor(1), true}};
     TDrawOptions options;
     options.Holes = true;
     TDraw3D plot{};

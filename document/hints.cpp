@@ -151,7 +151,8 @@ std::vector<std::string> FaultHints(const TDocument& doc, const FloatFault& faul
     const TFloatState state;
     if (FormulaFaultsAt(doc, plot, fault.Kind())) {
         std::vector<std::string> hints{PointHint(doc, plot)};
-        for (std::string& hint : EdgeHints(doc, fault.Kind() == FaultKind::DivisionByZero)) hints.push_back(std::move(hint));
+        for (std::string& hint : EdgeHints(doc, fault.Kind() == FaultKind::DivisionByZero))
+            hints.push_back(std::move(hint));
         return hints;
     }
     TDraw3D scratch{};

@@ -290,12 +290,13 @@ const std::array Table{
             "the view window's context menu: Colour: Colour Scale"),
     FlagRow<&TDrawOptions::Holes>("holes",
             "leave holes where a formula is undefined (outside a function's domain, a division by zero, an "
-            "overflow) and draw the rest, as sqrt(4-x^2-y^2) its half sphere; a grid with nothing defined is an "
-            "error",
+            "overflow) and draw the rest, each cell cut along the edge where its values end, as sqrt(4-x^2-y^2) its "
+            "half sphere up to the rim; a grid with nothing defined is an error",
             "the view window's context menu: Leave holes where undefined"),
     TOption{"z-range", 0, TOptionKind::Text, "FROM,TO",
             "draw only what lies between the heights FROM and TO, each cell cut along the planes z = FROM and "
-            "z = TO, as -5,5 keeps 1/x from its walls; empty for no range",
+            "z = TO and split where its values leap over the range, as -5,5 keeps 1/x from its walls; empty for no "
+            "range",
             "the view window's context menu: Height Range", std::nullopt,
             [](TDocument& doc, const TOption&, const std::string& text) {
                 return ReadRange(doc.Options.ZRange, text, "--z-range takes FROM,TO: two numbers, FROM below TO, as in -5,5");

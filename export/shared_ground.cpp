@@ -319,7 +319,8 @@ void AddFacets(const TDraw3D& plot, const std::vector<TDrawnCell>& cells,
     // Far pieces first, by their middles on the ground; in each, its facets far to near.
     auto middleOf = [](const TFlat& corners) {
         TPoint2 m{0, 0};
-        for (const TPoint2& p : corners) m.X += p.X / static_cast<double>(corners.size()), m.Y += p.Y / static_cast<double>(corners.size());
+        const double n = static_cast<double>(corners.size());
+        for (const TPoint2& p : corners) m.X += p.X / n, m.Y += p.Y / n;
         return m;
     };
     auto groundFarness = [&](const TFlatPiece& piece) {

@@ -24,7 +24,11 @@
 // A point without a value ends a range search as a jump there. At a jump,
 // nothing of the cell spans it: the parts of the cell on either side are drawn
 // each up to its end of the jump, at the values found there, and the range's
-// planes cut them; a part that lies beyond the range there draws nothing.
+// planes cut them. Where such an end, or the last point with a value before a
+// hole, lies beyond the range, the part reaches it only if the corner next
+// to it lies inside the range, and then only as far as the values stay
+// inside, searched back from the point (Find); next to a corner beyond the
+// range on the same side, the part leaves the point out.
 // Every decision depends on the values at the points alone, and each point is
 // the mean of the two before it, so the outcome is the same for any cell that
 // holds the edge, and for any number of threads.
@@ -221,9 +225,8 @@ TCellFacets TCellEdges::Facets(size_t k) const
             // side is left out: the stretch between them lies beyond, and the
             // part's sides towards the point would stand all but upright.
             const int c = (e + end) % 4;
-            if (s.Side[end] == TSide::None
-                || (s.Side[end] != TSide::Inside && s.Side[end] == SideOf(cell.Corners.Defined[c], cell.Corners.P[c].Z)))
-                continue;
+            const TSide corner = SideOf(cell.Corners.Defined[c], cell.Corners.P[c].Z);
+            if (s.Side[end] == TSide::None || (s.Side[end] != TSide::Inside && s.Side[end] == corner)) continue;
             *point[end] = s.End[end];
             if (cell.Back[e][end] < 0) continue;
             const TSearch& back = searches_[static_cast<size_t>(cell.Back[e][end])];

@@ -54,7 +54,8 @@ void TGridRow::Corners(const TLineLayout& layout, size_t n, TVector3 (&space)[4]
 const TCutPieces& TGridRow::Pieces(const TChunking& chunking, size_t n) const
 {
     const std::vector<TCutCell>& cut = Cut[chunking.Column(n) / chunking.Chunk];
-    const auto at = std::lower_bound(cut.begin(), cut.end(), n, [](const TCutCell& c, size_t place) { return c.Place < place; });
+    const auto at =
+        std::lower_bound(cut.begin(), cut.end(), n, [](const TCutCell& c, size_t place) { return c.Place < place; });
     return at->Pieces;
 }
 
@@ -666,7 +667,8 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
 {
     PlacePoints(worker, job, row, n0, n1);
     ClearReach(job, row, n0, n1);
-    if constexpr (Marks) row.Cut[std::min(job.Chunking.Column(n0), job.Chunking.Column(n1 - 1)) / job.Chunking.Chunk].clear();
+    if constexpr (Marks)
+        row.Cut[std::min(job.Chunking.Column(n0), job.Chunking.Column(n1 - 1)) / job.Chunking.Chunk].clear();
     static_assert(StretchColumns <= TShadeCells::Capacity);
     TShadeCells shading;
     shading.SetAllSides(job.Sides);

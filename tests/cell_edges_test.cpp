@@ -50,7 +50,8 @@ std::vector<TCellFacets> CutCells(const char* formula, const TGrid& g, bool hole
             const double y1 = g.Y0 + j * g.H, y3 = g.Y0 + (j + 1) * g.H;
             double xs[4] = {x1, x2, x2, x1}, ys[4] = {y1, y1, y3, y3}, z[4];
             TPointEnd ends[4];
-            for (size_t done = 0; done < 4;) done += EvaluateBlock(block, stack, xs + done, ys + done, 4 - done, z + done, ends + done);
+            for (size_t done = 0; done < 4;)
+                done += EvaluateBlock(block, stack, xs + done, ys + done, 4 - done, z + done, ends + done);
             TCellCorners cell;
             for (int p = 0; p < 4; ++p) {
                 cell.P[p] = {xs[p], ys[p], z[p]};

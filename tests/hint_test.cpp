@@ -151,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         TPassCase{{{TField::EditRov, "exp(1000*x)"}}, "Floating point overflow.",
                   {"it arose at x = 0.7200000000000006, y = -2", Holes}},
         // A pole on the grid: the height range too.
-        TPassCase{{{TField::EditRov, "1/x"}, {TField::EditBoundX1, "-1"}, {TField::EditBoundX2, "1"}, {TField::EditSegmX, "4"}},
+        TPassCase{{{TField::EditRov, "1/x"}, {TField::EditBoundX1, "-1"}, {TField::EditBoundX2, "1"},
+                   {TField::EditSegmX, "4"}},
                   ErrDivisionByZero,
                   {"it arose at x = 0, y = -2", Holes + Pole}},
         TPassCase{{{TField::EditSegmY, "0"}},

@@ -238,10 +238,10 @@ TEST(HeightRange, APoleDrawsNoWallOnOrOffTheGrid)
     for (const auto& c : cases) {
         std::vector<TDrawn> drawn;
         for (const char* segments : {"63", "64"}) {
-            const TFieldTexts texts = Texts({{F::EditRov, c.formula}, {F::EditSegmX, segments}, {F::EditSegmY, segments},
-                                             {F::EditBoundX1, "-4"}, {F::EditBoundX2, "4"}, {F::EditBoundY1, "-4"},
-                                             {F::EditBoundY2, "4"}, {F::EditX1, "-8"}, {F::EditX2, "8"}, {F::EditY1, "-8"},
-                                             {F::EditY2, "8"}});
+            const TFieldTexts texts =
+                Texts({{F::EditRov, c.formula}, {F::EditSegmX, segments}, {F::EditSegmY, segments},
+                       {F::EditBoundX1, "-4"}, {F::EditBoundX2, "4"}, {F::EditBoundY1, "-4"}, {F::EditBoundY2, "4"},
+                       {F::EditX1, "-8"}, {F::EditX2, "8"}, {F::EditY1, "-8"}, {F::EditY2, "8"}});
             drawn.push_back(Draw(texts, With(true, THeightRange{-3, 3}), 0, 300));
             ASSERT_EQ(drawn.back().Outcome.End, TPassEnd::Drawn) << c.formula;
             for (const TDrawnCell& cell : drawn.back().Cells) {

@@ -90,7 +90,8 @@ std::optional<TSurfacePoint> TSurfaceReadout::At(int32_t px, int32_t py)
     TPointEnd ends[4];
     const TBlockProgram block(plot_, *programs_[k]);
     TBlockStack stack(block);
-    for (size_t done = 0; done < 4;) done += EvaluateBlock(block, stack, xs + done, ys + done, 4 - done, z + done, ends + done);
+    for (size_t done = 0; done < 4;)
+        done += EvaluateBlock(block, stack, xs + done, ys + done, 4 - done, z + done, ends + done);
     TCellCorners corners;
     for (int p = 0; p < 4; ++p) {
         corners.P[p] = {xs[p], ys[p], z[p]};
