@@ -66,7 +66,8 @@ void PrintHelp()
                 "  or:  surface3d-render [OPTIONS] --write-settings FILE.json\n"
                 "  or:  surface3d-render [OPTIONS] --eval X Y\n\n"
                 "Draws z = f(x, y) as a lit, flat-shaded surface in central perspective into a picture file:\n"
-                "exactly what the Start button of surface3d draws for the same field texts.\n\n"
+                "exactly what the Start button of surface3d draws for the same field texts.\n"
+                "The windows open a settings file or a picture given to them: surface3d [FILE].\n\n"
                 "Options:\n"
                 "The options named after a control-panel field take its text and read it as the panel does.\n");
     const TFieldTexts defaults = DefaultFieldTexts();
