@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -96,6 +97,52 @@ struct TPastLimit {
     std::string Cause;
 };
 
+// The text of each number that stands as a top-level key's value, as the file
+// writes it: the parsed double may not print back as written
+// (0.1000000000000000000001 parses as 0.1, 1E5 prints back as 100000.0).
+class TNumberTexts : public nlohmann::json_sax<TJson> {
+public:
+    std::map<std::string, std::string> Texts;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t& text) override
+    {
+        if (depth_ == 1) Texts[key_] = text;
+        return true;
+    }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++depth_, true; }
+    bool end_object() override { return --depth_, true; }
+    bool start_array(std::size_t) override { return ++depth_, true; }
+    bool end_array() override { return --depth_, true; }
+    bool key(string_t& key) override
+    {
+        if (depth_ == 1) key_ = key;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    int depth_ = 0;
+    std::string key_;
+};
+
+// A control-panel field that reads its text as a number takes a JSON number too.
+bool TakesNumber(const TOption& o) { return o.Field && *o.Field != TField::EditRov; }
+
+// A JSON number as the field's text: as the file writes it where it was read
+// so, else as nlohmann prints it back (an integer exactly).
+std::string NumberText(const TJson& value, const std::map<std::string, std::string>& written, const std::string& key)
+{
+    if (value.is_number_float())
+        if (const auto text = written.find(key); text != written.end()) return text->second;
+    return value.dump();
+}
+
 } // namespace
 
 std::string SettingsText(const TDocument& doc, std::string& err)
@@ -186,6 +233,7 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
     // table's order, as their options would follow each other on the command
     // line: the first surface, its colour, whether it is hidden, the next.
     std::vector<std::pair<const TOption*, const TJson*>> lists;
+    std::optional<TNumberTexts> numberTexts;
     for (const auto& [key, value] : json.items()) {
         if (key == "format" || key == "version") continue;
         const TOption* option = FindOption(std::string_view(key));
@@ -202,7 +250,15 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
             continue;
         }
         const TKindCodec& codec = CodecOf(option->Kind);
-        const std::optional<std::string> optionText = codec.FromJson(value);
+        std::optional<std::string> optionText = codec.FromJson(value);
+        if (!optionText && value.is_number() && TakesNumber(*option)) {
+            if (!numberTexts) {
+                // Read a second time, for the texts: the first read has found it well-formed and shallow.
+                numberTexts.emplace();
+                TJson::sax_parse(text.begin(), text.end(), &*numberTexts);
+            }
+            optionText = NumberText(value, numberTexts->Texts, key);
+        }
         if (!optionText)
             return SettingsFailure(source, "the key " + Quoted(key) + " holds " + std::string(value.type_name()) +
                                       " where it takes " + codec.Wants);

@@ -428,7 +428,7 @@ TEST_F(Cli, OptionsOverrideTheSettingsFile)
 TEST_F(Cli, SettingsErrors)
 {
     const std::string json = (dir / "s.json").string(), plain = (dir / "plain.png").string();
-    std::ofstream(json) << R"({"format": "surface3d settings", "version": "1.0", "alfa": 40})";
+    std::ofstream(json) << R"({"format": "surface3d settings", "version": "1.0", "formula": 40})";
     TDraw3D plot = NewPlot(4, 4);
     ASSERT_EQ(WritePng(plot.Image, plain), "");
     struct {
@@ -437,7 +437,7 @@ TEST_F(Cli, SettingsErrors)
         std::string err;
     } cases[] = {
         {{"--settings", json, "-o", Png()}, 1,
-         "surface3d-render: cannot open " + json + ": the key \"alfa\" holds number where it takes a text\n"},
+         "surface3d-render: cannot open " + json + ": the key \"formula\" holds number where it takes a text\n"},
         {{"--settings", plain, "-o", Png()}, 1,
          "surface3d-render: cannot open " + plain +
              ": the picture holds no settings (it was not drawn by surface3d)\n"},

@@ -165,7 +165,10 @@ TEST(SettingsText, HostileTextsAreRefusedWithTheirCause)
          "\"version\" is not a text such as \"1.0\""},
         {"future version", R"({"format": "surface3d settings", "version": "2.0", "alfa": "1"})",
          "written by a newer surface3d (settings version 2.0; this one reads 1.x)"},
-        {"number for a text", head + R"("alfa": 135})", "the key \"alfa\" holds number where it takes a text"},
+        {"number for a formula", head + R"("formula": 135})",
+         "the key \"formula\" holds number where it takes a text"},
+        {"number for a colour", head + R"("background": 255})",
+         "the key \"background\" holds number where it takes a text"},
         {"text for a flag", head + R"("axes": "true"})", "the key \"axes\" holds string where it takes true or false"},
         {"null", head + R"("formula": null})", "the key \"formula\" holds null where it takes a text"},
         {"size as an object", head + R"("size": {"width": 5}})",
@@ -182,6 +185,40 @@ TEST(SettingsText, HostileTextsAreRefusedWithTheirCause)
         const TSettingsRead read = ReadSettingsText(c.Text, "f.json");
         EXPECT_EQ(read.Error, "cannot open f.json: " + c.Cause) << c.Name;
     }
+}
+
+// A field that reads its text as a number takes a JSON number: the text is
+// the number as the file writes it.
+TEST(SettingsText, AFieldTakesAJsonNumberAsItsText)
+{
+    const std::string head = R"({"format": "surface3d settings", "version": "1.0", )";
+    const struct {
+        std::string Json; // the value of "dist"
+        std::string Text;
+    } cases[] = {
+        {"12", "12"},
+        {"-3", "-3"},
+        {"1.5", "1.5"},
+        {"12.0", "12.0"},
+        {"1E5", "1E5"},
+        {"-2.5e-3", "-2.5e-3"},
+        {"0.1000000000000000000001", "0.1000000000000000000001"}, // parses as the double 0.1
+        {"18446744073709551616", "18446744073709551616"},         // past the integers nlohmann holds
+    };
+    for (const auto& c : cases) {
+        const TSettingsRead read = ReadSettingsText(head + R"("dist": )" + c.Json + "}", "f.json");
+        ASSERT_EQ(read.Error, "") << c.Json;
+        EXPECT_EQ(Text(read.Doc.Fields, TField::EditD), c.Text) << c.Json;
+    }
+    // Every number field, and a number beside texts in the same file.
+    const TSettingsRead read = ReadSettingsText(
+        head + R"("alfa": 135, "segments-x": 30, "bound-y2": 2.25, "light-beta": "-30", "formula": "x*y"})", "f");
+    ASSERT_EQ(read.Error, "");
+    EXPECT_EQ(Text(read.Doc.Fields, TField::EditAlfa), "135");
+    EXPECT_EQ(Text(read.Doc.Fields, TField::EditSegmX), "30");
+    EXPECT_EQ(Text(read.Doc.Fields, TField::EditBoundY2), "2.25");
+    EXPECT_EQ(Text(read.Doc.Fields, TField::EditBetaLight), "-30");
+    EXPECT_EQ(Text(read.Doc.Fields, TField::EditRov), "x*y");
 }
 
 TEST(SettingsText, AHugeTextUnderTheLimitIsAText)
