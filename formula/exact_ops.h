@@ -135,7 +135,9 @@ inline double Sum(double a, double b)
 // Whether p, the double product a b, is the extended product rounded.
 inline bool ProductKept(double a, double b, double p)
 {
-    if (IsNormal(Exponent(a)) & IsNormal(Exponent(b)) & IsNormal(Exponent(p))) {
+    // The three tests without a branch each: & on purpose, as int.
+    if (static_cast<int>(IsNormal(Exponent(a))) & static_cast<int>(IsNormal(Exponent(b)))
+        & static_cast<int>(IsNormal(Exponent(p)))) {
         const Wide full = static_cast<Wide>(Significand(a)) * Significand(b);
         const uint64_t low = static_cast<uint64_t>(full);
         const uint64_t carry = static_cast<uint64_t>(full >> 105);

@@ -37,11 +37,10 @@ void FlushNothing(png_structp) {} // fsync follows the whole picture
 }
 void OnPngWarning(png_structp, png_const_charp) {}
 
-bool Encode(const TImage& image, const std::vector<TPngText>& texts, TEncoding& encoding)
+// The texts as libpng takes them, pointing into `texts`. They go before the
+// pixels, so that a reader finds them without decoding these.
+std::vector<png_text> Chunks(const std::vector<TPngText>& texts)
 {
-    // Held before setjmp: a longjmp out of libpng runs no destructor. The
-    // texts go before the pixels, so that a reader finds them without
-    // decoding these.
     std::vector<png_text> chunks(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         chunks[i].compression = PNG_ITXT_COMPRESSION_NONE;
@@ -49,6 +48,13 @@ bool Encode(const TImage& image, const std::vector<TPngText>& texts, TEncoding& 
         chunks[i].text = const_cast<png_charp>(texts[i].Text.c_str());
         chunks[i].itxt_length = texts[i].Text.size();
     }
+    return chunks;
+}
+
+// A longjmp out of libpng runs no destructor, so everything this function
+// holds across its setjmp is made by its caller.
+bool Encode(const TImage& image, const std::vector<png_text>& chunks, TEncoding& encoding)
+{
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -78,7 +84,8 @@ bool Encode(const TImage& image, const std::vector<TPngText>& texts, TEncoding& 
 std::optional<TWriteFailure> EncodePng(const TImage& image, int fd, const std::vector<TPngText>& texts)
 {
     TEncoding encoding{fd, 0, {}};
-    if (!Encode(image, texts, encoding)) return TWriteFailure{encoding.Error, encoding.PngText};
+    const std::vector<png_text> chunks = Chunks(texts);
+    if (!Encode(image, chunks, encoding)) return TWriteFailure{encoding.Error, encoding.PngText};
     return std::nullopt;
 }
 

@@ -4,13 +4,14 @@
 # A crash, a sanitizer report or a leak fails the run and leaves the input in
 # the printed directory. An input that runs longer than 10 s is counted as a
 # timeout in the summary and does not stop the run: a formula such as
-# '0.9999999^2147483647' multiplies for seconds by design.
+# '0.9999999^2147483647' multiplies for seconds by design. SURFACE3D_WERROR=ON
+# in the environment makes warnings errors, as CI does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 export CC="${CC:-clang}" CXX="${CXX:-clang++}"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DSURFACE3D_FUZZ=ON \
-  -DSURFACE3D_BUILD_GUI=OFF -DSURFACE3D_BUILD_TESTS=OFF >/dev/null
+  -DSURFACE3D_BUILD_GUI=OFF -DSURFACE3D_BUILD_TESTS=OFF ${SURFACE3D_WERROR:+-DSURFACE3D_WERROR=$SURFACE3D_WERROR} >/dev/null
 cmake --build build-fuzz --target formula_fuzz pass_fuzz settings_fuzz
 
 work="$(mktemp -d)"
