@@ -10,12 +10,14 @@
 //   picture.Draw(cr, plot, &axesBox);         // onto any cairo context, 1 unit a pixel
 //
 // Polygons lie where the projection puts the cells' corners, not rounded to
-// pixels, so the file stays sharp at any zoom. Each gets an outline in its own
-// colour, one pixel wide: where two polygons meet, a viewer smooths both
-// edges and would let the background show through the seam; the outline of
-// the polygon drawn first covers it, and the one drawn later covers the
-// outline's other half. It also widens the silhouette by half a pixel, as the
-// raster's fill, which takes in the pixels of a cell's edges, does.
+// pixels, so the file stays sharp at any zoom. Each is widened by half a pixel
+// on every side (its sides moved out, its corners where the moved sides meet,
+// a very sharp corner held back): where two polygons meet, a viewer smooths
+// both edges and would let the background show through the seam; the polygon
+// drawn first reaches under the one drawn next. The widening also grows the
+// silhouette by half a pixel, as the raster's fill, which takes in the pixels
+// of a cell's edges, does. A cell seen edge-on is a line one pixel wide, as
+// the raster draws it.
 #include <functional>
 #include <optional>
 #include <vector>

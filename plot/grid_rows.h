@@ -140,8 +140,8 @@ struct TGridJob {
     bool Heights = false; // the workers keep the heights of their cells
     bool Holes = false;   // a failing cell is a hole (CellHole), and the pass goes on
     std::optional<THeightRange> ZRange = std::nullopt; // cells cut or outside it are marked so
-    // Whether cells may carry marks: without, the pass is compiled as it was
-    // before holes and ranges, and looks at no cell for them.
+    // Whether cells may carry marks: without, the pass is compiled without
+    // the checks for them, and looks at no cell for them.
     bool Marks() const { return Holes || ZRange.has_value(); }
 
     const TLineLayout& Layout(const TGridRow& row) const { return row.Drifts ? *Own : *Shared; }

@@ -57,13 +57,13 @@ struct TFieldReader {
     }
 };
 
-// The top edge's text: two decimals, as the panel has always shown them,
-// unless they read back (as the pass reads the field) equal to the bottom
-// edge, which happens for a window far wider than high and would end the pass
-// with a division by zero; then the fewest further decimals that keep the two
+// The top edge's text: two decimals, the panel's format for it, unless they
+// read back (as the pass reads the field) equal to the bottom edge, which
+// happens for a window far wider than high and would end the pass with a
+// division by zero; then the fewest further decimals that keep the two
 // edges apart and in their order. When no text does (the edges lie closer
 // than the field's 40 bits tell apart), or reading back would fault, the two
-// decimals stay and the pass reports what it meets, as it always has.
+// decimals stay and the pass reports what it meets.
 std::string ProportionalText(double Y2, long double y1)
 {
     constexpr int MaxDecimals = 50; // FormatFixed's reach

@@ -26,13 +26,15 @@ inline constexpr size_t MaxFurther = MaxSurfaces - 1;
 inline bool RoomForAnother(size_t further) { return further < MaxFurther; }
 
 // The front colour a new surface gets by default: number 0 is the panel's
-// formula, in its colours of old, the others distinct from it and each other.
+// formula, in the pass's own front colour (FrontColor), the others distinct
+// from it and each other.
 TColor SurfaceColor(int number);
 
-// The back side of a surface whose front has this colour: for the panel's
-// own front colour its back of old; otherwise each channel mirrored between
-// the colour's least and greatest channel (the opposite hue, as light and as
-// strong), made darker where that leaves it too close to the front.
+// The back side of a surface whose front has this colour: for the pass's own
+// front colour its own back colour (BackColor); otherwise each channel
+// mirrored between the colour's least and greatest channel (the opposite hue,
+// as light and as strong), made darker where that leaves it too close to the
+// front.
 TColor BackColorOf(TColor front);
 
 inline TSurfacePaint PaintOf(TColor front) { return {{front, BackColorOf(front)}, std::nullopt}; }

@@ -96,8 +96,8 @@ TEST(Holes, OptionsThatLeaveNothingOutDrawAsWithoutThem)
     }
 }
 
-// sqrt(4-x^2-y^2) over -2 .. 2 stops at its first corner outside the disc,
-// as always. With holes it draws every cell with a value at some corner, a
+// sqrt(4-x^2-y^2) over -2 .. 2 stops at its first corner outside the disc
+// without holes. With holes it draws every cell with a value at some corner, a
 // cell with values at some corners only as its part within the disc, cut
 // along the rim: the ground it covers is the disc but for the slivers
 // between the rim and the chords across its cells; every point drawn has a

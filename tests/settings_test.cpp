@@ -167,7 +167,7 @@ TEST(TopEdge, AsManyDecimalsAsAWideWindowNeeds)
         {"-3.5", "-4", 16384, 2, "-3.999"},   // 0.00079
         {"-3.5", "-4", 16384, 1, "-3.9996"},  // 0.00040: three give -4.000
         {"9.5", "-4", 16384, 1, "-4.0004"},   // x reversed: the top edge lies below
-        {"-3.5", "-4", 1299, 1, "-3.99"},     // 0.0050038 rounds up, as always
+        {"-3.5", "-4", 1299, 1, "-3.99"},     // 0.0050038 rounds up: two decimals do
         // Two decimals that do not read back as EditY1 stay, even where they
         // miss the proportions (-4.0006, -3.9956): pictures drawn so far.
         {"-3.5", "-4.001", 16384, 1, "-4.00"},

@@ -2,8 +2,8 @@
 // The "Surfaces" window: a row per surface of the picture, each a formula
 // field, a colour swatch that opens a colour chooser, a visible check box and
 // a remove button, and Add below them. The first row is the control panel's
-// formula field (the same text, both ways) in its colours of old, always
-// drawn; the rows after it are the further surfaces.
+// formula field (the same text, both ways) in the pass's own side colours,
+// always drawn; the rows after it are the further surfaces.
 //
 //   TSurfacesWindow window(panel.EditRov);
 //   connect(&window, &TSurfacesWindow::edited, &panel, &TControl_Panel::Plocha);

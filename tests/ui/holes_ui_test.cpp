@@ -46,7 +46,7 @@ private slots:
         TControl_Panel panel;
         panel.EditRov->setText("sqrt(4-x^2-y^2)");
         QTest::mouseClick(panel.Start_Button, Qt::LeftButton);
-        QCOMPARE(boxes.Boxes.size(), size_t{1}); // stops at its first corner outside the disc, as always
+        QCOMPARE(boxes.Boxes.size(), size_t{1}); // without holes it stops at its first corner outside the disc
         panel.Draw3D()->HolesAction()->trigger();
         QCOMPARE(boxes.Boxes.size(), size_t{1});
         TDocument doc = panel.Document();
