@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "raster/replace_file.h"
 
@@ -28,7 +29,8 @@ std::string Duration(int64_t seconds)
 
 } // namespace
 
-TProgressBar::TProgressBar(int fd) : fd_(fd), terminal_(::isatty(fd) == 1)
+TProgressBar::TProgressBar(int fd, std::function<TClock::time_point()> now)
+    : fd_(fd), terminal_(::isatty(fd) == 1), now_(std::move(now))
 {
     winsize size{};
     if (terminal_ && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) width_ = size.ws_col;
@@ -44,7 +46,7 @@ bool TProgressBar::operator()(int64_t done, int64_t total)
     done_ = done;
     total_ = total;
     if (!terminal_ || total <= 0) return true;
-    const auto elapsed = TClock::now() - start_;
+    const auto elapsed = now_() - start_;
     if (line_.empty() && elapsed < ShowAfter) return true;
     std::string left;
     if (done > 0 && done < total) {

@@ -11,15 +11,19 @@
 //   ... the file ...
 //   bar.Clear();          // before any message, which would land on the bar's line
 //   // leaving the scope erases the line too
+//
+// The time is read from `now`, the steady clock unless a caller gives another.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/signal_cleanup.h"
 
 class TProgressBar {
 public:
-    explicit TProgressBar(int fd);
+    using TClock = std::chrono::steady_clock;
+    explicit TProgressBar(int fd, std::function<TClock::time_point()> now = TClock::now);
     ~TProgressBar();
     TProgressBar(const TProgressBar&) = delete;
     TProgressBar& operator=(const TProgressBar&) = delete;
@@ -32,10 +36,10 @@ private:
     void Show(const std::string& line);
     static void Erase(const void* self);
 
-    using TClock = std::chrono::steady_clock;
     const int fd_;
     const bool terminal_;
-    const TClock::time_point start_ = TClock::now();
+    const std::function<TClock::time_point()> now_;
+    const TClock::time_point start_ = now_();
     int width_ = 80; // the terminal's columns
     int64_t done_ = 0, total_ = 0;
     std::string line_; // on the terminal now

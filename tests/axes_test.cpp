@@ -71,6 +71,7 @@ TDraw3D Drawn(const TFieldTexts& texts, bool axes, TPassOutcome* outcome = nullp
 
 TEST(Axes, GoldenPictureForTheDefaults)
 {
+    if (!HasLabelFont()) GTEST_SKIP() << "DejaVu Sans is not installed: the golden picture's numbers are set in it";
     TPassOutcome outcome;
     const TDraw3D plot = Drawn(Texts({}), true, &outcome);
     ASSERT_EQ(outcome.End, TPassEnd::Drawn);

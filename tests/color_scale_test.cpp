@@ -4,6 +4,7 @@
 
 #include "document/options.h"
 #include "document/render.h"
+#include "overlay/axes.h"
 #include "raster/png_file.h"
 #include "rendered.h"
 #include "test_support.h"
@@ -84,6 +85,7 @@ TEST(ColorScale, HolesKeepColourByHeight)
 
 TEST(ColorScale, GoldenPictures)
 {
+    if (!HasLabelFont()) GTEST_SKIP() << "DejaVu Sans is not installed: the golden picture's numbers are set in it";
     struct TCase {
         const char* File;
         TDocument Doc;

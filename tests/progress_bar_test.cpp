@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 #include "cli/progress_bar.h"
 
@@ -41,7 +40,15 @@ std::string Screen(const std::string& bytes, size_t* widest)
     return line;
 }
 
-void LetHalfASecondPass() { std::this_thread::sleep_for(std::chrono::milliseconds(600)); }
+// A clock that moves only when told to.
+struct TStoppedClock {
+    TProgressBar::TClock::time_point Now{};
+    std::function<TProgressBar::TClock::time_point()> Reader()
+    {
+        return [this] { return Now; };
+    }
+    void LetHalfASecondPass() { Now += std::chrono::milliseconds(600); }
+};
 
 TEST(ProgressBar, OnATerminalRedrawnInPlaceAndErased)
 {
@@ -50,11 +57,12 @@ TEST(ProgressBar, OnATerminalRedrawnInPlaceAndErased)
     const winsize size{24, 60, 0, 0};
     ASSERT_EQ(::ioctl(user, TIOCSWINSZ, &size), 0);
     std::string shown;
+    TStoppedClock clock;
     {
-        TProgressBar bar(user);
+        TProgressBar bar(user, clock.Reader());
         EXPECT_TRUE(bar(1, 400));
         EXPECT_EQ(Drain(terminal), "") << "a short pass shows nothing";
-        LetHalfASecondPass();
+        clock.LetHalfASecondPass();
         EXPECT_TRUE(bar(200, 400));
         shown = Drain(terminal);
         EXPECT_TRUE(bar(200, 400));
@@ -80,9 +88,10 @@ TEST(ProgressBar, NothingWhereStderrIsNoTerminal)
 {
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
+    TStoppedClock clock;
     {
-        TProgressBar bar(pipeEnds[1]);
-        LetHalfASecondPass();
+        TProgressBar bar(pipeEnds[1], clock.Reader());
+        clock.LetHalfASecondPass();
         EXPECT_TRUE(bar(200, 400));
         bar.Writing();
     }

@@ -5,6 +5,7 @@
 
 #include "document/render.h"
 #include "document/smooth_pass.h"
+#include "overlay/axes.h"
 #include "raster/average_down.h"
 #include "raster/png_file.h"
 #include "test_support.h"
@@ -161,6 +162,7 @@ TEST(SmoothPass, AnErrorBeforeTheSetUpLeavesThePicture)
 
 TEST(SmoothPass, GoldenPictureWithAxes)
 {
+    if (!HasLabelFont()) GTEST_SKIP() << "DejaVu Sans is not installed: the golden picture's numbers are set in it";
     TDocument doc;
     doc.Fields = Texts({});
     doc.Options.Axes = true;

@@ -35,8 +35,6 @@ namespace {
 constexpr int OuterWidth = 424;
 constexpr int OuterHeight = 271;
 constexpr int MinimumTextHeight = 8;
-// The wheel is at rest this long after its last notch.
-constexpr int WheelRestMs = 300;
 // The full pass after the mouse lets go shows a sign once it runs this long.
 constexpr int FullPassSignMs = 200;
 
@@ -138,7 +136,6 @@ TControl_Panel::TControl_Panel(QWidget* parent)
     for (QLineEdit* edge : {EditX1, EditX2, EditY1, EditBoundX1})
         edge->installEventFilter(this);
     wheelSettle_.setSingleShot(true);
-    wheelSettle_.setInterval(WheelRestMs);
     connect(&wheelSettle_, &QTimer::timeout, this, [this] { Guarded(this, [&] { FollowingEnded(); }); });
 
     surfaces_ = std::make_unique<TSurfacesWindow>(EditRov);
@@ -494,7 +491,7 @@ void TControl_Panel::WheelTurned(int notches)
             if (!distance) return;
         }
         FollowingStarts();
-        wheelSettle_.start();
+        wheelSettle_.start(WheelRest);
         EditD->setText(QString::fromStdString(*distance));
         live_.Request();
     });
@@ -506,7 +503,7 @@ void TControl_Panel::Zoomed(int notches, QPointF at)
         TDocument doc = Document();
         if (!::Zoomed(doc, at.x(), at.y(), std::pow(ZoomPerNotch, notches))) return;
         FollowingStarts();
-        wheelSettle_.start();
+        wheelSettle_.start(WheelRest);
         SetWindowFields(doc.Fields);
         live_.Request();
     });

@@ -59,6 +59,8 @@ public:
 
     // How long a pass runs before the progress dialog shows.
     std::chrono::milliseconds ProgressDelay{500};
+    // How long after its last notch the wheel is at rest.
+    std::chrono::milliseconds WheelRest{300};
 
     // A pass for the mouse is running or waiting to run, or the wheel has
     // not yet come to rest.

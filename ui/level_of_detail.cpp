@@ -40,8 +40,14 @@ TFieldTexts CoarseTexts(const TFieldTexts& texts, double secondsPerCell)
 
 void TPassTimes::Add(int64_t cells, double seconds)
 {
-    if (cells <= 0 || !(seconds > 0)) return;
+    if (held_ || cells <= 0 || !(seconds > 0)) return;
     const double perCell = seconds / static_cast<double>(cells);
     secondsPerCell_ = measured_ ? (secondsPerCell_ + perCell) / 2 : perCell;
     measured_ = true;
+}
+
+void TPassTimes::Hold(double secondsPerCell)
+{
+    secondsPerCell_ = secondsPerCell;
+    held_ = true;
 }

@@ -37,10 +37,14 @@ class TPassTimes {
 public:
     void Add(int64_t cells, double seconds);
     double SecondsPerCell() const { return secondsPerCell_; }
+    // The time per cell from here on, whatever the passes take: the grids
+    // that follow the mouse are then the same however busy the machine is.
+    void Hold(double secondsPerCell);
 
 private:
     // Before any pass has drawn: a guess on the slow side, so that the first
     // turn of a big grid stays light.
     double secondsPerCell_ = 2e-6;
     bool measured_ = false;
+    bool held_ = false;
 };

@@ -21,8 +21,8 @@ TFieldTexts WithSegments(TFieldTexts texts, const char* x, const char* y)
 }
 
 // As if every cell took a second: each pass during a drag draws one segment
-// each way, whatever the machine, until many passes have been measured.
-void Slow(TControl_Panel& panel) { panel.PassTimes.Add(1, 1.0); }
+// each way, whatever the machine.
+void Slow(TControl_Panel& panel) { panel.PassTimes.Hold(1.0); }
 
 } // namespace
 
@@ -95,13 +95,17 @@ private slots:
         QCOMPARE(times.SecondsPerCell(), 2e-6);
         times.Add(0, 1.0); // a pass that drew nothing tells nothing
         QCOMPARE(times.SecondsPerCell(), 2e-6);
+        times.Hold(1e-3);
+        QCOMPARE(times.SecondsPerCell(), 1e-3);
+        times.Add(1000, 1.0); // held: the passes tell nothing
+        QCOMPARE(times.SecondsPerCell(), 1e-3);
     }
 
     void fullGridAtFiftyDuringTheDrag()
     {
         // Even at 10 µs a cell, 50 x 50 fits a thirtieth of a second.
         TControl_Panel panel;
-        panel.PassTimes.Add(2500, 0.025);
+        panel.PassTimes.Hold(1e-5);
         QTest::mousePress(panel.Draw3D(), Qt::LeftButton, {}, From);
         QTest::mouseMove(panel.Draw3D(), From + QPoint(10, -4));
         QTRY_VERIFY(!panel.Turning());
@@ -147,14 +151,22 @@ private slots:
         panel.EditSegmY->setText("90");
         Slow(panel);
         TDraw3DWindow* view = panel.Draw3D();
-        QWheelEvent event(QPointF(From), view->mapToGlobal(QPointF(From)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view, &event);
-        const TImage coarse = CorePicture(WithSegments(panel.FieldTexts(), "1", "1"));
-        QTRY_VERIFY(SamePixels(view->Plot().Image, coarse));
+        const auto notch = [view] {
+            QWheelEvent event(QPointF(From), view->mapToGlobal(QPointF(From)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &event);
+        };
+        // Until the wheel rests, the lighter grid, however long its pass takes.
+        panel.WheelRest = std::chrono::hours(1);
+        notch();
+        QTRY_VERIFY(SamePixels(view->Plot().Image, CorePicture(WithSegments(panel.FieldTexts(), "1", "1"))));
         QVERIFY(panel.Turning()); // the wheel has not come to rest
-        QTRY_VERIFY(!panel.Turning());
         QCOMPARE(panel.EditD->text(), QStringLiteral("6.3"));
+        // A notch that rests at once: the full grid.
+        panel.WheelRest = 0ms;
+        notch();
+        QTRY_VERIFY(!panel.Turning());
+        QCOMPARE(panel.EditD->text(), QStringLiteral("5.67"));
         QVERIFY(SamePixels(view->Plot().Image, CorePicture(panel.FieldTexts())));
     }
 

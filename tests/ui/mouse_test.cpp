@@ -63,6 +63,7 @@ private slots:
         QFETCH(QString, betaAfter);
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         panel.EditAlfa->setText(alfa);
         panel.EditBeta->setText(beta);
         Drag(panel, offset, steps);
@@ -96,6 +97,7 @@ private slots:
         QFETCH(QString, betaAfter);
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         panel.EditAlfaLight->setText(alfa);
         panel.EditBetaLight->setText(beta);
         TFieldTexts expected = panel.FieldTexts();
@@ -115,6 +117,7 @@ private slots:
     void clickWithoutMovingChangesNothing()
     {
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         panel.EditAlfa->setText("20.123");
         const TImage before = panel.Draw3D()->Plot().Image;
         QTest::mouseClick(panel.Draw3D(), Qt::LeftButton, {}, From);
@@ -127,6 +130,7 @@ private slots:
     {
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         panel.EditAlfa->setText("abc");
         Drag(panel, QPoint(40, -20), 4);
         QVERIFY(!panel.Turning());
@@ -154,6 +158,7 @@ private slots:
         QFETCH(QString, message);
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         QTest::mouseClick(panel.Start_Button, Qt::LeftButton);
         const TImage good = panel.Draw3D()->Plot().Image;
         const QString caption = panel.Draw3D()->windowTitle();
@@ -178,6 +183,7 @@ private slots:
     {
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         panel.EditSegmX->setText("0");
         Drag(panel, QPoint(10, 0), 2, false, true);
         QVERIFY(panel.Draw3D()->windowTitle().endsWith("Floating point division by zero."));
@@ -204,6 +210,7 @@ private slots:
         QFETCH(QString, distance);
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         Wheel(panel, notches);
         QTRY_VERIFY(!panel.Turning());
         QCOMPARE(panel.EditD->text(), distance);
@@ -216,6 +223,7 @@ private slots:
         // Notches that come while a pass draws only move the target; the
         // picture at the end is the one for the last distance.
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         for (int i = 0; i < 5; ++i)
             Wheel(panel, 1);
         QTRY_VERIFY(!panel.Turning());
@@ -229,6 +237,7 @@ private slots:
         // nearer than the box allows, however far the wheel turns.
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         panel.EditRov->setText("x^2+y^2");
         panel.EditD->setText("20");
         panel.Start_Button->click();
@@ -265,6 +274,7 @@ private slots:
         QFETCH(QPoint, at);
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         Wheel(panel, notches, Qt::NoModifier, at);
         QTRY_VERIFY(!panel.Turning());
         QTEST(panel.EditX1->text(), "x1");
@@ -280,6 +290,7 @@ private slots:
     {
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         TDraw3DWindow* view = panel.Draw3D();
         QTest::mousePress(view, Qt::MiddleButton, {}, From);
         for (int i = 1; i <= 4; ++i) QTest::mouseMove(view, From + QPoint(50, -100) * i / 4);
@@ -298,6 +309,7 @@ private slots:
     {
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         panel.show();
         panel.EditRov->setText("x^2+y^2");
         for (QLineEdit* bound : {panel.EditBoundX1, panel.EditBoundY1}) bound->setText("-10");
@@ -317,6 +329,7 @@ private slots:
     {
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         panel.show();
         panel.EditRov->setText("100+x");
         panel.Start_Button->click();
@@ -334,6 +347,7 @@ private slots:
     {
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         panel.EditAlfa->setText("45");
         const TImage white = panel.Draw3D()->Plot().Image;
         QTest::mouseDClick(panel.Draw3D(), Qt::LeftButton, {}, From);
@@ -348,6 +362,7 @@ private slots:
     {
         TCapturedBoxes boxes;
         TControl_Panel panel;
+        SteadyPassTimes(panel);
         panel.EditSegmX->setText("2000");
         panel.EditSegmY->setText("2000");
         Drag(panel, QPoint(40, -20), 1);

@@ -69,9 +69,11 @@ private slots:
         panel.Start_Button->click();
         TDraw3DWindow* view = panel.Draw3D();
         const TImage first = view->Plot().Image;
+        QSignalSpy settled(view, &TDraw3DWindow::resizeSettled);
         view->resize(640, 480);
         view->resize(500, 500); // back before the size settles
-        QTest::qWait(600);
+        QVERIFY(settled.wait());
+        QCOMPARE(settled.count(), 1);
         QVERIFY(!panel.Turning());
         QCOMPARE(panel.EditY2->text(), QString("2.50"));
         QVERIFY(SamePixels(view->Plot().Image, first));

@@ -44,6 +44,11 @@ inline TImage CorePicture(const TFieldTexts& texts)
     return plot.Image;
 }
 
+// The passes that follow the mouse as on a machine that draws a cell in 0.1 µs
+// however busy it is: a grid of up to 577 x 577 cells is drawn whole while
+// the mouse turns the view, and larger ones at that size.
+inline void SteadyPassTimes(TControl_Panel& panel) { panel.PassTimes.Hold(1e-7); }
+
 inline bool SamePixels(const TImage& a, const TImage& b)
 {
     return a.Width == b.Width && a.Height == b.Height && a.BytesPerLine == b.BytesPerLine && a.Bits == b.Bits;
