@@ -1,15 +1,8 @@
 #include "ui/colour_menu.h"
 
 #include <QActionGroup>
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 
-#include "document/options.h"
+#include "ui/range_dialog.h"
 
 TColourMenu::TColourMenu(QWidget* parent) : QMenu(tr("Colour"), parent)
 {
@@ -62,53 +55,9 @@ void TColourMenu::Show(const TDrawOptions& options)
 // The heights drawn, or two numbers read as --color-range reads them.
 void TColourMenu::AskRange()
 {
-    QDialog dialog(parentWidget());
-    dialog.setWindowTitle(tr("Colour Range"));
-    auto* drawn = new QCheckBox(tr("The heights drawn"), &dialog);
-    auto* from = new QLineEdit(&dialog);
-    auto* to = new QLineEdit(&dialog);
-    auto* problem = new QLabel(&dialog);
-    drawn->setChecked(!range_);
-    if (range_) {
-        TDocument doc;
-        doc.Options.ColorRange = range_;
-        const QString text = QString::fromStdString(FindOption("color-range")->Write(doc, *FindOption("color-range")));
-        from->setText(text.section(',', 0, 0));
-        to->setText(text.section(',', 1, 1));
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    auto* form = new QFormLayout(&dialog);
-    form->addRow(drawn);
-    form->addRow(tr("From (low end):"), from);
-    form->addRow(tr("To (high end):"), to);
-    form->addRow(problem);
-    form->addRow(buttons);
-    auto follow = [=] {
-        from->setEnabled(!drawn->isChecked());
-        to->setEnabled(!drawn->isChecked());
-    };
-    follow();
-    connect(drawn, &QCheckBox::toggled, &dialog, follow);
-    std::optional<THeightRange> chosen;
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        chosen.reset();
-        if (!drawn->isChecked()) {
-            TDocument doc;
-            const TOption& option = *FindOption("color-range");
-            const std::string err =
-                option.Read(doc, option, (from->text().trimmed() + ',' + to->text().trimmed()).toStdString());
-            if (!err.empty()) {
-                problem->setText(tr("Two numbers, the first below the second."));
-                return;
-            }
-            chosen = doc.Options.ColorRange;
-        }
-        dialog.accept();
-    });
+    TRangeDialog dialog(ColourRangeQuestion(), range_, parentWidget());
     if (dialog.exec() != QDialog::Accepted) return;
-    const bool same = chosen.has_value() == range_.has_value()
-                      && (!chosen || (chosen->Lo == range_->Lo && chosen->Hi == range_->Hi));
-    range_ = chosen;
+    const bool same = dialog.Range() == range_;
+    range_ = dialog.Range();
     if (!same && palette_) emit changed();
 }

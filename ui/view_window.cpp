@@ -27,7 +27,7 @@
 #include "raster/draw.h"
 #include "raster/png_file.h"
 #include "ui/error_report.h"
-#include "ui/height_range_dialog.h"
+#include "ui/range_dialog.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ void TDraw3DWindow::Change(const TDrawOptions& options)
 
 void TDraw3DWindow::AskHeightRange()
 {
-    THeightRangeDialog dialog(options_.ZRange, this);
+    TRangeDialog dialog(HeightRangeQuestion(), options_.ZRange, this);
     TDrawOptions options = options_;
     if (dialog.exec() == QDialog::Accepted) options.ZRange = dialog.Range();
     Change(options);

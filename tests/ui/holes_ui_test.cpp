@@ -1,16 +1,14 @@
 // The view window's "Leave holes where undefined" and "Height Range…": off
-// at start, each redraws as the command line draws, the dialog reads its
-// numbers as --z-range does, a settings file keeps both, and the tooltip
-// finds no surface in a hole.
+// at start, each redraws as the command line draws, a settings file keeps
+// both, and the tooltip finds no surface in a hole. (The dialog's reading of
+// its numbers is tested in range_dialog_test.cpp.)
 #include <QAction>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
 #include "document/render.h"
 #include "document/settings_file.h"
-#include "ui/height_range_dialog.h"
 #include "ui_test_support.h"
 
 class HolesUiTest : public QObject {
@@ -64,41 +62,6 @@ private slots:
             (background ? holes : surface)++;
         }
         QVERIFY(surface > 50 && holes > 50);
-    }
-
-    void theDialogReadsItsNumbersAsTheCommandLine()
-    {
-        THeightRangeDialog off(std::nullopt);
-        QVERIFY(!off.CutBox()->isChecked());
-        off.accept();
-        QCOMPARE(off.result(), int(QDialog::Accepted));
-        QVERIFY(!off.Range());
-
-        THeightRangeDialog dialog(THeightRange{-5, 5});
-        QVERIFY(dialog.CutBox()->isChecked());
-        QCOMPARE(dialog.FromField()->text(), QStringLiteral("-5"));
-        QCOMPARE(dialog.ToField()->text(), QStringLiteral("5"));
-        const struct {
-            const char* from;
-            const char* to;
-        } refused[] = {{"3", "1"}, {"1,5", "2"}, {"", "2"}, {"-1", "inf"}};
-        for (const auto& r : refused) {
-            dialog.FromField()->setText(r.from);
-            dialog.ToField()->setText(r.to);
-            dialog.accept();
-            QVERIFY(!dialog.Problem().isEmpty());
-            QCOMPARE(dialog.result(), int(QDialog::Rejected)); // still open
-        }
-        dialog.FromField()->setText(" -0.5");
-        dialog.ToField()->setText("1e3");
-        dialog.accept();
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(*dialog.Range(), (THeightRange{-0.5, 1000}));
-
-        dialog.CutBox()->setChecked(false);
-        dialog.FromField()->setText("nonsense");
-        dialog.accept();
-        QVERIFY(!dialog.Range());
     }
 
     void aRangeDrawsAsTheCommandLineAndASettingsFileKeepsBoth()
