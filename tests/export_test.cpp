@@ -318,7 +318,8 @@ TEST_F(Export, AxesAreLinesAndText)
 {
     const TFieldTexts texts = Texts({{TField::EditSegmX, "20"}, {TField::EditSegmY, "20"}});
     const std::string svg = Slurp(Write(texts, TPictureFormat::Svg, true));
-    EXPECT_NE(svg.find("<symbol"), std::string::npos);       // the glyphs of the numbers
+    // The glyphs of the numbers, where their font is installed; without it the lines come alone.
+    EXPECT_EQ(svg.find("<symbol") != std::string::npos, HasLabelFont());
     EXPECT_NE(svg.find("stroke:rgb(25.098039%,25.098039%,25.098039%)"), std::string::npos); // AxesColor lines
 }
 

@@ -152,21 +152,23 @@ private slots:
         Slow(panel);
         TDraw3DWindow* view = panel.Draw3D();
         const auto notch = [view] {
-            QWheelEvent event(QPointF(From), view->mapToGlobal(QPointF(From)), QPoint(), QPoint(0, 120),
+            QWheelEvent event(QPointF(From), view->mapToGlobal(QPointF(From)), QPoint(), QPoint(0, -120),
                               Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(view, &event);
         };
         // Until the wheel rests, the lighter grid, however long its pass takes.
+        // (Notches that take the eye farther: nearer, it would stop short of
+        // the lighter grid's box.)
         panel.WheelRest = std::chrono::hours(1);
         notch();
         QTRY_VERIFY(SamePixels(view->Plot().Image, CorePicture(WithSegments(panel.FieldTexts(), "1", "1"))));
         QVERIFY(panel.Turning()); // the wheel has not come to rest
-        QCOMPARE(panel.EditD->text(), QStringLiteral("6.3"));
+        QCOMPARE(panel.EditD->text(), QStringLiteral("7.78"));
         // A notch that rests at once: the full grid.
         panel.WheelRest = 0ms;
         notch();
         QTRY_VERIFY(!panel.Turning());
-        QCOMPARE(panel.EditD->text(), QStringLiteral("5.67"));
+        QCOMPARE(panel.EditD->text(), QStringLiteral("8.64"));
         QVERIFY(SamePixels(view->Plot().Image, CorePicture(panel.FieldTexts())));
     }
 
