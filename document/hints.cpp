@@ -29,11 +29,11 @@ std::string Number(double v)
 std::string PointHint(const TDocument& doc, const TDraw3D& plot)
 {
     std::string hint = "it arose at x = " + Number(plot.X) + ", y = " + Number(plot.Y);
-    TDraw3D scratch{};
     TSettings s;
-    TField bad{};
     try {
-        if (!ReadSettings(scratch, doc.Fields, s, bad).empty()) return hint;
+        const std::optional<TSettings> read = SettingsOf(doc.Fields);
+        if (!read) return hint;
+        s = *read;
     } catch (const FloatFault&) {
         return hint;
     }
@@ -155,11 +155,11 @@ std::vector<std::string> FaultHints(const TDocument& doc, const FloatFault& faul
             hints.push_back(std::move(hint));
         return hints;
     }
-    TDraw3D scratch{};
     TSettings s;
-    TField bad{};
     try {
-        if (!ReadSettings(scratch, doc.Fields, s, bad).empty()) return {};
+        const std::optional<TSettings> read = SettingsOf(doc.Fields);
+        if (!read) return {};
+        s = *read;
     } catch (const FloatFault&) {
         return {"a number is too large to hold; the window fields and the bounds hold values below 1.7E38"};
     }

@@ -128,6 +128,17 @@ TGridSteps GridSteps(const TSettings& s)
     return {dx, dy};
 }
 
+std::optional<TSettings> SettingsOf(const TFieldTexts& texts)
+{
+    // The window, the light and the eye's distance that ReadSettings also
+    // reads are the pass's own state; here they are read and let go.
+    TDraw3D view{};
+    TSettings s;
+    TField bad{};
+    if (!ReadSettings(view, texts, s, bad).empty()) return std::nullopt;
+    return s;
+}
+
 std::optional<TTopEdge> TopEdge(const TFieldTexts& texts, int32_t width, int32_t height)
 {
     const TFloatState state;

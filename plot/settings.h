@@ -49,6 +49,11 @@ TGridSteps GridSteps(const TSettings& s);
 // offending field in badField; throws FloatFault for a value too large to hold.
 std::string ReadSettings(TDraw3D& plot, const TFieldTexts& texts, TSettings& settings, TField& badField);
 
+// The settings of texts as ReadSettings reads them, for what needs them
+// without drawing: nothing when a field is malformed. Throws FloatFault for a
+// value too large to hold, as ReadSettings does.
+std::optional<TSettings> SettingsOf(const TFieldTexts& texts);
+
 // Number := blanks [sign] digits ["." digits] [("E"|"e") [sign] digit+] blanks.
 // Empty text, ".", or a sign alone read as 0. False for anything else; a
 // number beyond even the extended range throws FloatFault (overflow).

@@ -142,10 +142,8 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
 
     // Every surface drawn: the same settings, so the same view and grid.
     const TFloatState state;
-    TSettings settings;
-    TField bad{};
-    TDraw3D scratch{};
-    ReadSettings(scratch, texts, settings, bad);
+    // Every pass read them, so they read.
+    const TSettings settings = SettingsOf(texts).value();
     TCellPlan plan;
     plan.Make(settings, plot.DX, plot.DY, records[0]);
     std::vector<TPostfix> programs(count);

@@ -21,11 +21,11 @@ TFieldTexts CoarseTexts(const TFieldTexts& texts, double secondsPerCell)
 {
     // The counts as the pass itself reads them; a text the pass would reject
     // or fault on is left for the pass to report.
-    TDraw3D scratch{};
     TSettings s;
-    TField bad{};
     try {
-        if (!ReadSettings(scratch, texts, s, bad).empty()) return texts;
+        const std::optional<TSettings> read = SettingsOf(texts);
+        if (!read) return texts;
+        s = *read;
     } catch (const std::exception&) {
         return texts;
     }

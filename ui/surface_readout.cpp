@@ -22,11 +22,11 @@ bool TSurfaceReadout::Plan()
 {
     if (plan_ != TPlan::Pending) return plan_ == TPlan::Ready;
     plan_ = TPlan::Unusable;
-    TDraw3D scratch{};
     TSettings s;
-    TField bad{};
     try {
-        if (!ReadSettings(scratch, texts_, s, bad).empty()) return false;
+        const std::optional<TSettings> read = SettingsOf(texts_);
+        if (!read) return false;
+        s = *read;
     } catch (const std::exception&) {
         return false;
     }
