@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/float_state.h"
+#include "base/reference_only.h"
 #include "base/unsettled.h"
 
 #include "formula/exact_ops.h"
@@ -110,6 +111,7 @@ struct TKeep {
     // All ones where v is kept, given its exact rest r.
     [[gnu::target("avx2,fma")]] __m256d operator()(__m256d v, __m256d r) const
     {
+        if (ReferenceOnly) return _mm256_setzero_pd();
         const __m256d near = _mm256_cmp_pd(_mm256_fmadd_pd(r, Wide, v), v, _CMP_EQ_OQ);
         const __m256d twice = _mm256_sub_pd(_mm256_fmadd_pd(r, Two, v), v);
         return _mm256_or_pd(near, _mm256_cmp_pd(twice, _mm256_add_pd(r, r), _CMP_EQ_OQ));

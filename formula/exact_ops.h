@@ -10,6 +10,7 @@
 
 #include "base/extended_math.h"
 #include "base/float_fault.h"
+#include "base/reference_only.h"
 #include "formula/formula.h"
 
 namespace exact {
@@ -105,6 +106,7 @@ inline bool FarFromTie(uint64_t below)
 // Whether s, the double sum a + b, is the extended sum rounded.
 inline bool SumKept(double a, double b, double s)
 {
+    if (ReferenceOnly) return false;
     const uint64_t ea = Exponent(a);
     const uint64_t eb = Exponent(b);
     const uint64_t es = Exponent(s);
@@ -135,6 +137,7 @@ inline double Sum(double a, double b)
 // Whether p, the double product a b, is the extended product rounded.
 inline bool ProductKept(double a, double b, double p)
 {
+    if (ReferenceOnly) return false;
     // The three tests without a branch each: & on purpose, as int.
     if (static_cast<int>(IsNormal(Exponent(a))) & static_cast<int>(IsNormal(Exponent(b)))
         & static_cast<int>(IsNormal(Exponent(p)))) {
@@ -159,6 +162,7 @@ inline double Product(double a, double b)
 // R is small, so the wrapping 64-bit arithmetic gives it exactly.
 inline double Divide(double a, double b)
 {
+    if (ReferenceOnly) return ExtendedQuotient(a, b);
     const double q = a / b;
     const uint64_t ea = Exponent(a);
     const uint64_t eb = Exponent(b);

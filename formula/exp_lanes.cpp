@@ -7,6 +7,7 @@
 
 #include "base/float_state.h"
 #include "base/lanes.h"
+#include "base/reference_only.h"
 
 // What the unit does for e^x (ExtExp) and how the doubles follow it.
 //
@@ -173,6 +174,7 @@ SURFACE3D_LANES TExpSteps<N> ExpSteps(V<N> x)
     // 5. Settled unless V lies within 2^-62 of a half-way point, or Vh = 1.
     ok = And(ok, Less(Abs(vLow) + All<N>(0x1p-62), Unit(vHigh) * All<N>(0.5)));
     ok = AndNot(Equal(vHigh, All<N>(1)), ok);
+    if (ReferenceOnly) ok = All<N>(0);
     return {ok, vHigh, vLow, i};
 }
 

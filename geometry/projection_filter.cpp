@@ -8,6 +8,7 @@
 #include "geometry/viewpoint.h"
 
 #include "base/lanes.h"
+#include "base/reference_only.h"
 
 // The error bound.
 //
@@ -84,7 +85,7 @@ TProjectionFilter::TProjectionFilter(const TDraw3D& plot)
     lineScale_ = TPair{columnScale, rowScale};
     floor_ = TPair{0x1p-1000 * (std::fabs(plot.ScaleX) + 1), 0x1p-1000 * (std::fabs(plot.ScaleY) + 1)};
     // With the eye on the picture plane every point projects to the origin.
-    usable_ = eyeNorm_ < 0x1p980 && s_ != 0 && inverseOffset_ < 0x1p900;
+    usable_ = !ReferenceOnly && eyeNorm_ < 0x1p980 && s_ != 0 && inverseOffset_ < 0x1p900;
 }
 
 bool TProjectionFilter::Mapped(double x, double y, double z, TPair& m, TPair& bound) const

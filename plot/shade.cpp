@@ -6,6 +6,7 @@
 
 #include "base/float_state.h"
 #include "base/lanes.h"
+#include "base/reference_only.h"
 
 #include "base/extended_math.h"
 #include "geometry/vector.h"
@@ -335,7 +336,7 @@ TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
     unlitFaults_ = !(shade.Disp > -2147483649.0 && shade.Disp < 2147483648.0);
     if (!unlitFaults_) unlit_ = LowByte(shade.Disp);
     const TLighting& l = lighting_;
-    usable_ = lightLength >= 1E-24 && lightLength < 0x1p100 && l.LightNorm < 0x1p100 && Abs(l.Disp) < 0x1p1000
+    usable_ = !ReferenceOnly && lightLength >= 1E-24 && lightLength < 0x1p100 && l.LightNorm < 0x1p100 && Abs(l.Disp) < 0x1p1000
               && Abs(l.Gloss) < 0x1p100 && Abs(l.Intensity) < 0x1p400
               && (Abs(l.Intensity) > LeastPower || shade.Intensity == 0);
 }

@@ -15,6 +15,7 @@
 
 #include "base/extended_math.h"
 #include "base/float_fault.h"
+#include "base/reference_only.h"
 #include "formula/evaluate_block.h"
 #include "formula/exp_lanes.h"
 #include "formula/formula.h"
@@ -311,6 +312,7 @@ TEST(EvaluateBlock, GivenUpPowerEndsTheCall)
 // follows SURFACE3D_RANDOM_CASES for long offline runs.
 TEST(EvaluateBlock, SettledExpsAnswerAsTheUnit)
 {
+    if (ReferenceOnly) GTEST_SKIP() << "a reference-only build: the filters decline everything";
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) GTEST_SKIP() << "no AVX2 and FMA";
     const long double log2e = 1.4426950408889634073599246810018921L;
     std::vector<double> xs = {0x1p-20, -0x1p-20, std::nextafter(0x1p-20, 0.0), 700, -700, std::nextafter(700.0, 800.0),

@@ -10,6 +10,9 @@
 #include <random>
 
 #include "base/float_fault.h"
+#include "base/reference_only.h"
+#include "formula/exact_ops.h"
+#include "formula/exp_lanes.h"
 #include "geometry/projection_filter.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
@@ -155,6 +158,7 @@ private:
 
 TEST(ProjectionFilter, AgreesWithTheChainOnRandomPoints)
 {
+    if (ReferenceOnly) GTEST_SKIP() << "a reference-only build: the filters decline everything";
     const int64_t cases = RandomCases(1000000);
     int64_t answered = 0, faults = 0, deferred = 0;
     TRandomProjection points;
@@ -187,6 +191,7 @@ TEST(ProjectionFilter, AgreesWithTheChainOnRandomPoints)
 // level with the eye beside good ones, batches of every length.
 TEST(ProjectionFilter, LanesAnswerAsOneAtATime)
 {
+    if (ReferenceOnly) GTEST_SKIP() << "a reference-only build: the filters decline everything";
     TRandomProjection points;
     TVector3 first;
     points.Next(first);
@@ -347,6 +352,7 @@ private:
 
 TEST(ShadeFilter, AgreesWithShadeCellOnRandomCells)
 {
+    if (ReferenceOnly) GTEST_SKIP() << "a reference-only build: the filters decline everything";
     const int64_t cases = RandomCases(1000000);
     int64_t answered = 0, faults = 0, deferred = 0;
     TRandomShading cells;
@@ -377,6 +383,7 @@ TEST(ShadeFilter, AgreesWithShadeCellOnRandomCells)
 // of four.
 TEST(ShadeFilter, LanesAnswerAsOneAtATime)
 {
+    if (ReferenceOnly) GTEST_SKIP() << "a reference-only build: the filters decline everything";
     const double inf = INFINITY, nan = NAN;
     const TVector3 odd[] = {{inf, 0, 0}, {nan, 1, 1}, {0, -inf, 2}, {1e300, 1e300, 0}, {0, 0, 1e-300}, {0, 0, 0}};
     TRandomShading random;
@@ -413,4 +420,25 @@ TEST(ShadeFilter, LanesAnswerAsOneAtATime)
     }
     EXPECT_GT(settled, cases / 2);
 }
+// Each fast path answers for the plainest values, far from any decision;
+// built with SURFACE3D_REFERENCE_ONLY, it leaves even those to the exact path.
+TEST(ReferenceOnly, FiltersAnswerUnlessTheBuildIsReferenceOnly)
+{
+    const bool answers = !ReferenceOnly;
+    TPixelPoint pixel;
+    EXPECT_EQ(TProjectionFilter(View(20, 30, 7, -3.5, 3, -4, 2.5)).Pixel(0.3, 0.2, 0.1, pixel), answers);
+    uint8_t rgb[3];
+    const TShadeFilter shading(Lighting({5.7, 2.1, 3.5}, {0.43, 0.75, 0.5}), ShadeOf(50, 50, 50));
+    EXPECT_EQ(shading.Colour({0, 1, 0.3}, {0, 0, 0}, {1, 0, 0.2}, SideColours, rgb), answers);
+    EXPECT_EQ(exact::SumKept(1, 2, 3), answers);
+    EXPECT_EQ(exact::ProductKept(3, 5, 15), answers);
+    if (HasVectorCode()) {
+        const double x[4] = {0.5, 1.5, 2, 3};
+        double out[4];
+        bool settled[4] = {};
+        SettledExps(x, 4, out, settled);
+        EXPECT_EQ(std::count(settled, settled + 4, true), answers ? 4 : 0);
+    }
+}
+
 } // namespace

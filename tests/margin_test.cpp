@@ -17,6 +17,7 @@
 
 #include "base/extended_math.h"
 #include "base/float_fault.h"
+#include "base/reference_only.h"
 #include "formula/exact_ops.h"
 #include "formula/exp_lanes.h"
 #include "geometry/projection_filter.h"
@@ -112,6 +113,7 @@ double ProjectionRatio(const TViewState& s)
 
 TEST(Margins, Projection)
 {
+    if (ReferenceOnly) GTEST_SKIP() << "a reference-only build: the filters decline everything";
     TRandom random(20261222);
     const double worst = WorstRatio<10>(random, 60, 2500, ViewSeed, ProjectionRatio);
     std::printf("worst ratio of error to bound: projection %.4f\n", worst);
@@ -244,6 +246,7 @@ double ExpRatio(const std::array<double, 1>& s)
 
 TEST(Margins, Exp)
 {
+    if (ReferenceOnly) GTEST_SKIP() << "a reference-only build: the filters decline everything";
     if (!HasVectorCode()) GTEST_SKIP() << "the processor has no AVX2";
     TRandom random(20261225);
     // Arguments of every scale the fast path takes, 2^-20 to 700.
@@ -290,6 +293,7 @@ TOperands HalfwaySeed(TRandom& random, bool product)
 
 TEST(Margins, KeepTest)
 {
+    if (ReferenceOnly) GTEST_SKIP() << "a reference-only build: the filters decline everything";
     TRandom random(20261224);
     // The double is kept where exact::Sum and exact::Product give it
     // without their extended operation; that is where they equal it and
