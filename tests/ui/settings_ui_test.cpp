@@ -37,8 +37,17 @@ class SettingsUiTest : public QObject {
 
     static TImage Shown(const TControl_Panel& panel) { return panel.Draw3D()->Plot().Image; }
 
+    // The Recent list of this run alone: the user's settings file is shared
+    // with every other run of the program or of this test on the machine.
+    QTemporaryDir settingsHome_;
+
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(settingsHome_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsHome_.path());
+    }
     void init() { QSettings(QStringLiteral("surface3d"), QStringLiteral("surface3d")).clear(); }
 
     void settingsGoThroughAFileAndBack()
