@@ -18,7 +18,7 @@ void BM_Scene(benchmark::State& state)
     TDraw3D plot{};
     SetupImage(plot, ImageSide, ImageSide);
     for (auto _ : state) {
-        const TPassOutcome outcome = DrawScene(plot, texts, further, {});
+        const TPassOutcome outcome = DrawScene(plot, texts, further, {}, {});
         if (outcome.End != TPassEnd::Drawn) {
             state.SkipWithError(outcome.Err.c_str());
             break;
@@ -52,7 +52,7 @@ void BM_Sphere(benchmark::State& state)
     TDraw3D plot{};
     SetupImage(plot, ImageSide, ImageSide);
     for (auto _ : state) {
-        const TPassOutcome outcome = DrawScene(plot, texts, further, options);
+        const TPassOutcome outcome = DrawScene(plot, texts, further, options, {});
         if (outcome.End != TPassEnd::Drawn) {
             state.SkipWithError(outcome.Err.c_str());
             break;

@@ -274,7 +274,7 @@ uint32_t CellFlags(const TLine& bottom, const TLine& top, TCellPoints p)
 }
 
 // The cell's corners' z added to heights, P1 to P4.
-void AddCorners(THeights& heights, const TLine& bottom, const TLine& top, TCellPoints p)
+[[gnu::always_inline]] inline void AddCorners(THeights& heights, const TLine& bottom, const TLine& top, TCellPoints p)
 {
     heights.Add(bottom.Z[p.A]);
     heights.Add(bottom.Z[p.B]);
@@ -390,35 +390,27 @@ void KeepPieces(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
 }
 
 // The cells [m0, m1) of the row, each evaluated, projected and shaded, or a
-// hole, that holes or the height range cut. With holes, a hole with a corner
-// that has a value (all such corners projected) is drawn where the formula
-// has values; a cell that the range cuts is drawn as what lies within it, and
-// one wholly beyond it not at all. Their pieces go into the row's cut cells,
-// and the reach of their stretch is widened by the pieces' pixels, so that
-// the bands that skip the stretch by its reach skip nothing of them. A piece
-// that cannot be placed or coloured makes its cell a hole.
-void CutCells(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t m0, size_t m1, TReach& reach)
+// hole, that holes or the height range cut, queued in the worker's cuts:
+// with holes, a hole with a corner that has a value (all such corners
+// projected), to be drawn where the formula has values; a cell that the
+// range cuts, to be drawn as what lies within it. One wholly beyond the
+// range is marked so.
+void QueueCuts(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t m0, size_t m1)
 {
-    TCellEdges& edges = worker.Edges;
-    edges.Clear();
-    struct TQueued {
-        size_t Cell;
-        TPixelPoint Pixel[4];
-    };
-    TQueued queued[TShadeCells::Capacity];
-    size_t count = 0;
     const TLineLayout& layout = job.Layout(row);
     for (size_t n = m0; n < m1; ++n) {
         TCellColor& color = row.Color[job.Chunking.Column(n)];
-        if (color.Fault != 0 && color.Fault != CellHole) continue;
-        TCellCorners cell;
-        TQueued& q = queued[count];
-        q.Cell = n;
-        if (!CutCorners(job, row, n, cell, q.Pixel)) continue; // a hole: a corner cannot be placed
-        if (color.Fault == CellHole) { // with holes: a corner without a value, or whose cell's shading failed
-            const int defined = static_cast<int>(std::count(cell.Defined, cell.Defined + 4, true));
-            if (defined == 0 || defined == 4) continue;
-        } else if (job.ZRange) {
+        if (color.Fault == 0 ? !job.ZRange : color.Fault != CellHole) continue;
+        if (color.Fault == CellHole) { // with holes: drawn in part when some of its corners have values
+            const TCellPoints p = CellPoints(layout, n);
+            const int without = AnyUnevaluated(Word(row.Bottom->Flags[p.A])) + AnyUnevaluated(Word(row.Bottom->Flags[p.B]))
+                                + AnyUnevaluated(Word(row.Top->Flags[p.B])) + AnyUnevaluated(Word(row.Top->Flags[p.C]));
+            if (without == 0 || without == 4) continue; // one whose projection or shading failed, or none
+        }
+        TQueuedCut q{&row, n, {}, {}, -1};
+        if (!CutCorners(job, row, n, q.Corners, q.Pixel)) continue; // a hole: a corner cannot be placed
+        const TCellCorners& cell = q.Corners;
+        if (color.Fault != CellHole) { // with a range
             const double z[4] = {cell.P[0].Z, cell.P[1].Z, cell.P[2].Z, cell.P[3].Z};
             const TCellCut cut = CutOf(z, *job.ZRange);
             if (cut == TCellCut::Inside) {
@@ -429,20 +421,29 @@ void CutCells(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t m0,
                 color.Fault = CellOutside;
                 continue;
             }
-            if (!edges.Cut(cell)) {
-                KeepPieces(worker, job, row, n, WholeCellFacets(cell), q.Pixel, reach);
-                continue;
-            }
-        } else {
-            continue;
         }
-        edges.Add(cell);
-        ++count;
+        if (worker.Edges.Cut(cell)) q.Searched = static_cast<int64_t>(worker.Edges.Add(cell));
+        worker.Cuts.push_back(q);
     }
-    if (!count) return;
-    edges.Find();
-    for (size_t k = 0; k < count; ++k)
-        KeepPieces(worker, job, row, queued[k].Cell, edges.Facets(k), queued[k].Pixel, reach);
+}
+
+// The cells queued in the worker's cuts drawn as their pieces, after every
+// search along their edges, all together: their pieces go into their rows'
+// cut cells, in drawing order, and the reach of their stretches is widened by
+// the pieces' pixels, so that the bands that skip a stretch by its reach skip
+// nothing of them. A piece that cannot be placed or coloured makes its cell a
+// hole.
+void FinishCuts(TRowWorker& worker, const TGridJob& job)
+{
+    worker.Edges.Find();
+    for (const TQueuedCut& q : worker.Cuts) {
+        TReach& reach = q.Row->Reach[job.Chunking.Column(q.Cell) / StretchColumns];
+        KeepPieces(worker, job, *q.Row, q.Cell, q.Searched < 0 ? WholeCellFacets(q.Corners)
+                                                               : worker.Edges.Facets(static_cast<size_t>(q.Searched)),
+                   q.Pixel, reach);
+    }
+    worker.Cuts.clear();
+    worker.Edges.Clear();
 }
 
 // The reach of the stretches of columns that cells [n0, n1) of the row lie
@@ -686,7 +687,8 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
         else if (StoreEach<Marks>(worker.Eval, job, row, stretch, shading, rowBase, failAt))
             return true;
         if constexpr (Marks)
-            CutCells(worker, job, row, m0, stretch.Stop, row.Reach[job.Chunking.Column(m0) / StretchColumns]);
+            if (job.ZRange || !stretch.Clean) // else no cell of the stretch is a hole
+                QueueCuts(worker, job, row, m0, stretch.Stop);
         if (stretch.Stop < stretch.End) return true; // past a failure found elsewhere
     }
     return false;
@@ -717,13 +719,19 @@ TRowWorker::TRowWorker(const TDraw3D& geometry, const TGridJob& job)
 bool ComputeRows(TRowWorker& worker, const TGridJob& job, TGridRow* rows, size_t count, size_t n0, size_t n1,
                  std::atomic<int64_t>& failAt)
 {
-    for (size_t i = 0; i < count; ++i) {
-        const int64_t rowBase = static_cast<int64_t>(i * job.Chunking.Cells);
-        if (job.Marks() ? ComputeRow<true>(worker, job, rows[i], n0, n1, rowBase, failAt)
-                        : ComputeRow<false>(worker, job, rows[i], n0, n1, rowBase, failAt))
-            return true;
+    if (!job.Marks()) {
+        for (size_t i = 0; i < count; ++i)
+            if (ComputeRow<false>(worker, job, rows[i], n0, n1, static_cast<int64_t>(i * job.Chunking.Cells), failAt))
+                return true;
+        return false;
     }
-    return false;
+    // The cut cells of all the rows are searched together: far fewer rounds
+    // of the evaluator than a stretch at a time.
+    bool failed = false;
+    for (size_t i = 0; i < count && !failed; ++i)
+        failed = ComputeRow<true>(worker, job, rows[i], n0, n1, static_cast<int64_t>(i * job.Chunking.Cells), failAt);
+    FinishCuts(worker, job);
+    return failed;
 }
 
 bool RowHeights(TRowWorker& worker, const TGridJob& job, TGridRow& row, THeights& heights)

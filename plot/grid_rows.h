@@ -164,6 +164,17 @@ struct THeights {
     }
 };
 
+// A cell that holes or the height range cut, waiting for the searches along
+// its edges: its row, its place in drawing order, its corners and their
+// pixels, and its number among the cells searched (-1: none of its edges is).
+struct TQueuedCut {
+    TGridRow* Row;
+    size_t Cell;
+    TCellCorners Corners;
+    TPixelPoint Pixel[4];
+    int64_t Searched;
+};
+
 // A thread's means of computing rows, made once for a pass: its copy of the
 // plot state and its evaluator, and, when the job asks for them, the heights
 // of the cells it put together (those of every cell when the pass draws them all).
@@ -173,6 +184,7 @@ struct TRowWorker {
     TBlockProgram Block;
     TBlockStack Stack;
     TCellEdges Edges; // the searches along the edges of the cells that holes or the range cut
+    std::vector<TQueuedCut> Cuts;
     THeights Heights;
     std::vector<double> Y1, Y3; // y of P1 and of P3 along a drifting row
 };

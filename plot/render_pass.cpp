@@ -515,6 +515,26 @@ TPassOutcome Fail(const TPassPlatform& platform, TPassFailure failure, std::stri
     return {TPassEnd::Error, std::move(err), field, failure};
 }
 
+// The facets of the first `count` cells of the block that were drawn cut
+// along an edge, into the record.
+void RecordFacets(const TGridJob& job, const TBlock& block, size_t count, size_t rows, TPassRecord& record)
+{
+    const size_t cells = job.Chunking.Cells;
+    for (size_t r = 0; r < block.Count && r * cells < count; ++r) {
+        const size_t drawn = block.FirstRow + r;
+        const size_t walkRow = job.Upwards ? drawn : rows - 1 - drawn;
+        for (const std::vector<TCutCell>& chunk : block.Rows[r].Cut)
+            for (const TCutCell& cut : chunk) {
+                if (r * cells + cut.Place >= count || !cut.Pieces.Broken) continue;
+                const TCutPieces& pieces = cut.Pieces;
+                TPassRecord::TCutFacets facets{1 + walkRow * cells + job.Chunking.Column(cut.Place), 0, {}};
+                for (int t = 0; t < pieces.Facets; ++t)
+                    if (pieces.Count[t]) std::copy_n(pieces.Whole[t], 3, facets.Corner[facets.Count++]);
+                record.Facets.push_back(facets);
+            }
+    }
+}
+
 // What follows the crew's drawing of a block (its cells before the first
 // failure): the cells handed out and tallied, then what the cell-by-cell
 // loop does next: the plot state as the last cell drawn left it, the
@@ -527,6 +547,7 @@ std::optional<TPassOutcome> FinishBlock(TDraw3D& plot, const TGridJob& job,
     const size_t cells = job.Chunking.Cells;
     const size_t cellsDrawn = std::min(static_cast<size_t>(block.FailAt), block.Count * cells);
     if (platform.Drawn) HandOut(job, block, cellsDrawn, platform.Drawn);
+    if (platform.Record && job.Marks()) RecordFacets(job, block, cellsDrawn, rows, *platform.Record);
     if (job.Marks() && !sofar.Kept) sofar.Tally(job, block, cellsDrawn);
     if (cellsDrawn > 0) {
         const size_t last = cellsDrawn - 1;
@@ -580,6 +601,7 @@ void StartRecord(TPassRecord* record, const TDraw3D& plot, size_t rows, size_t c
 {
     if (!record) return;
     record->CellOfPixel.assign(static_cast<size_t>(plot.Image.Width) * plot.Image.Height, 0);
+    record->Facets.clear();
     record->Columns = static_cast<int64_t>(cells);
     record->Rows = static_cast<int64_t>(rows);
 }
@@ -658,8 +680,11 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
                        .ZRange = options.ZRange};
     TDrawingSoFar sofar;
     THeights heights;
-    if (std::optional<TPassOutcome> end = DrawRows(plot, job, rowStarts, platform, threads, sofar, heights))
-        return *end;
+    const std::optional<TPassOutcome> end = DrawRows(plot, job, rowStarts, platform, threads, sofar, heights);
+    if (platform.Record) // kept in drawing order
+        std::sort(platform.Record->Facets.begin(), platform.Record->Facets.end(),
+                  [](const auto& a, const auto& b) { return a.Tag < b.Tag; });
+    if (end) return *end;
     if (job.Marks() && !sofar.Kept)
         return sofar.Defined ? Fail(platform, TPassFailure::NothingInRange, ErrNothingInRange)
                              : Fail(platform, TPassFailure::NothingDefined, ErrNothingDefined);

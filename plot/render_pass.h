@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/cell_edges.h"
 #include "plot/draw_options.h"
 #include "plot/surface_paint.h"
 #include "plot/settings.h"
@@ -29,6 +30,16 @@ struct TPassRecord {
     double XMin = 0, XMax = 0;
     double YMin = 0, YMax = 0;
     double ZMin = 0, ZMax = 0;
+    // The facets of each cell drawn cut along the edge where the formula has
+    // values or jumps (plot/cell_edges.h) that keep a piece, by the cell's
+    // tag (1 + Row * Columns + Column), in the tags' order; any other cell
+    // drew its triangles P1 P2 P3 and P3 P4 P1, whole or cut.
+    struct TCutFacets {
+        uint64_t Tag;
+        int Count;
+        TVector3 Corner[MaxFacets][3];
+    };
+    std::vector<TCutFacets> Facets;
 };
 
 // One cell as the pass drew it: its corners P1 .. P4 in space and as pixels,

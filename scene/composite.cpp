@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <thread>
 
 #include "base/float_state.h"
 #include "formula/evaluate_block.h"
-#include "plot/cell_edges.h"
 
 // The depth test. A pixel's centre is the point whose continuous column and
 // row are the pixel's own numbers (MapX and MapY round to the nearest). The
@@ -40,10 +40,16 @@ struct TCornerView {
     double T;           // nearness, as above
 };
 
-// The views of the facets of a cell (plot/cell_edges.h), in drawing order.
-struct TCellView {
-    int Count = 0;
+// The views of the facets of a cell drawn cut along an edge (its facets are
+// not its triangles), in drawing order.
+struct TCutView {
+    int Count;
     TCornerView F[MaxFacets][3];
+};
+// The views of a cell's corners P1 .. P4, or of its facets when it was cut.
+struct TCellView {
+    TCornerView P[4];
+    const TCutView* Cut = nullptr;
 };
 
 // The chain CentralProject, PlaneToUV, MapX, MapY in doubles without the
@@ -98,21 +104,34 @@ double NearnessIn(const TWeights& w, const TCornerView& a, const TCornerView& b,
     return (b0 * a.T + b1 * b.T + b2 * c.T) / sum;
 }
 
-// The facet drawn last whose image holds the centre, else the one it lies
-// least far outside of (of two equally far, the one drawn later).
-double Nearness(const TCellView& cell, double column, double row)
+// A cell cut along an edge: the facet drawn last whose image holds the
+// centre, else the one it lies least far outside of (of two equally far, the
+// one drawn later), as for the two triangles of a whole cell.
+double Nearness(const TCutView& cut, double column, double row)
 {
     int best = -1;
     TWeights bestWeights{};
-    for (int f = cell.Count - 1; f >= 0; --f) {
-        const TCornerView(&c)[3] = cell.F[f];
+    for (int f = cut.Count - 1; f >= 0; --f) {
+        const TCornerView(&c)[3] = cut.F[f];
         const TWeights w = WeightsIn(c[0], c[1], c[2], column, row);
         if (w.Least >= 0 || best < 0 || w.Least > bestWeights.Least) best = f, bestWeights = w;
         if (w.Least >= 0) break;
     }
     if (best < 0) return Farthest;
-    const TCornerView(&c)[3] = cell.F[best];
+    const TCornerView(&c)[3] = cut.F[best];
     const double t = NearnessIn(bestWeights, c[0], c[1], c[2]);
+    return t == t ? t : Farthest; // NaN: a corner the view cannot place
+}
+
+double Nearness(const TCellView& cell, double column, double row)
+{
+    if (cell.Cut) return Nearness(*cell.Cut, column, row);
+    const TCornerView &p1 = cell.P[0], &p2 = cell.P[1], &p3 = cell.P[2], &p4 = cell.P[3];
+    const TWeights second = WeightsIn(p3, p4, p1, column, row);
+    if (second.Least >= 0) return NearnessIn(second, p3, p4, p1);
+    const TWeights first = WeightsIn(p1, p2, p3, column, row);
+    const double t = first.Least >= 0 || first.Least > second.Least ? NearnessIn(first, p1, p2, p3)
+                                                                     : NearnessIn(second, p3, p4, p1);
     return t == t ? t : Farthest; // NaN: a corner the view cannot place
 }
 
@@ -122,19 +141,17 @@ struct TRowCells {
     std::vector<uint64_t> Tags;
     std::vector<uint32_t> OfPixel; // index into Tags, for the pixels that need it
     std::vector<TCellView> Views;
+    std::deque<TCutView> Cuts;     // those of the cells cut along an edge (TCellView::Cut)
 };
 
 class TRowWork {
 public:
     TRowWork(const TCellPlan& plan, const std::vector<TDrawnSurface>& drawn,
-             const std::vector<TBlockProgram>& programs, const TDrawOptions& options)
-        : plan_(plan), drawn_(drawn), programs_(programs), width_(drawn[0].Plot->Image.Width),
+             const std::vector<TBlockProgram>& programs, const std::vector<std::vector<uint64_t>>& cutTags)
+        : plan_(plan), drawn_(drawn), programs_(programs), cutTags_(cutTags), width_(drawn[0].Plot->Image.Width),
           count_(drawn.size()), cells_(drawn.size())
     {
-        for (const TBlockProgram& program : programs) {
-            stacks_.emplace_back(program);
-            edges_.emplace_back(program, options.Holes, options.ZRange);
-        }
+        for (const TBlockProgram& program : programs) stacks_.emplace_back(program);
         for (const TDrawnSurface& s : drawn) views_.emplace_back(*s.Plot);
         for (TRowCells& cells : cells_) cells.OfPixel.resize(static_cast<size_t>(width_));
         covering_.resize(static_cast<size_t>(width_));
@@ -177,6 +194,7 @@ private:
     {
         TRowCells& cells = cells_[k];
         cells.Tags.clear();
+        cells.Cuts.clear();
         const uint64_t* record = drawn_[k].Record->CellOfPixel.data() + base;
         for (int32_t c = 0; c < width_; ++c) {
             const uint64_t tag = record[c];
@@ -198,47 +216,47 @@ private:
             for (size_t done = 0; done < points;)
                 done += EvaluateBlock(programs_[k], stacks_[k], x_ + done, y_ + done, points - done, z_ + done,
                                       ends_ + done);
-            // The facets the pass drew each cell with: its triangles, or
-            // those of its part that holes or the height range cut out.
-            TCellEdges& edges = edges_[k];
-            edges.Clear();
-            size_t cut[PerBlock], cuts = 0;
+            // The facets the pass drew each cell with: those it recorded for
+            // a cell cut along an edge, else its triangles.
+            const std::vector<uint64_t>& cut = cutTags_[k];
             for (size_t i = 0; i < n; ++i) {
-                TCellCorners corners;
-                for (int p = 0; p < 4; ++p) {
-                    const size_t j = 4 * i + p;
-                    corners.P[p] = {x_[j], y_[j], z_[j]};
-                    corners.Defined[p] = !(ends_[j].Text | ends_[j].Fault);
-                }
-                if (edges.Cut(corners)) {
-                    edges.Add(corners);
-                    cut[cuts++] = i;
+                TCellView& view = cells.Views[first + i];
+                view.Cut = nullptr;
+                const uint64_t tag = cells.Tags[first + i];
+                if (const auto at = std::lower_bound(cut.begin(), cut.end(), tag); at != cut.end() && *at == tag) {
+                    view.Cut = &CutView(cells, drawn_[k].Record->Facets[static_cast<size_t>(at - cut.begin())], k);
                     continue;
                 }
-                SetView(cells.Views[first + i], WholeCellFacets(corners), k);
+                for (int p = 0; p < 4; ++p) {
+                    const size_t j = 4 * i + p;
+                    // A drawn cell's corners have their values; anything else lies behind all.
+                    view.P[p] = ends_[j].Text | ends_[j].Fault ? TCornerView{0, 0, Farthest}
+                                                               : views_[k].Corner(x_[j], y_[j], z_[j]);
+                }
             }
-            edges.Find();
-            for (size_t c = 0; c < cuts; ++c) SetView(cells.Views[first + cut[c]], edges.Facets(c), k);
         }
     }
 
-    void SetView(TCellView& view, const TCellFacets& facets, size_t k) const
+    // The views of a cut cell's facets, kept with the row's cells.
+    const TCutView& CutView(TRowCells& cells, const TPassRecord::TCutFacets& facets, size_t k)
     {
+        TCutView& view = cells.Cuts.emplace_back();
         view.Count = facets.Count;
         for (int f = 0; f < facets.Count; ++f)
             for (int p = 0; p < 3; ++p) {
-                const TVector3& at = facets.Corner[f][p].P;
-                view.F[f][p] = views_[k].Corner(at.X, at.Y, at.Z);
+                const TVector3& c = facets.Corner[f][p];
+                view.F[f][p] = views_[k].Corner(c.X, c.Y, c.Z);
             }
+        return view;
     }
 
     const TCellPlan& plan_;
     const std::vector<TDrawnSurface>& drawn_;
     const std::vector<TBlockProgram>& programs_;
+    const std::vector<std::vector<uint64_t>>& cutTags_; // by surface, the tags of its record's Facets
     const int32_t width_;
     const size_t count_;
     std::vector<TBlockStack> stacks_;
-    std::vector<TCellEdges> edges_; // by surface
     std::vector<TViewOf> views_;
     std::vector<TRowCells> cells_;
     std::vector<uint8_t> covering_;
@@ -248,19 +266,23 @@ private:
 
 } // namespace
 
-std::vector<uint8_t> PixelWinners(const TCellPlan& plan, const std::vector<TDrawnSurface>& drawn,
-                                  const TDrawOptions& options, unsigned threads)
+std::vector<uint8_t> PixelWinners(const TCellPlan& plan, const std::vector<TDrawnSurface>& drawn, unsigned threads)
 {
     const TImage& image = drawn[0].Plot->Image;
     std::vector<uint8_t> winners(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height), NoSurface);
     if (image.Width <= 0 || image.Height <= 0) return winners;
     std::vector<TBlockProgram> programs;
-    for (const TDrawnSurface& s : drawn) programs.emplace_back(*s.Plot, *s.Program);
+    std::vector<std::vector<uint64_t>> cutTags;
+    for (const TDrawnSurface& s : drawn) {
+        programs.emplace_back(*s.Plot, *s.Program);
+        cutTags.emplace_back();
+        for (const TPassRecord::TCutFacets& f : s.Record->Facets) cutTags.back().push_back(f.Tag);
+    }
     // Rows taken in turn by whichever thread is free; each row's answer is its own.
     std::atomic<int32_t> next{0};
     auto work = [&] {
         const TFloatState state;
-        TRowWork rows(plan, drawn, programs, options);
+        TRowWork rows(plan, drawn, programs, cutTags);
         for (int32_t r; (r = next++) < image.Height;)
             rows.Row(r, winners.data() + static_cast<size_t>(r) * static_cast<size_t>(image.Width));
     };

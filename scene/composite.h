@@ -5,14 +5,13 @@
 // the picture and the record that follow from it.
 //
 //   std::vector<TDrawnSurface> drawn = ...;       // each pass's state, record, formula
-//   const std::vector<uint8_t> won = PixelWinners(plan, drawn, options, threads);
+//   const std::vector<uint8_t> won = PixelWinners(plan, drawn, threads);
 //   Composite(drawn, won, plot.Image, &record, options.Background);   // pixels and cells of the winners
 #include <cstdint>
 #include <vector>
 
 #include "formula/formula.h"
 #include "plot/cell_plan.h"
-#include "plot/draw_options.h"
 #include "plot/render_pass.h"
 
 struct TDrawnSurface {
@@ -25,11 +24,10 @@ struct TDrawnSurface {
 inline constexpr uint8_t NoSurface = 255;
 
 // Per pixel, row by row: the place in `drawn` of the surface seen there, or
-// NoSurface. The surfaces share the grid of `plan`, the view and the options
-// they were drawn with (holes and the height range decide the facets a cell
-// was drawn with); the answer is the same for any number of threads.
-std::vector<uint8_t> PixelWinners(const TCellPlan& plan, const std::vector<TDrawnSurface>& drawn,
-                                  const TDrawOptions& options, unsigned threads);
+// NoSurface. The surfaces share the grid of `plan` and the view; a cell is
+// seen with the facets its pass recorded for it, or its triangles. The answer
+// is the same for any number of threads.
+std::vector<uint8_t> PixelWinners(const TCellPlan& plan, const std::vector<TDrawnSurface>& drawn, unsigned threads);
 
 // Each pixel of image, and its entry in record when set, from its winner's
 // picture and record; `background` where none won. image and the record

@@ -153,7 +153,7 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
         programs[i] = CompilePostfix(plot, members[i].Formula, err);
         drawn.push_back({i == 0 ? &plot : plots[i - 1].get(), &records[i], &programs[i]});
     }
-    const std::vector<uint8_t> winners = PixelWinners(plan, drawn, options, CompositeThreads(platform.Threads));
+    const std::vector<uint8_t> winners = PixelWinners(plan, drawn, CompositeThreads(platform.Threads));
     if (record) {
         TPassRecord& cells = record->Cells;
         cells = records[0];
