@@ -623,10 +623,11 @@ void RecordFailure(std::atomic<int64_t>& failAt, int64_t at)
 
 // The colours of cells [First, Stop) one by one: the filter's, or where it
 // did not settle one, ShadeCell's; a cell without all four values keeps none.
-// True at the first cell that fails, recorded in failAt: the drawing ends
-// there. With Marks and job.Holes, such a cell is a hole instead.
+// True at the first cell that fails, recorded in failAt and made the
+// stretch's Stop: the drawing ends there, after the cells before it. With
+// Marks and job.Holes, such a cell is a hole instead.
 template <bool Marks>
-bool StoreEach(TDraw3D& eval, const TGridJob& job, TGridRow& row, const TStretch& stretch,
+bool StoreEach(TDraw3D& eval, const TGridJob& job, TGridRow& row, TStretch& stretch,
                const TShadeCells& shading, int64_t rowBase, std::atomic<int64_t>& failAt)
 {
     for (size_t n = stretch.First; n < stretch.Stop; ++n) {
@@ -649,6 +650,7 @@ bool StoreEach(TDraw3D& eval, const TGridJob& job, TGridRow& row, const TStretch
                 }
             }
             RecordFailure(failAt, rowBase + static_cast<int64_t>(n));
+            stretch.Stop = n;
             return true;
         }
     }
@@ -682,14 +684,14 @@ bool ComputeRow(TRowWorker& worker, const TGridJob& job, TGridRow& row, size_t n
         GatherInputs<Marks>(worker.Heights, job, row, rowBase, failAt, stretch, shading);
         job.ShadeFilter.Colours(shading);
         WidenReach(job, row, stretch);
-        if (stretch.Clean && AllSettled(shading))
-            StoreSettled(job, row, stretch, shading);
-        else if (StoreEach<Marks>(worker.Eval, job, row, stretch, shading, rowBase, failAt))
-            return true;
+        const bool settled = stretch.Clean && AllSettled(shading);
+        if (settled) StoreSettled(job, row, stretch, shading);
+        const bool failed = !settled && StoreEach<Marks>(worker.Eval, job, row, stretch, shading, rowBase, failAt);
+        // The cells before a failure are drawn before the pass ends: cut too.
         if constexpr (Marks)
             if (job.ZRange || !stretch.Clean) // else no cell of the stretch is a hole
                 QueueCuts(worker, job, row, m0, stretch.Stop);
-        if (stretch.Stop < stretch.End) return true; // past a failure found elsewhere
+        if (failed || stretch.Stop < stretch.End) return true; // at a failure, or past one found elsewhere
     }
     return false;
 }

@@ -397,4 +397,27 @@ TEST(HeightRange, OneTwoAndThreeThreadsDrawTheSame)
     EXPECT_EQ(DifferentPixels(scenes[2].Image, scenes[0].Image), 0);
 }
 
+// A failure ends a pass with a height range as it ends one without, after the
+// cells before it, and those are cut to the range as in any pass: nothing of
+// them outside it is drawn or handed out.
+TEST(HeightRange, TheCellsBeforeAFailureAreCutToo)
+{
+    // Undefined from x = 0.5 on, a little over halfway along the first row drawn.
+    const TFieldTexts texts = Texts({{F::EditRov, "ln(0.5-x)"}});
+    for (const THeightRange range : {THeightRange{-0.5, 0.5}, THeightRange{10, 11}}) {
+        const TDrawn d = Draw(texts, With(false, range), 1);
+        ASSERT_EQ(d.Outcome.End, TPassEnd::Error) << range.Lo;
+        EXPECT_EQ(d.Outcome.Err, ErrLogArgument) << range.Lo;
+        for (const TDrawnCell& cell : d.Cells)
+            for (const TVertex& corner : cell.Corner) {
+                EXPECT_GE(corner.Z, range.Lo);
+                EXPECT_LE(corner.Z, range.Hi);
+            }
+        const bool covered = std::any_of(d.Record.CellOfPixel.begin(), d.Record.CellOfPixel.end(),
+                                         [](uint64_t cell) { return cell != 0; });
+        EXPECT_EQ(covered, range.Lo < 0) << "the range reaches the cells before the failure";
+        EXPECT_EQ(d.Cells.empty(), !covered);
+    }
+}
+
 } // namespace
