@@ -152,6 +152,11 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
             std::fprintf(stderr, "surface3d-render: warning: the picture does not keep its settings: %s\n",
                          why.c_str());
     };
+    // Once the picture is drawn: what it shows is what these settings ask.
+    const auto warnSettings = [&] {
+        for (const std::string& warning : SettingsWarnings(doc.Fields))
+            std::fprintf(stderr, "surface3d-render: warning: %s\n", warning.c_str());
+    };
     if (format != TPictureFormat::Png) {
         TPassOutcome outcome;
         const std::string err = WriteVectorPicture(format, doc, settings, out, outcome, platform);
@@ -159,6 +164,7 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
         if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError);
         warn();
         if (!err.empty()) return Error(err, ExitError);
+        warnSettings();
         return 0;
     }
     TDraw3D plot{};
@@ -192,6 +198,7 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
         err = WritePng(plot.Image, out, texts);
     progress.Clear();
     if (!err.empty()) return Error(err, ExitError);
+    warnSettings();
     if (SurfaceOutside(plot, record)) std::fprintf(stderr, "surface3d-render: warning: %s\n", OutsideWarning);
     return 0;
 }

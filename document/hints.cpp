@@ -1,8 +1,12 @@
 #include "document/hints.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <tuple>
 
 #include "base/float_state.h"
 #include "document/options.h"
@@ -11,13 +15,15 @@
 
 namespace {
 
-// The shortest text that reads back as v.
+// The shortest text that reads back as v, with an exponent only for a
+// magnitude that would otherwise need many zeros (90, not 9e+01).
 std::string Number(double v)
 {
+    const bool plain = std::fabs(v) >= 1e-5 && std::fabs(v) < 1e16;
     char text[40];
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, v);
-        if (std::strtod(text, nullptr) == v) break;
+        if (std::strtod(text, nullptr) == v && (!plain || !std::strchr(text, 'e'))) break;
     }
     return text;
 }
@@ -114,6 +120,23 @@ std::vector<std::string> EdgeHints(const TDocument& doc, bool pole)
     return {hint};
 }
 
+// The field's value as the pass reads it, or none when it is no number or
+// beyond the double range (the pass reports those itself).
+std::optional<double> FieldValue(const TFieldTexts& fields, TField field)
+{
+    long double value = 0;
+    try {
+        if (!ReadNumber(Text(fields, field), value)) return std::nullopt;
+        return Round40(value);
+    } catch (const FloatFault&) {
+        return std::nullopt;
+    }
+}
+
+// The light's vertical angle the help states; past it the light still falls
+// as its angle says, so a warning is all that is owed.
+constexpr double LightBetaLimit = 89;
+
 } // namespace
 
 std::string FieldHintName(TField field)
@@ -144,6 +167,33 @@ std::vector<std::string> PassHints(const TDocument& doc, const TPassOutcome& out
         for (std::string& hint : EdgeHints(doc, PoleAt(doc, plot))) hints.push_back(std::move(hint));
     }
     return hints;
+}
+
+std::vector<std::string> SettingsWarnings(const TFieldTexts& fields)
+{
+    const TFloatState state;
+    std::vector<std::string> warnings;
+    for (const auto& [from, to, axis] : {std::tuple{TField::EditBoundX1, TField::EditBoundX2, "x"},
+                                        std::tuple{TField::EditBoundY1, TField::EditBoundY2, "y"}}) {
+        const std::optional<double> low = FieldValue(fields, from), high = FieldValue(fields, to);
+        if (low && high && *low > *high)
+            warnings.push_back(std::string("the bounds of ") + axis + " are reversed: " + FieldHintName(from)
+                               + " holds " + Number(*low) + ", above " + Number(*high) + " in " + FieldHintName(to)
+                               + ", so only a sliver of the domain is drawn; swap them");
+    }
+    for (const TField field : {TField::EditSegmX, TField::EditSegmY}) {
+        const std::optional<double> count = FieldValue(fields, field);
+        // Past the int range the pass reports the count itself.
+        if (count && std::fabs(*count) < 2147483647.0 && *count != std::trunc(*count))
+            warnings.push_back(FieldHintName(field) + " holds " + Number(*count) + ", a count with a fraction: it "
+                               + "counts as " + Number(std::trunc(*count)) + " and the walk may draw a stray flap "
+                               + "past the bound; write a whole number");
+    }
+    if (const std::optional<double> beta = FieldValue(fields, TField::EditBetaLight);
+        beta && std::fabs(*beta) > LightBetaLimit)
+        warnings.push_back(FieldHintName(TField::EditBetaLight) + " holds " + Number(*beta)
+                           + ", outside " + Number(-LightBetaLimit) + " to " + Number(LightBetaLimit) + "; the light falls as that angle says, past the vertical");
+    return warnings;
 }
 
 std::vector<std::string> FaultHints(const TDocument& doc, const FloatFault& fault, const TDraw3D& plot)

@@ -241,7 +241,8 @@ const std::array Table{
     FieldRow("light-alfa", 0, TField::EditAlfaLight, "Light: Horizont. angle",
              "horizontal angle of the light in degrees, measured as that of the eye"),
     FieldRow("light-beta", 0, TField::EditBetaLight, "Light: Vertical angle",
-             "vertical angle of the light in degrees, -89 to 89; below 0 the light comes from underneath"),
+             "vertical angle of the light in degrees, -89 to 89; below 0 the light comes from underneath; "
+             "an angle beyond is drawn as given, with a warning"),
     FieldRow("light", 0, TField::EditLight, "Light",
              "brightness of lit cells: a cell facing the light squarely gets (Light + 10) / 50 times its colour, "
              "so 50 gives 1.2 times; 0 to about 150"),

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "overlay/axes.h"
 #include "scene/scene.h"
 #include "plot/render_pass.h"
+#include "document/hints.h"
 #include "document/settings_file.h"
 #include "raster/png_file.h"
 #include "test_support.h"
@@ -72,6 +74,58 @@ TEST_F(Cli, DrawsWhatThePassDraws)
         TDraw3D plot = NewPlot();
         ASSERT_EQ(Plocha(plot, c.texts, {}).End, TPassEnd::Drawn);
         EXPECT_EQ(DifferentPixels(image, plot.Image), 0);
+    }
+}
+
+// Settings that draw, but not what they seem to ask for: the picture is the
+// pass's as ever, exit 0, and a warning says what is odd.
+TEST_F(Cli, OddSettingsWarnAndDrawAsBefore)
+{
+    struct {
+        std::vector<std::string> args;
+        TFieldTexts texts;
+        std::string warning;
+    } cases[] = {
+        {{"--bound-x1", "2", "--bound-x2", "-2"}, Texts({{TField::EditBoundX1, "2"}, {TField::EditBoundX2, "-2"}}),
+         "the bounds of x are reversed: the field 'Function Limits: x = (from)' (--bound-x1) holds 2, above -2 in "
+         "the field 'Function Limits: x = (to)' (--bound-x2), so only a sliver of the domain is drawn; swap them"},
+        {{"--bound-y1", "1.5", "--bound-y2", "-1"}, Texts({{TField::EditBoundY1, "1.5"}, {TField::EditBoundY2, "-1"}}),
+         "the bounds of y are reversed"},
+        {{"--segments-x", "2.5"}, Texts({{TField::EditSegmX, "2.5"}}),
+         "the field 'No. of Segments. (x)' (--segments-x) holds 2.5, a count with a fraction: it counts as 2 and the "
+         "walk may draw a stray flap past the bound; write a whole number"},
+        {{"--segments-y", "7.25"}, Texts({{TField::EditSegmY, "7.25"}}), "(--segments-y) holds 7.25"},
+        {{"--light-beta", "95"}, Texts({{TField::EditBetaLight, "95"}}),
+         "the field 'Light: Vertical angle' (--light-beta) holds 95, outside -89 to 89; the light falls as that angle "
+         "says, past the vertical"},
+        {{"--light-beta", "-90"}, Texts({{TField::EditBetaLight, "-90"}}), "(--light-beta) holds -90, outside"},
+    };
+    for (auto& c : cases) {
+        c.args.insert(c.args.end(), {"-o", Png()});
+        TRun run = Run(c.args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("surface3d-render: warning: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        TImage image;
+        ASSERT_EQ(ReadPng(Png(), image), "");
+        TDraw3D plot = NewPlot();
+        ASSERT_EQ(Plocha(plot, c.texts, {}).End, TPassEnd::Drawn);
+        EXPECT_EQ(DifferentPixels(image, plot.Image), 0);
+    }
+    // The windows show the same texts.
+    const TRun below = Run({"--light-beta", "-90.5", "-o", Png()});
+    EXPECT_EQ(below.err, "surface3d-render: warning: " + SettingsWarnings(Texts({{TField::EditBetaLight, "-90.5"}}))[0]
+                           + "\n");
+    // At the edges of what the help states, and a whole count written with a point, nothing is odd.
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--light-beta", "89"}, {"--light-beta", "-89"}, {"--segments-x", "20.0"}, {"--bound-x1", "-2"}}) {
+        std::vector<std::string> full = args;
+        full.insert(full.end(), {"-o", Png()});
+        TRun run = Run(full);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.err, "") << args[0];
     }
 }
 
@@ -269,10 +323,10 @@ TEST_F(Cli, HintsFollowTheText)
     TRun run = Run({"-f", "sin(x) * cos(y)", "-o", Png()});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, "surface3d-render: Chybny vyraz\n"
-                       "surface3d-render: hint: the space at position 7 is not allowed: write sin(x)*cos(y)\n");
+                       "surface3d-render: hint: the space at position 7 is not allowed; write `sin(x)*cos(y)`\n");
     run = Run({"-f", "log(x)", "--eval", "1", "2"});
     EXPECT_EQ(run.err, "surface3d-render: Chybny vyraz\nsurface3d-render: hint: 'log' at position 1 is not a known "
-                       "word: write ln for the natural logarithm\n");
+                       "word: ln is the natural logarithm; write `ln(x)`\n");
 }
 
 TEST_F(Cli, FitFramesWhatWouldLieOutside)

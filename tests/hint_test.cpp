@@ -46,36 +46,68 @@ TEST_P(HintTest, TextStaysAndHintFollows)
     EXPECT_EQ(FormulaHint(c.Formula, err), c.Hint);
 }
 
+// A proposal is a formula that compiles and leaves no value over: what it
+// would give at (1, 1) is a value, or a text of the domain.
+TEST_P(HintTest, EveryProposalCompiles)
+{
+    const std::string hint = GetParam().Hint;
+    const size_t write = hint.find("write ");
+    if (write == std::string::npos) return;
+    ASSERT_EQ(hint.compare(write, 7, "write `"), 0) << hint;
+    ASSERT_EQ(hint.back(), '`') << hint;
+    const std::string proposal = hint.substr(write + 7, hint.size() - write - 8);
+    const std::string err = ErrOf(proposal);
+    EXPECT_NE(err, ErrBadExpression) << proposal;
+    EXPECT_NE(err, ErrBadNumber) << proposal;
+    EXPECT_NE(err, ErrBadExpressionEval) << proposal;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formulas, HintTest,
     testing::Values(
-        TCase{"sin(x) * cos(y)", ErrBadExpression, "the space at position 7 is not allowed: write sin(x)*cos(y)"},
-        TCase{"sin (x)", ErrBadExpression, "the space at position 4 is not allowed: write sin(x)"},
-        TCase{"log(x)", ErrBadExpression, "'log' at position 1 is not a known word: write ln for the natural logarithm"},
-        TCase{"2*atan(y)", ErrBadExpression, "'atan' at position 3 is not a known word: write arctan"},
-        TCase{"x+e", ErrBadExpression, "'e' at position 3 is not a known word: write exp(1) for e"},
-        TCase{"1e3*x", ErrBadExpression, "'1e3' at position 1: numbers have no exponent here; write 1000"},
-        TCase{"x*2.5E-3", ErrBadExpression, "'2.5E-3' at position 3: numbers have no exponent here; write 0.0025"},
-        TCase{".5*x", ErrBadExpression, "'.5' at position 1: write 0.5"},
-        TCase{"x*5.", ErrBadExpression, "'5.' at position 3: write 5"},
-        TCase{"x^-1", ErrBadExpression, "'^-' at position 2: a sign after an operator needs parentheses; write x^(-1)"},
+        TCase{"sin(x) * cos(y)", ErrBadExpression, "the space at position 7 is not allowed; write `sin(x)*cos(y)`"},
+        TCase{"sin (x)", ErrBadExpression, "the space at position 4 is not allowed; write `sin(x)`"},
+        TCase{"log(x)", ErrBadExpression, "'log' at position 1 is not a known word: ln is the natural logarithm; write `ln(x)`"},
+        TCase{"2*atan(y)", ErrBadExpression, "'atan' at position 3 is not a known word; write `2*arctan(y)`"},
+        TCase{"x+e", ErrBadExpression, "'e' at position 3 is not a known word: e is exp(1); write `x+exp(1)`"},
+        TCase{"1e3*x", ErrBadExpression, "'1e3' at position 1: numbers have no exponent here; write `1000*x`"},
+        TCase{"x*2.5E-3", ErrBadExpression, "'2.5E-3' at position 3: numbers have no exponent here; write `x*0.0025`"},
+        TCase{".5*x", ErrBadExpression, "'.5' at position 1 needs a digit before its point; write `0.5*x`"},
+        TCase{"x*5.", ErrBadExpression, "'5.' at position 3 needs a digit after its point; write `x*5`"},
+        TCase{"x^-1", ErrBadExpression, "'^-' at position 2: a sign after an operator needs parentheses; write `x^(-1)`"},
         TCase{"2*-sin(x)+y", ErrBadExpression,
-              "'*-' at position 2: a sign after an operator needs parentheses; write 2*(-sin(x))+y"},
-        TCase{"x**2", ErrBadExpression, "'**' at position 2: write ^ for a power"},
+              "'*-' at position 2: a sign after an operator needs parentheses; write `2*(-sin(x))+y`"},
+        TCase{"x**2", ErrBadExpression, "'**' at position 2: ^ is a power; write `x^2`"},
         TCase{"x*(y+)", ErrBadExpression, "')' at position 6 cannot follow '+'"},
-        TCase{"sinx", ErrBadExpression, "'sinx' at position 1 is not a known word: write sin(x)"},
+        TCase{"sinx", ErrBadExpression, "'sinx' at position 1 is not a known word: a function's argument goes in parentheses; "
+                                       "write `sin(x)`"},
         TCase{"sin+x", ErrBadExpression, "'sin' at position 1 needs its argument in parentheses, as in sin(x)"},
-        TCase{"xy", ErrBadExpression, "'xy' at position 1 is not a known word: a product needs its *, as in x*y"},
+        TCase{"xy", ErrBadExpression, "'xy' at position 1 is not a known word: a product needs its *; write `x*y`"},
         TCase{"x;y", ErrBadExpression, "';' at position 2 is not part of the formula language"},
-        TCase{"((x)", ErrBadExpression, "one '(' is not closed: add a ')'"},
+        TCase{"((x)", ErrBadExpression, "one '(' is not closed; write `((x))`"},
         TCase{")x(", ErrBadExpression, "the ')' at position 1 closes no '('"},
         TCase{"foo(x)", ErrBadExpression,
               "'foo' at position 1 is not a known word (functions: sin cos tan arctan arcsin arccos exp ln sqrt sqr "
               "abs fa; variables x and y; the constant pi)"},
         TCase{"1.2.3", ErrBadNumber, "'1.2.3' at position 1 has more than one decimal point"},
-        TCase{"2x", ErrBadExpressionEval, "nothing joins '2' and what follows at position 2: a product needs its *, as in 2*x"},
+        TCase{"2x", ErrBadExpressionEval, "nothing joins '2' and what follows at position 2: a product needs its *; write `2*x`"},
         TCase{"(x+1)(y-1)", ErrBadExpressionEval,
-              "nothing joins '(x+1)' and what follows at position 6: a product needs its *, as in (x+1)*(y-1)"},
+              "nothing joins '(x+1)' and what follows at position 6: a product needs its *; write `(x+1)*(y-1)`"},
+        // Spaces and words that read as the function's argument or as a product, as typed.
+        TCase{"sin x", ErrBadExpression,
+              "the space at position 4 is not allowed: a function's argument goes in parentheses; write `sin(x)`"},
+        TCase{"x y", ErrBadExpression, "the space at position 2 is not allowed: a product needs its *; write `x*y`"},
+        TCase{"2 x", ErrBadExpression, "the space at position 2 is not allowed: a product needs its *; write `2*x`"},
+        TCase{"sin x * cos y", ErrBadExpression,
+              "the space at position 4 is not allowed: a function's argument goes in parentheses; write "
+              "`sin(x)*cos(y)`"},
+        TCase{"sinxy", ErrBadExpression,
+              "'sinxy' at position 1 is not a known word: a function's argument goes in parentheses; write `sin(x*y)`"},
+        TCase{"lg(x)", ErrBadExpression,
+              "'lg' at position 1 is not a known word: ln(x)/ln(10) is the common logarithm; write `(ln(x)/ln(10))`"},
+        TCase{"x[y+1]", ErrBadExpression, "'[' at position 2 is not part of the formula language; write `x*(y+1)`"},
+        TCase{"pow(x,2)", ErrBadExpression, "'pow' at position 1 is not a known word: x^y is a power"},
+        TCase{"1e99999999999999999999*x", ErrBadExpression, "'1e99999999999999999999' at position 1: numbers have no exponent here"},
         // Nothing to say: a formula that is right, and texts of the domain.
         TCase{"-4*exp(-x^2-y^2)", "", ""},
         TCase{"1,5*x", "", ""},
@@ -135,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "point, not a comma, as in 1.5"}},
         TPassCase{{{TField::EditRov, "sin(x) * cos(y)"}},
                   ErrBadExpression,
-                  {"the space at position 7 is not allowed: write sin(x)*cos(y)"}},
+                  {"the space at position 7 is not allowed; write `sin(x)*cos(y)`"}},
         TPassCase{{{TField::EditRov, "sqrt(1-x)"}, {TField::EditBoundX1, "0"}, {TField::EditBoundX2, "1"},
                    {TField::EditSegmX, "4"}},
                   ErrSqrtArgument,
@@ -166,6 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
                   ErrBadWalk,
                   {"each upper bound must lie above its lower bound, and the field 'No. of Segments. (x)' "
                    "(--segments-x) and the field 'No. of Segments. (y)' (--segments-y) must be 1 or more"}},
+        TPassCase{{{TField::EditRov, "1/x"}}, ErrDivisionByZero,
+                  {"it arose at x = 6.938893903907228e-16, y = -2",
+                   Holes + Pole}},
         TPassCase{{}, "", {}}));
 
 } // namespace

@@ -143,9 +143,14 @@ protected:
         SCOPED_TRACE(label);
         switch (run.code) {
         case 0: {
-            // Nothing, or the one warning of a picture that misses its surface.
-            if (!run.err.empty()) {
-                EXPECT_EQ(run.err, std::string("surface3d-render: warning: ") + OutsideWarning + "\n");
+            // Nothing, or warnings only: of settings that draw unlike they seem
+            // to ask, and of a picture that misses its surface, last.
+            std::istringstream lines(run.err);
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_EQ(line.rfind("surface3d-render: warning: ", 0), 0u) << line;
+            if (run.err.find(OutsideWarning) != std::string::npos) {
+                EXPECT_EQ(run.err.substr(run.err.rfind("surface3d-render: warning: ")),
+                          std::string("surface3d-render: warning: ") + OutsideWarning + "\n");
             }
             TImage image;
             ASSERT_EQ(ReadPng(Png(), image), "");

@@ -400,6 +400,9 @@ void TControl_Panel::Show(TPassResult& result)
     pictureShown_ = true;
     drawnBox_ = AxesBoxOf(result.Record);
     draw3D_->SetOutside(SurfaceOutside(result.Plot, result.Record));
+    QStringList warnings;
+    for (const std::string& warning : SettingsWarnings(result.Doc.Fields)) warnings << QString::fromStdString(warning);
+    draw3D_->SetWarnings(warnings);
     TSurfaceReadout readout(result.Plot, result.Doc.Fields, std::move(result.Record), result.Doc.Surfaces,
                             std::move(result.SurfaceOfPixel));
     draw3D_->ShowDrawn(std::move(result.Plot), std::move(readout), result.Doc);

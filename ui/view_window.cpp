@@ -2,6 +2,8 @@
 
 #include "ui/colour_menu.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -202,6 +204,13 @@ void TDraw3DWindow::SetOutside(bool outside)
     update();
 }
 
+void TDraw3DWindow::SetWarnings(const QStringList& warnings)
+{
+    if (warnings == warnings_) return;
+    warnings_ = warnings;
+    update();
+}
+
 void TDraw3DWindow::SetSmooth(int k)
 {
     if (k < 1 || k > smoothChoices_.size()) return;
@@ -276,10 +285,13 @@ void TDraw3DWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, Picture());
-    if (!outside_) return;
+    QStringList notes = warnings_;
+    if (outside_) notes.prepend(QString::fromUtf8(OutsideNote));
+    if (notes.isEmpty()) return;
     // Over the picture, on screen only: Save and Copy keep what was drawn.
-    const QString note = QString::fromUtf8(OutsideNote);
-    const QRect band(0, 0, width(), fontMetrics().height() * 2);
+    const QString note = notes.join('\n');
+    const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, width(), height()), Qt::TextWordWrap, note);
+    const QRect band(0, 0, width(), std::max(fontMetrics().height() * 2, bounds.height() + fontMetrics().height()));
     painter.fillRect(band, QColor(255, 255, 255, 210));
     painter.setPen(QColor(64, 64, 64));
     painter.drawText(band, Qt::AlignCenter | Qt::TextWordWrap, note);

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,6 +66,9 @@ public:
     // A note over the picture, not in it: the surface is out of sight.
     void SetOutside(bool outside);
     bool Outside() const { return outside_; }
+    // Notes over the picture too: what its settings draw unlike they seem to ask.
+    void SetWarnings(const QStringList& warnings);
+    const QStringList& Warnings() const { return warnings_; }
 
     void SetCaption(const QString& caption);
     // A short text after the caption (what went wrong while turning).
@@ -136,6 +140,7 @@ private:
     QAction* heightRange_;
     QAction* fit_;
     bool outside_ = false;
+    QStringList warnings_;
     std::optional<QPoint> panFrom_;
     QAction* surfaces_;
     TSurfaceReadout readout_;

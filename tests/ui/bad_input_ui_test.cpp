@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "document/hints.h"
 #include "formula/formula.h"
 #include "base/float_fault.h"
 #include "ui_test_support.h"
@@ -38,7 +39,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("hint");
         QTest::newRow("space") << int(TField::EditRov) << "sin(x) * cos(y)" << "Chybny vyraz"
-                               << "the space at position 7 is not allowed: write sin(x)*cos(y)";
+                               << "the space at position 7 is not allowed; write `sin(x)*cos(y)`";
         QTest::newRow("field") << int(TField::EditD) << "abc" << "Chybné číslo: 'abc'"
                                << "it stands in the field 'Perspective: Center Dist.' (--dist); write a decimal "
                                   "number, as in -3.5 or 1.5";
@@ -125,6 +126,29 @@ private slots:
         QTest::mouseClick(panel.Start_Button, Qt::LeftButton);
         QVERIFY(boxes.Boxes.empty());
         QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, CorePicture(panel.FieldTexts())));
+    }
+
+    // Fields that draw unlike they seem to ask: the picture as ever, no box,
+    // and over it the warnings the command line prints; they go with the cause.
+    void oddFieldsShowTheirWarnings()
+    {
+        TCapturedBoxes boxes;
+        TControl_Panel panel;
+        panel.Field(TField::EditBoundX1)->setText("2");
+        panel.Field(TField::EditBoundX2)->setText("-2");
+        panel.Field(TField::EditBetaLight)->setText("95");
+        QTest::mouseClick(panel.Start_Button, Qt::LeftButton);
+        QVERIFY(boxes.Boxes.empty());
+        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, CorePicture(panel.FieldTexts())));
+        QStringList expected;
+        for (const std::string& warning : SettingsWarnings(panel.FieldTexts())) expected << QString::fromStdString(warning);
+        QCOMPARE(expected.size(), 2);
+        QCOMPARE(panel.Draw3D()->Warnings(), expected);
+        panel.Field(TField::EditBoundX1)->setText("-2");
+        panel.Field(TField::EditBoundX2)->setText("2");
+        panel.Field(TField::EditBetaLight)->setText("30");
+        QTest::mouseClick(panel.Start_Button, Qt::LeftButton);
+        QVERIFY(panel.Draw3D()->Warnings().isEmpty());
     }
 };
 
