@@ -8,6 +8,7 @@
 //   Text(doc.Fields, TField::EditRov) = "x^2-y^2";
 //   doc.Options.Axes = true;
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "plot/draw_options.h"
@@ -22,4 +23,7 @@ struct TDocument {
     // The surfaces drawn beside the one of Fields' formula, at most
     // MaxFurther of them.
     std::vector<TSceneSurface> Surfaces;
+    // A 3D file closes its one surface into a solid down to the plane z = Solid
+    // (export/solid.h); pictures do not read it.
+    std::optional<double> Solid;
 };

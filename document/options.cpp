@@ -310,6 +310,22 @@ const std::array Table{
                 return ReadColor(text, doc.Options.Background) ? "" : "--background takes #RRGGBB or R,G,B";
             },
             [](const TDocument& doc, const TOption&) { return ColorText(doc.Options.Background); }},
+    TOption{"solid", 0, TOptionKind::Text, "BASE",
+            "for a 3D file (.stl, .obj, .glb): close the surface into a watertight solid down to the plane z = BASE, "
+            "for 3D printing, with walls under its rim and the edges of its holes; BASE at or below the surface's "
+            "lowest point, one surface only; empty for none",
+            "the view window's context menu: 3D Solid Base", std::nullopt,
+            [](TDocument& doc, const TOption&, const std::string& text) -> std::string {
+                if (text.empty()) {
+                    doc.Solid.reset();
+                    return "";
+                }
+                double base = 0;
+                if (!ReadNumber(text, base)) return "--solid takes a number, the height of the base";
+                doc.Solid = base;
+                return "";
+            },
+            [](const TDocument& doc, const TOption&) { return doc.Solid ? NumberText(*doc.Solid) : std::string(); }},
     TOption{"surface", 0, TOptionKind::Text, "FORMULA",
             "one more surface, drawn with the one of -f; repeat for up to 7",
             "the Surfaces window (the view window's context menu: Surfaces)", std::nullopt, ReadSurface, nullptr,

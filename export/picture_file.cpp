@@ -5,6 +5,9 @@
 
 #include "base/float_state.h"
 #include "document/render.h"
+#include "export/mesh_files.h"
+#include "raster/replace_file.h"
+#include "export/solid.h"
 #include "export/vector_files.h"
 #include "overlay/axes.h"
 #include "raster/draw.h"
@@ -17,12 +20,38 @@ std::optional<TPictureFormat> PictureFormatOf(const std::string& path)
     if (extension.empty() || extension == ".png") return TPictureFormat::Png;
     if (extension == ".svg") return TPictureFormat::Svg;
     if (extension == ".pdf") return TPictureFormat::Pdf;
+    if (extension == ".stl") return TPictureFormat::Stl;
+    if (extension == ".obj") return TPictureFormat::Obj;
+    if (extension == ".glb") return TPictureFormat::Glb;
     return std::nullopt;
 }
+
+namespace {
+
+std::string WriteMeshFile(TPictureFormat format, const TDocument& doc, const std::string& path,
+                          TPassOutcome& outcome, const TPassPlatform& platform)
+{
+    std::optional<TMesh> mesh = MeshOf(doc, outcome, platform);
+    if (!mesh) return "";
+    if (doc.Solid) {
+        if (mesh->Surfaces.size() != 1)
+            return CannotWrite(path, {0, "--solid closes one surface, and the picture has "
+                                             + std::to_string(mesh->Surfaces.size())});
+        if (std::string err = CloseSolid(mesh->Surfaces[0], *doc.Solid, mesh->Step); !err.empty())
+            return CannotWrite(path, {0, "cannot close the surface into a solid: " + err});
+    }
+    return format == TPictureFormat::Stl   ? WriteStl(*mesh, path)
+           : format == TPictureFormat::Obj ? WriteObj(*mesh, path)
+                                           : WriteGlb(*mesh, path);
+}
+
+} // namespace
 
 std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& settings,
                                const std::string& path, TPassOutcome& outcome, const TPassPlatform& platform)
 {
+    if (format == TPictureFormat::Stl || format == TPictureFormat::Obj || format == TPictureFormat::Glb)
+        return WriteMeshFile(format, doc, path, outcome, platform);
     const TFloatState state; // the shapes' coordinates are computed here
     TDraw3D plot{};
     SetupImage(plot, doc.Width, doc.Height);

@@ -1,6 +1,7 @@
 #pragma once
 // Picture files by the extension of their name: none or .png a PNG of the
-// raster picture, .svg and .pdf the same picture as shapes (vector_files.h).
+// raster picture, .svg and .pdf the same picture as shapes (vector_files.h),
+// .stl, .obj and .glb the surfaces as triangles in space (mesh_files.h).
 //
 //   std::optional<TPictureFormat> format = PictureFormatOf("surface.svg");  // Svg
 //   if (!format) /* refuse the name, saying PictureExtensions */;
@@ -12,17 +13,19 @@
 #include "document/document.h"
 #include "plot/render_pass.h"
 
-enum class TPictureFormat { Png, Svg, Pdf };
+enum class TPictureFormat { Png, Svg, Pdf, Stl, Obj, Glb };
 
 // The extensions a picture file may have, for messages.
-inline constexpr const char* PictureExtensions = ".png, .svg or .pdf";
+inline constexpr const char* PictureExtensions = ".png, .svg, .pdf, .stl, .obj or .glb";
 
 // The format a file name's extension asks for, in any case; nothing for an
 // extension the program cannot write.
 std::optional<TPictureFormat> PictureFormatOf(const std::string& path);
 
 // Draws doc and writes its picture as an SVG or PDF file that keeps the
-// settings text (none when empty). A pass that does not draw everything
-// writes nothing and leaves its outcome; returns "" or the write's error.
+// settings text (none when empty), or its surfaces as a 3D file (no settings
+// kept; doc.Solid closes its one surface into a solid, export/solid.h). A
+// pass that does not draw everything writes nothing and leaves its outcome;
+// returns "" or the write's error.
 std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& settings,
                                const std::string& path, TPassOutcome& outcome, const TPassPlatform& platform = {});

@@ -310,7 +310,7 @@ TEST_F(Cli, ErrorsExitCodesAndTexts)
     TRun refused = Run({"-o", jpeg});
     EXPECT_EQ(refused.code, 64);
     EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
-              "surface3d-render: cannot write '" + jpeg + "': a picture's file name ends in .png, .svg or .pdf");
+              "surface3d-render: cannot write '" + jpeg + "': a picture's file name ends in .png, .svg, .pdf, .stl, .obj or .glb");
     EXPECT_FALSE(fs::exists(jpeg));
     EXPECT_EQ(Run({}).code, 64); // neither -o nor --eval
     TRun run = Run({"-o", Png(), "--alfa"});

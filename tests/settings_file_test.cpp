@@ -96,7 +96,7 @@ TEST_F(SettingsFile, TheDefaultsAsWritten)
                                   "\"-4*exp(-x^2-y^2)\",\n");
     EXPECT_NE(text.find("\n  \"size\": \"500x500\",\n  \"axes\": false,\n  \"smooth\": \"1\",\n  \"palette\": \"sides\",\n"
                         "  \"color-range\": \"\",\n  \"unlit\": false,\n  \"hide-color-scale\": false,\n  \"holes\": false,\n"
-                        "  \"z-range\": \"\",\n  \"background\": \"#ffffe6\",\n  \"surface\": [],\n"
+                        "  \"z-range\": \"\",\n  \"background\": \"#ffffe6\",\n  \"solid\": \"\",\n  \"surface\": [],\n"
                         "  \"surface-color\": [],\n  \"surface-hidden\": []\n}\n"),
               std::string::npos)
         << text;

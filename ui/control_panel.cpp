@@ -186,6 +186,7 @@ TDocument TControl_Panel::Document() const
     doc.Height = draw3D_->height();
     doc.Options = draw3D_->Options();
     doc.Surfaces = surfaces_->Further();
+    doc.Solid = draw3D_->Solid();
     return doc;
 }
 
@@ -199,6 +200,7 @@ void TControl_Panel::Open(const TSettingsRead& read)
         SetupImage(draw3D_->Plot(), doc.Width, doc.Height);
     }
     draw3D_->SetOptions(doc.Options); // one picture for the whole document, drawn below
+    draw3D_->SetSolid(doc.Solid);
     surfaces_->SetFurther(doc.Surfaces);
     if (std::none_of(read.Keys.begin(), read.Keys.end(),
                      [](const std::string& key) { return FindOption(key)->Field == TField::EditY2; }))

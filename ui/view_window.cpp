@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QCursor>
@@ -21,8 +23,12 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <QStringList>
+
+#include <utility>
 
 #include "base/printable.h"
+#include "document/options.h"
 #include "document/settings_file.h"
 #include "export/picture_file.h"
 #include "framing/outside.h"
@@ -103,6 +109,10 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
                               static_cast<uint8_t>(chosen.blue())};
         Change(options);
     });
+    // What a 3D file of the picture closes its surface down to (export/solid.h).
+    solidBase_ = new QAction(tr("3D Solid Base…"), this);
+    solidBase_->setCheckable(true);
+    connect(solidBase_, &QAction::triggered, this, &TDraw3DWindow::AskSolidBase);
     surfaces_ = new QAction(tr("Surfaces…"), this);
     surfaces_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     connect(surfaces_, &QAction::triggered, this, &TDraw3DWindow::surfacesRequested);
@@ -117,6 +127,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(holes_);
     addAction(heightRange_);
     addAction(background);
+    addAction(solidBase_);
     addAction(fit_);
     addAction(surfaces_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -189,6 +200,31 @@ void TDraw3DWindow::Change(const TDrawOptions& options)
     if (changed) emit optionsChanged();
 }
 
+void TDraw3DWindow::SetSolid(std::optional<double> base)
+{
+    solid_ = base;
+    solidBase_->setChecked(solid_.has_value());
+}
+
+void TDraw3DWindow::AskSolidBase()
+{
+    const TOption& row = *FindOption("solid");
+    TDocument doc;
+    doc.Solid = solid_;
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        this, tr("3D Solid Base"),
+        tr("Close the surface of an STL, OBJ or glTF file into a solid down to the height (empty for none):"),
+        QLineEdit::Normal, QString::fromStdString(row.Write(doc, row)), &ok);
+    if (ok) {
+        if (const std::string err = row.Read(doc, row, text.trimmed().toStdString()); !err.empty())
+            ShowErrorBox(this, QString::fromStdString(err));
+        else
+            solid_ = doc.Solid;
+    }
+    SetSolid(solid_); // the item's check follows the base, not the click
+}
+
 void TDraw3DWindow::AskHeightRange()
 {
     TRangeDialog dialog(HeightRangeQuestion(), options_.ZRange, this);
@@ -237,13 +273,24 @@ void TDraw3DWindow::SavePictureAs()
     QString folder = saveFolder_;
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-    const QString png = tr("PNG image (*.png)"), svg = tr("SVG drawing (*.svg)"), pdf = tr("PDF document (*.pdf)");
-    QString filter = png;
+    // Each filter with the extension a name without one gets.
+    const std::pair<QString, QString> filters[] = {
+        {tr("PNG image (*.png)"), QStringLiteral(".png")},
+        {tr("SVG drawing (*.svg)"), QStringLiteral(".svg")},
+        {tr("PDF document (*.pdf)"), QStringLiteral(".pdf")},
+        {tr("STL mesh for 3D printing (*.stl)"), QStringLiteral(".stl")},
+        {tr("OBJ mesh with colours (*.obj)"), QStringLiteral(".obj")},
+        {tr("glTF binary mesh with colours (*.glb)"), QStringLiteral(".glb")},
+    };
+    QStringList names;
+    for (const auto& f : filters) names << f.first;
+    QString filter = filters[0].first;
     QString path = QFileDialog::getSaveFileName(this, tr("Save Picture As"), QDir(folder).filePath("surface.png"),
-                                                png + QStringLiteral(";;") + svg + QStringLiteral(";;") + pdf, &filter);
+                                                names.join(QStringLiteral(";;")), &filter);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty())
-        path += filter == svg ? QStringLiteral(".svg") : filter == pdf ? QStringLiteral(".pdf") : QStringLiteral(".png");
+        for (const auto& f : filters)
+            if (filter == f.first) path += f.second;
     saveFolder_ = QFileInfo(path).absolutePath();
     SavePicture(path);
 }

@@ -46,6 +46,10 @@ public:
     const TDrawOptions& Options() const { return options_; }
     // Takes options for the next pictures and shows them, without drawing.
     void SetOptions(const TDrawOptions& options);
+    // The base a 3D file's solid closes down to (TDocument::Solid); the
+    // context menu's "3D Solid Base…" asks for it, checked while one is set.
+    std::optional<double> Solid() const { return solid_; }
+    void SetSolid(std::optional<double> base);
 
     // The context menu's "Axes": the axes box over the next pictures.
     QAction* AxesAction() const { return axes_; }
@@ -81,7 +85,8 @@ public:
     // complete; an error goes to the error box. Returns its text or "". The
     // file keeps the settings that drew the picture (none before the first).
     // A name ending in .svg or .pdf asks the panel to draw the picture as
-    // shapes instead (vectorSaveRequested).
+    // shapes instead, one ending in .stl, .obj or .glb its surfaces as
+    // triangles in space (vectorSaveRequested).
     QString SavePicture(const QString& path);
     void CopyPicture() const;
 
@@ -128,6 +133,7 @@ private:
     void AskHeightRange();
     // The menu's checks as options_ has them.
     void ShowOptions();
+    void AskSolidBase();
     // options_ takes a changed value; optionsChanged when it differs.
     void Change(const TDrawOptions& options);
 
@@ -138,6 +144,8 @@ private:
     TColourMenu* colours_;
     QAction* holes_;
     QAction* heightRange_;
+    QAction* solidBase_;
+    std::optional<double> solid_;
     QAction* fit_;
     bool outside_ = false;
     QStringList warnings_;

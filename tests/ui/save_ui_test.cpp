@@ -23,7 +23,7 @@ private slots:
             << "missing/new\nline\x1b[31m.png" << "missing/new\\nline\\x1b[31m.png" << "No such file or directory";
         QTest::newRow("control characters in a name no picture takes")
             << "new\nline\x1b[31m.txt" << "new\\nline\\x1b[31m.txt"
-            << "a picture's file name ends in .png, .svg or .pdf";
+            << "a picture's file name ends in .png, .svg, .pdf, .stl, .obj or .glb";
     }
     void failuresGoToTheErrorBox()
     {
