@@ -121,14 +121,17 @@ std::vector<std::string> Hinted(const std::string& hint)
     return {hint};
 }
 
-int EvalAt(const TFieldTexts& texts, const std::string& xs, const std::string& ys)
+int EvalAt(const TDocument& doc, const std::string& xs, const std::string& ys)
 {
+    const TFieldTexts& texts = doc.Fields;
     const TFloatState state; // the point's coordinates are rounded here
     long double x, y;
     if (!ReadNumber(xs, x) || !ReadNumber(ys, y)) return Usage("--eval takes two decimal numbers");
     TDraw3D plot{};
-    std::string err;
-    TPostfix program = CompilePostfix(plot, Text(texts, TField::EditRov), err);
+    std::vector<TParameter> parameters;
+    std::string err = ParameterValues(doc.Options.Parameters, parameters);
+    if (!err.empty()) return Error(err, ExitError);
+    TPostfix program = CompilePostfix(plot, Text(texts, TField::EditRov), err, parameters);
     if (!err.empty()) return Error(err, ExitError, Hinted(FormulaHint(Text(texts, TField::EditRov), err)));
     plot.X = Store(x);
     plot.Y = Store(y);
@@ -209,6 +212,8 @@ struct TCommandLine {
     bool Eval = false, Fit = false;
     // The options are applied after the settings file, whatever their order.
     std::vector<std::pair<const TOption*, std::string>> Given;
+    std::vector<TParameterText> Parameters; // those of Given
+
 };
 
 // The document the command line describes, drawn, evaluated or written as it asks.
@@ -229,12 +234,16 @@ int Perform(const TCommandLine& cl)
         for (const std::string& key : read.Keys)
             y2Given |= FindOption(key)->Field == TField::EditY2;
     }
+    // A parameter of the command line takes the place of the file's of the same name.
+    for (const TParameterText& given : cl.Parameters)
+        std::erase_if(doc.Options.Parameters,
+                      [&](const TParameterText& p) { return SameParameterName(p.Name, given.Name); });
     for (const auto& [option, text] : cl.Given) {
         // A file's surfaces and the command line's together may be too many.
         if (std::string err = option->Read(doc, *option, text); !err.empty()) return Usage(err);
         y2Given |= option->Field == TField::EditY2;
     }
-    if (cl.Eval) return EvalAt(doc.Fields, cl.EvalX, cl.EvalY);
+    if (cl.Eval) return EvalAt(doc, cl.EvalX, cl.EvalY);
     const std::optional<TPictureFormat> format = PictureFormatOf(out);
     if (!out.empty() && !format) return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
     if (cl.Fit) {
@@ -318,6 +327,7 @@ int Run(int argc, char** argv)
         if (std::string err = option->Read(checked, *option, text); !err.empty()) return Usage(err);
         cl.Given.emplace_back(option, text);
     }
+    cl.Parameters = checked.Options.Parameters;
     return Perform(cl);
 }
 

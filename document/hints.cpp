@@ -61,8 +61,10 @@ bool FormulaFaultsAt(const TDocument& doc, const TDraw3D& plot, FaultKind kind)
     TDraw3D at{};
     at.X = plot.X;
     at.Y = plot.Y;
-    std::string err;
-    const TPostfix program = CompilePostfix(at, Text(doc.Fields, TField::EditRov), err);
+    std::vector<TParameter> parameters;
+    std::string err = ParameterValues(doc.Options.Parameters, parameters);
+    if (!err.empty()) return false;
+    const TPostfix program = CompilePostfix(at, Text(doc.Fields, TField::EditRov), err, parameters);
     if (!err.empty()) return false;
     try {
         EvaluatePostfix(at, program, err);
@@ -88,12 +90,14 @@ bool PoleAt(const TDocument& doc, const TDraw3D& plot)
     std::vector<std::string> formulas{Text(doc.Fields, TField::EditRov)};
     for (const TSceneSurface& surface : doc.Surfaces)
         if (surface.Visible) formulas.push_back(surface.Formula);
+    std::vector<TParameter> parameters;
+    if (!ParameterValues(doc.Options.Parameters, parameters).empty()) return false;
     for (const std::string& formula : formulas) {
         TDraw3D at{};
         at.X = plot.X;
         at.Y = plot.Y;
         std::string err;
-        const TPostfix program = CompilePostfix(at, formula, err);
+        const TPostfix program = CompilePostfix(at, formula, err, parameters);
         if (!err.empty()) continue;
         try {
             EvaluatePostfix(at, program, err);

@@ -122,6 +122,18 @@ std::string ReadSurfaceHidden(TDocument& doc, const TOption& self, const std::st
     return "";
 }
 
+// NAME=VALUE: one more parameter of the formulas, sound (plot/parameters.h).
+std::string ReadParameter(TDocument& doc, const TOption&, const std::string& text)
+{
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos) return "--param takes NAME=VALUE, as a=2.5";
+    TParameterText parameter{text.substr(0, eq), text.substr(eq + 1)};
+    if (std::string fault = ParameterFault(parameter, doc.Options.Parameters); !fault.empty())
+        return "--param: " + fault;
+    doc.Options.Parameters.push_back(std::move(parameter));
+    return "";
+}
+
 // The palettes by name, and "sides" for none.
 std::string ReadPalette(TDocument& doc, const TOption&, const std::string& text)
 {
@@ -340,6 +352,17 @@ const std::array Table{
             "the Surfaces window: its Visible box", std::nullopt, ReadSurfaceHidden, nullptr,
             [](const TDocument& doc) {
                 return Entries(doc, [](const TSceneSurface& s) { return std::string(s.Visible ? "false" : "true"); });
+            }},
+    TOption{"param", 0, TOptionKind::Text, "NAME=VALUE",
+            "a parameter every formula may use as it uses a number: NAME is letters, not x, y, pi or a function's "
+            "name (either case is the same name), VALUE a number as the fields read it, as in --param a=2.5 with "
+            "-f 'a*sin(x)'; repeat for more",
+            "the Parameters window (the view window's context menu: Parameters)", std::nullopt, ReadParameter,
+            nullptr,
+            [](const TDocument& doc) {
+                std::vector<std::string> texts;
+                for (const TParameterText& p : doc.Options.Parameters) texts.push_back(p.Name + "=" + p.Value);
+                return texts;
             }},
 };
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <system_error>
 
@@ -70,7 +71,7 @@ bool IsAtLeastOne(const char* first, const char* last)
 }
 
 // Fills the program; the failure text, or nullptr.
-const char* Compile(const std::string& tokens, TPostfix& program)
+const char* Compile(const std::string& tokens, TPostfix& program, std::span<const TParameter> parameters)
 {
     // Positions are ints: a longer text cannot even be addressed.
     if (tokens.size() >= static_cast<std::size_t>(INT_MAX))
@@ -100,6 +101,12 @@ const char* Compile(const std::string& tokens, TPostfix& program)
             step = len;
         } else if (IsVariable(kind)) {
             if (!emit({kind, 0}))
+                return ErrBadExpression;
+        } else if (kind >= FirstParameterToken && kind - FirstParameterToken < static_cast<int>(parameters.size())) {
+            // The program of the number written in: its magnitude, then the
+            // sign's minus, as "(-2.5)" compiles.
+            const double number = parameters[kind - FirstParameterToken].Value;
+            if (!emit({'$', std::fabs(number)}) || (std::signbit(number) && !emit({TokNeg, 0})))
                 return ErrBadExpression;
         } else if (kind == 'P') {
             if (!emit({'$', Pi}))
@@ -168,18 +175,19 @@ bool ReadToken(const std::string& S, int Pos, double& Value, unsigned char& Kind
 }
 
 // program := the tokens in postfix order, then "%" in every remaining slot
-TPostfix CompilePostfix(const TDraw3D& /*plot*/, const std::string& Formula, std::string& Err)
+TPostfix CompilePostfix(const TDraw3D& /*plot*/, const std::string& Formula, std::string& Err,
+                        std::span<const TParameter> parameters)
 {
     const TFloatState state;
     TPostfix program;
     for (TToken& slot : program.Slot)
         slot = {'%', 0};
-    const std::string tokens = NormalizeFormula(Formula);
+    const std::string tokens = NormalizeFormula(Formula, parameters);
     if (tokens == ErrBadExpression) {
         Err = ErrBadExpression;
         return program;
     }
-    const char* failure = Compile(tokens, program);
+    const char* failure = Compile(tokens, program, parameters);
     if (failure)
         Err = failure;
     else

@@ -8,7 +8,9 @@
 //
 // Error texts are UTF-8. Arithmetic that leaves the double range throws FloatFault.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "base/plot_state.h"
 
@@ -60,14 +62,34 @@ extern const char* const EvaluatorTexts[10];
 // every other text tells of a point at which the formula fails.
 inline constexpr int BadExpressionEvalText = 0;
 
-// The token string, or exactly ErrBadExpression.
-std::string NormalizeFormula(const std::string& Formula);
+// A named number that a formula may use as it uses a number written in it:
+// CompilePostfix puts Value where the name stands (a negative one as the
+// number's minus, as "(-2.5)" compiles), so that the program is the one of
+// the formula with the number written in. Names are letters, matched
+// whatever their case; a formula that uses a name not given fails as it
+// always has.
+struct TParameter {
+    std::string Name;
+    double Value;
+};
+// Parameters of one formula: their token bytes lie below the functions'.
+inline constexpr int MaxParameters = 64;
+inline constexpr unsigned char FirstParameterToken = 0x80;
+
+// Why name cannot be a parameter's (not letters, or a word of the language:
+// a variable, pi, a function), or "" when it can.
+std::string ParameterNameFault(std::string_view name);
+
+// The token string, or exactly ErrBadExpression; a parameter's name becomes
+// FirstParameterToken + its index in parameters.
+std::string NormalizeFormula(const std::string& Formula, std::span<const TParameter> parameters = {});
 
 // Lexer over the token string; Pos counts from 1. Value and Len are written
 // only for a number ('$', or '#' for a run of digits and points that is not one).
 bool ReadToken(const std::string& S, int Pos, double& Value, unsigned char& Kind, int& Len);
 
-TPostfix CompilePostfix(const TDraw3D& plot, const std::string& Formula, std::string& Err);
+TPostfix CompilePostfix(const TDraw3D& plot, const std::string& Formula, std::string& Err,
+                        std::span<const TParameter> parameters = {});
 
 // Value of the program at plot.X, plot.Y (Z, K, T, R, S, N read from the plot too).
 double EvaluatePostfix(const TDraw3D& plot, const TPostfix& Program, std::string& Err);

@@ -56,6 +56,7 @@ consteval bool FunctionsWellFormed()
     return FirstFunctionToken + FunctionCount <= 256;
 }
 static_assert(FunctionsWellFormed());
+static_assert(FirstParameterToken + MaxParameters <= FirstFunctionToken && FirstParameterToken > 'Z');
 
 inline const TFunction* FunctionOf(unsigned char token)
 {

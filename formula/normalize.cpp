@@ -3,6 +3,7 @@
 #include "formula/formula.h"
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "formula/functions.h"
@@ -71,20 +72,66 @@ unsigned char WordToken(std::string_view word, char next)
     return 0;
 }
 
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char Upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether an upper-case run of letters is the name, in either case.
+bool SameName(std::string_view run, std::string_view name)
+{
+    if (run.size() != name.size()) return false;
+    for (std::size_t i = 0; i < run.size(); ++i)
+        if (run[i] != Upper(name[i])) return false;
+    return true;
+}
+
+// The index of the parameter whose name is the run, or -1.
+int ParameterOf(std::string_view run, std::span<const TParameter> parameters)
+{
+    for (std::size_t i = 0; i < parameters.size() && i < MaxParameters; ++i)
+        if (SameName(run, parameters[i].Name)) return static_cast<int>(i);
+    return -1;
+}
+
 } // namespace
 
-// formula := { number-char | "(" | ")" | operator | word }
+std::string ParameterNameFault(std::string_view name)
+{
+    if (name.empty()) return "a parameter needs a name";
+    for (char c : name)
+        if (!IsLetter(c)) return "a parameter's name is letters only";
+    std::string upper;
+    for (char c : name) upper += Upper(c);
+    if (upper.size() == 1 && IsIn(VariableLetters, upper[0]))
+        return "the name is the formula's variable " + std::string(name);
+    if (upper == Pi) return "the name is the formula's " + std::string(name);
+    for (const TFunction& f : Functions)
+        if (!f.Name.empty() && upper == f.Name) return "the name is the formula's function " + std::string(name);
+    return "";
+}
+
+// formula := { number-char | "(" | ")" | operator | word | parameter }
 // Only local rules are checked here; the order of operands and operators is
 // the compiler's and the evaluator's business.
-std::string NormalizeFormula(const std::string& Formula)
+std::string NormalizeFormula(const std::string& Formula, std::span<const TParameter> parameters)
 {
+    // Without parameters every letter is the language's; with them, a letter
+    // outside its words may still be part of a parameter's name, which the
+    // walk below decides.
+    const bool named = !parameters.empty();
     std::string s = Formula;
     for (char& c : s) {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
         else if (c == ',')
             c = '.'; // a decimal comma reads as a point
-        if (!FormulaChars(c))
+        if (!FormulaChars(c) && !(named && IsLetter(c)))
             return ErrBadExpression;
     }
     if (s.empty())
@@ -101,6 +148,20 @@ std::string NormalizeFormula(const std::string& Formula)
         const char next = i + 1 < s.size() ? s[i + 1] : '\0';
         // A sign at the start or right after "(" has no left operand: it is unary.
         const bool unaryPlace = i == 0 || prev == '(';
+        if (named && IsLetter(c)) {
+            // A run of letters is a parameter's name whole or not at all.
+            std::size_t end = i;
+            while (end < s.size() && IsLetter(s[end]))
+                ++end;
+            const int parameter = ParameterOf(std::string_view(s).substr(i, end - i), parameters);
+            if (parameter >= 0) {
+                out += static_cast<char>(FirstParameterToken + parameter);
+                i = end;
+                continue;
+            }
+            if (!FormulaChars(c))
+                return ErrBadExpression;
+        }
         if (WordStarts(c)) {
             std::size_t end = i;
             while (end < s.size() && WordLetters(s[end]))

@@ -120,10 +120,12 @@ std::optional<TFraming> Fit(const TDocument& doc)
     if (!ReadSettings(plot, doc.Fields, s, bad).empty()) return std::nullopt;
     // The panel's formula and every visible further surface: the picture
     // shows them all over the same grid.
+    std::vector<TParameter> parameters;
+    if (!ParameterValues(doc.Options.Parameters, parameters).empty()) return std::nullopt;
     std::vector<TPostfix> programs;
     for (const std::string* formula : VisibleFormulas(doc, s)) {
         std::string err;
-        programs.push_back(CompilePostfix(plot, *formula, err));
+        programs.push_back(CompilePostfix(plot, *formula, err, parameters));
         if (!err.empty()) return std::nullopt;
     }
     const TGridSteps steps = GridSteps(s);

@@ -12,8 +12,10 @@
 //   Plocha(plot, texts, platform, options);
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "plot/palette.h"
+#include "plot/parameters.h"
 
 // The view window's cream, behind the surface unless a picture asks for another.
 inline constexpr TColor BackgroundColor{255, 255, 230};
@@ -43,5 +45,8 @@ struct TDrawOptions {
     // What the picture shows where no surface is: the image is cleared to it
     // before the cells are drawn, and a vector file lays it under them.
     TColor Background = BackgroundColor;
+    // Named numbers every formula of the picture may use (plot/parameters.h);
+    // a pass with one that is not sound ends with TPassFailure::Parameter.
+    std::vector<TParameterText> Parameters = {};
     friend bool operator==(const TDrawOptions&, const TDrawOptions&) = default;
 };

@@ -44,7 +44,8 @@ bool BandHeights(TRowWorker& worker, const TGridJob& job, const std::vector<doub
 
 } // namespace
 
-std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threads, bool holes)
+std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threads, bool holes,
+                                        std::span<const TParameter> parameters)
 {
     const TFloatState state;
     TDraw3D plot{};
@@ -58,7 +59,7 @@ std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threa
     } catch (const FloatFault&) {
         return std::nullopt;
     }
-    const TPostfix program = CompilePostfix(plot, s.Formula, err);
+    const TPostfix program = CompilePostfix(plot, s.Formula, err, parameters);
     if (!err.empty()) return std::nullopt;
     TWalkColumns cols;
     std::vector<double> starts;

@@ -12,7 +12,9 @@
 // the heights drawn is that of evaluating the formula a second time. The
 // range is that of the corners' z, the heights the axes box spans.
 #include <optional>
+#include <span>
 
+#include "formula/formula.h"
 #include "plot/palette.h"
 #include "plot/settings.h"
 
@@ -22,4 +24,6 @@
 // compile, a walk it cannot plan, or a corner whose evaluation fails. With
 // holes (TDrawOptions::Holes), those of the corners of the cells whose four
 // corners have values, the cells the pass draws; nothing when there is none.
-std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threads, bool holes = false);
+// parameters: the values of the picture's parameters (plot/parameters.h).
+std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threads, bool holes = false,
+                                        std::span<const TParameter> parameters = {});

@@ -644,8 +644,10 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         return Fail(platform, TPassFailure::MalformedNumber, err, bad);
     if (platform.ShowViewWindow) platform.ShowViewWindow();
     SetUpPass(plot, s, options.Background);
-    std::string err;
-    const TPostfix program = CompilePostfix(plot, s.Formula, err);
+    std::vector<TParameter> parameters;
+    std::string err = ParameterValues(options.Parameters, parameters);
+    if (!err.empty()) return Fail(platform, TPassFailure::Parameter, err);
+    const TPostfix program = CompilePostfix(plot, s.Formula, err, parameters);
     if (!err.empty()) return Fail(platform, TPassFailure::Formula, err);
 
     TWalkColumns cols;

@@ -93,6 +93,7 @@ enum class TPassFailure : uint8_t {
     BadWalk,         // ErrBadWalk
     NothingDefined,  // ErrNothingDefined
     NothingInRange,  // ErrNothingInRange
+    Parameter,       // a parameter is not sound: ParameterFault's text
 };
 struct TPassOutcome {
     TPassEnd End = TPassEnd::Drawn;
@@ -108,8 +109,8 @@ inline constexpr const char* ErrNothingDefined = "Nothing to draw: the formula i
 // With a height range: no cell reaches into it.
 inline constexpr const char* ErrNothingInRange = "Nothing to draw: the surface lies wholly outside the height range";
 
-// options: what the pass reads of them is Unlit, Holes and ZRange; the
-// colours are paint's.
+// options: what the pass reads of them is Unlit, Holes, ZRange and
+// Parameters; the colours are paint's.
 TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform,
                     const TDrawOptions& options = {}, const TSurfacePaint& paint = {});
 

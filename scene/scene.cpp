@@ -44,9 +44,12 @@ std::optional<THeightRange> Colour(std::vector<TMember>& members, const TFieldTe
 {
     if (!options.Palette) return std::nullopt;
     std::optional<THeightRange> range = options.ColorRange;
-    if (!range)
+    // Parameters that are not sound end every pass before it draws.
+    std::vector<TParameter> parameters;
+    if (!range && ParameterValues(options.Parameters, parameters).empty())
         for (const TMember& member : members) {
-            const std::optional<THeightRange> own = GridHeights(TextsOf(texts, member), threads, options.Holes);
+            const std::optional<THeightRange> own =
+                GridHeights(TextsOf(texts, member), threads, options.Holes, parameters);
             if (!own) {
                 range.reset();
                 break;
@@ -148,9 +151,11 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
     plan.Make(settings, plot.DX, plot.DY, records[0]);
     std::vector<TPostfix> programs(count);
     std::vector<TDrawnSurface> drawn;
+    std::vector<TParameter> parameters;
+    ParameterValues(options.Parameters, parameters); // sound: every pass read them
     for (size_t i = 0; i < count; ++i) {
         std::string err;
-        programs[i] = CompilePostfix(plot, members[i].Formula, err);
+        programs[i] = CompilePostfix(plot, members[i].Formula, err, parameters);
         drawn.push_back({i == 0 ? &plot : plots[i - 1].get(), &records[i], &programs[i]});
     }
     const std::vector<uint8_t> winners = PixelWinners(plan, drawn, CompositeThreads(platform.Threads));

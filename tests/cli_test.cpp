@@ -479,6 +479,37 @@ TEST_F(Cli, OptionsOverrideTheSettingsFile)
     EXPECT_EQ(Text(ReadSettingsFile(out).Doc.Fields, TField::EditY2), "2.00");
 }
 
+TEST_F(Cli, ParametersDrawAndOverrideTheFilesOnes)
+{
+    const std::string json = (dir / "s.json").string();
+    std::ofstream(json) << R"({"format": "surface3d settings", "version": "1.0", "formula": "a*x+b*y",
+                              "param": ["a=0.5", "B=0.25"]})";
+    TRun run = Run({"--settings", json, "--param", "b=-0.75", "-o", Png()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    TImage image;
+    ASSERT_EQ(ReadPng(Png(), image), "");
+    TDraw3D plot = NewPlot();
+    ASSERT_EQ(Plocha(plot, Texts({{TField::EditRov, "(0.5)*x+(-0.75)*y"}}), {}).End,
+              TPassEnd::Drawn);
+    EXPECT_EQ(DifferentPixels(image, plot.Image), 0);
+    EXPECT_EQ(ReadSettingsFile(Png()).Doc.Options.Parameters,
+              (std::vector<TParameterText>{{"a", "0.5"}, {"b", "-0.75"}}));
+
+    fs::remove(Png());
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--param", "sin=1"}, {"--param", "a=1", "--param", "A=2"}, {"--param", "a=1.2.3"}, {"--param", "a"}}) {
+        std::vector<std::string> args = {"-f", "a*x"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        args.insert(args.end(), {"-o", Png()});
+        const TRun refused = Run(args);
+        EXPECT_EQ(refused.code, 64) << bad.back();
+        EXPECT_NE(refused.err.find("--param"), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists(Png()));
+    }
+    // An undeclared name: the formula's error, as without parameters.
+    EXPECT_EQ(Run({"-f", "c*x", "--param", "a=1", "-o", Png()}).err, Run({"-f", "c*x", "-o", Png()}).err);
+}
+
 TEST_F(Cli, SettingsErrors)
 {
     const std::string json = (dir / "s.json").string(), plain = (dir / "plain.png").string();

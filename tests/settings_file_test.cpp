@@ -97,7 +97,7 @@ TEST_F(SettingsFile, TheDefaultsAsWritten)
     EXPECT_NE(text.find("\n  \"size\": \"500x500\",\n  \"axes\": false,\n  \"smooth\": \"1\",\n  \"palette\": \"sides\",\n"
                         "  \"color-range\": \"\",\n  \"unlit\": false,\n  \"hide-color-scale\": false,\n  \"holes\": false,\n"
                         "  \"z-range\": \"\",\n  \"background\": \"#ffffe6\",\n  \"solid\": \"\",\n  \"surface\": [],\n"
-                        "  \"surface-color\": [],\n  \"surface-hidden\": []\n}\n"),
+                        "  \"surface-color\": [],\n  \"surface-hidden\": [],\n  \"param\": []\n}\n"),
               std::string::npos)
         << text;
 }

@@ -405,8 +405,10 @@ void TControl_Panel::Show(TPassResult& result)
     QStringList warnings;
     for (const std::string& warning : SettingsWarnings(result.Doc.Fields)) warnings << QString::fromStdString(warning);
     draw3D_->SetWarnings(warnings);
+    std::vector<TParameter> parameters;
+    ParameterValues(result.Doc.Options.Parameters, parameters); // sound: the pass drew with them
     TSurfaceReadout readout(result.Plot, result.Doc.Fields, std::move(result.Record), result.Doc.Surfaces,
-                            std::move(result.SurfaceOfPixel));
+                            std::move(result.SurfaceOfPixel), std::move(parameters));
     draw3D_->ShowDrawn(std::move(result.Plot), std::move(readout), result.Doc);
 }
 

@@ -9,9 +9,10 @@
 #include "plot/cell_edges.h"
 
 TSurfaceReadout::TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record,
-                                 std::vector<TSceneSurface> further, std::vector<uint8_t> surfaceOfPixel)
+                                 std::vector<TSceneSurface> further, std::vector<uint8_t> surfaceOfPixel,
+                                 std::vector<TParameter> parameters)
     : plot_(drawn), texts_(texts), record_(std::move(record)), width_(drawn.Image.Width), height_(drawn.Image.Height),
-      further_(std::move(further)), surfaceOfPixel_(std::move(surfaceOfPixel))
+      further_(std::move(further)), surfaceOfPixel_(std::move(surfaceOfPixel)), parameters_(std::move(parameters))
 {
     plot_.Image = {}; // the window keeps the pixels
     for (const TSceneSurface& s : further_) several_ |= s.Visible;
@@ -66,7 +67,7 @@ std::optional<TSurfacePoint> TSurfaceReadout::At(int32_t px, int32_t py)
     if (!programs_[k]) {
         std::string err;
         const std::string& formula = k == 0 ? Text(texts_, TField::EditRov) : further_[k - 1].Formula;
-        const TPostfix program = CompilePostfix(plot_, formula, err);
+        const TPostfix program = CompilePostfix(plot_, formula, err, parameters_);
         if (!err.empty()) return point;
         programs_[k] = program;
     }

@@ -39,9 +39,11 @@ public:
     // drawn: the plot state as the pass left it (its steps DX and DY);
     // texts: the field texts the pass drew with; record: what it recorded.
     // further, surfaceOfPixel: the document's further surfaces and the
-    // scene's record of which won each pixel, when several were drawn.
+    // scene's record of which won each pixel, when several were drawn;
+    // parameters: the values of the parameters the pass drew with.
     TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record,
-                    std::vector<TSceneSurface> further = {}, std::vector<uint8_t> surfaceOfPixel = {});
+                    std::vector<TSceneSurface> further = {}, std::vector<uint8_t> surfaceOfPixel = {},
+                    std::vector<TParameter> parameters = {});
 
     // Nothing over the background or outside the picture. The walk is
     // replayed at the first call.
@@ -62,6 +64,7 @@ private:
     std::vector<double> y1_, y3_; // scratch for one row's positions
     std::vector<TSceneSurface> further_;
     std::vector<uint8_t> surfaceOfPixel_;
+    std::vector<TParameter> parameters_;
     bool several_ = false;
     std::vector<std::optional<TPostfix>> programs_; // by surface, compiled when first needed; none if it does not compile
 };
