@@ -16,6 +16,7 @@
 #include "base/float_state.h"
 #include "base/printable.h"
 #include "cli/progress_bar.h"
+#include "animation/animation_file.h"
 #include "document/hints.h"
 #include "document/options.h"
 #include "document/render.h"
@@ -63,6 +64,7 @@ void PrintEntry(const std::string& names, const std::string& text)
 void PrintHelp()
 {
     std::printf("Usage: surface3d-render [OPTIONS] -o FILE.png\n"
+                "  or:  surface3d-render [OPTIONS] --animate WHAT=FROM..TO --frames N -o FILE.webp\n"
                 "  or:  surface3d-render [OPTIONS] --write-settings FILE.json\n"
                 "  or:  surface3d-render [OPTIONS] --eval X Y\n\n"
                 "Draws z = f(x, y) as a lit, flat-shaded surface in central perspective into a picture file:\n"
@@ -92,6 +94,12 @@ void PrintHelp()
     PrintEntry("    --write-settings FILE", "write the settings in effect into FILE (JSON), with or without -o");
     PrintEntry("-o, --output FILE", "the picture file to draw into: PNG, or SVG or PDF by its extension; each keeps "
                                     "the settings that drew it; '-' for a PNG on standard output");
+    PrintEntry("    --animate WHAT=FROM..TO", "draw an animation: WHAT (alfa, beta, light-alfa, light-beta, dist or a "
+                                            "--param's name) goes from FROM to TO over the frames; repeat to move "
+                                            "several together; -o then names an animated WebP (lossless), an "
+                                            "animated GIF or PNG frames (a name with %d, as frame%03d.png)");
+    PrintEntry("    --frames N", "the frames of the animation, 1 to 10000; the first draws FROM, the last TO");
+    PrintEntry("    --fps F", "frames a second of the animation, default 25");
     PrintEntry("    --eval X Y", "print f(X, Y) instead of drawing");
     PrintEntry("-h, --help", "this list");
     PrintEntry("    --version", "the program's version");
@@ -206,6 +214,18 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     return 0;
 }
 
+int Animate(const TDocument& doc, const TAnimation& animation, const std::string& out)
+{
+    TProgressBar progress(STDERR_FILENO);
+    TAnimationPlatform platform;
+    platform.Progress = std::ref(progress);
+    platform.Writing = [&] { progress.Writing(); };
+    const TAnimationOutcome outcome = WriteAnimation(doc, animation, out, platform);
+    progress.Clear();
+    if (!outcome.Err.empty()) return Error(outcome.Err, outcome.Fault ? ExitFault : ExitError);
+    return 0;
+}
+
 // What the command line asks for beyond the options of the table.
 struct TCommandLine {
     std::string Out, EvalX, EvalY, SettingsIn, SettingsOut;
@@ -213,6 +233,9 @@ struct TCommandLine {
     // The options are applied after the settings file, whatever their order.
     std::vector<std::pair<const TOption*, std::string>> Given;
     std::vector<TParameterText> Parameters; // those of Given
+    std::vector<std::string> Animate;       // WHAT=FROM..TO, read once the document is known
+    int32_t Frames = 0;
+    double Fps = 25;
 
 };
 
@@ -244,8 +267,17 @@ int Perform(const TCommandLine& cl)
         y2Given |= option->Field == TField::EditY2;
     }
     if (cl.Eval) return EvalAt(doc, cl.EvalX, cl.EvalY);
+    TAnimation animation;
+    for (const std::string& text : cl.Animate)
+        if (std::string err = ReadAnimated(text, doc, animation.Animated); !err.empty()) return Usage(err);
+    animation.Frames = cl.Frames;
+    animation.Fps = cl.Fps;
+    const bool animated = !animation.Animated.empty();
+    if (animated && !out.empty() && !AnimationFormatOf(out))
+        return Usage("cannot animate into '" + out + "': an animation's file name ends in " + AnimationNames);
     const std::optional<TPictureFormat> format = PictureFormatOf(out);
-    if (!out.empty() && !format) return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
+    if (!animated && !out.empty() && !format)
+        return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
     if (cl.Fit) {
         // What cannot be framed is drawn as given, so that the pass says why.
         if (const std::optional<TFraming> framing = FitWindow(doc)) {
@@ -260,7 +292,8 @@ int Perform(const TCommandLine& cl)
     }
     if (!cl.SettingsOut.empty())
         if (std::string err = WriteSettingsFile(doc, cl.SettingsOut); !err.empty()) return Error(err, ExitError);
-    return out.empty() ? 0 : Render(doc, out, *format);
+    if (out.empty()) return 0;
+    return animated ? Animate(doc, animation, out) : Render(doc, out, *format);
 }
 
 
@@ -301,6 +334,24 @@ int Run(int argc, char** argv)
             cl.Fit = true;
             continue;
         }
+        if (arg == "--animate") {
+            std::string text;
+            if (!next(text)) return Usage("--animate takes WHAT=FROM..TO");
+            cl.Animate.push_back(text);
+            continue;
+        }
+        if (arg == "--frames") {
+            std::string text;
+            if (!next(text)) text.clear();
+            if (std::string err = ReadFrames(text, cl.Frames); !err.empty()) return Usage(err);
+            continue;
+        }
+        if (arg == "--fps") {
+            std::string text;
+            if (!next(text)) text.clear();
+            if (std::string err = ReadFps(text, cl.Fps); !err.empty()) return Usage(err);
+            continue;
+        }
         if (arg == "-o" || arg == "--output") {
             if (!next(cl.Out)) return Usage("-o takes a file name");
             continue;
@@ -328,6 +379,8 @@ int Run(int argc, char** argv)
         cl.Given.emplace_back(option, text);
     }
     cl.Parameters = checked.Options.Parameters;
+    if (cl.Animate.empty() != (cl.Frames == 0)) return Usage("--animate and --frames go together");
+    if (!cl.Animate.empty() && cl.Eval) return Usage("--eval draws no animation");
     return Perform(cl);
 }
 

@@ -37,10 +37,18 @@ TFieldTexts TextsOf(const TFieldTexts& texts, const TMember& member)
     return own;
 }
 
-// The members' paint by height: a palette over the range (found over every
-// member when not given). The range laid, if any.
-std::optional<THeightRange> Colour(std::vector<TMember>& members, const TFieldTexts& texts,
-                                   const TDrawOptions& options, unsigned threads)
+std::vector<TMember> MembersOf(const TFieldTexts& texts, const std::vector<TSceneSurface>& further)
+{
+    std::vector<TMember> members{{0, Text(texts, TField::EditRov), {}}};
+    for (size_t k = 0; k < further.size() && RoomForAnother(k); ++k)
+        if (further[k].Visible)
+            members.push_back({static_cast<int>(k + 1), further[k].Formula, PaintOf(further[k].Color)});
+    return members;
+}
+
+// The range a palette is laid over (found over every member when not given).
+std::optional<THeightRange> RangeOf(const std::vector<TMember>& members, const TFieldTexts& texts,
+                                    const TDrawOptions& options, unsigned threads)
 {
     if (!options.Palette) return std::nullopt;
     std::optional<THeightRange> range = options.ColorRange;
@@ -60,8 +68,6 @@ std::optional<THeightRange> Colour(std::vector<TMember>& members, const TFieldTe
     if (!options.ColorRange && kept) // what the height range keeps of the heights, or all of it
         range = range ? THeightRange{std::clamp(range->Lo, kept->Lo, kept->Hi), std::clamp(range->Hi, kept->Lo, kept->Hi)}
                       : *kept;
-    if (range)
-        for (TMember& member : members) member.Paint.ByHeight.emplace(*options.Palette, *range);
     return range;
 }
 
@@ -88,14 +94,20 @@ void HandOutTogether(const std::vector<std::vector<TDrawnCell>>& cells,
 
 } // namespace
 
+std::optional<THeightRange> PaletteRange(const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
+                                         const TDrawOptions& options, unsigned threads)
+{
+    return RangeOf(MembersOf(texts, further), texts, options, threads);
+}
+
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
                        const TDrawOptions& options, TPassPlatform platform, TSceneRecord* record)
 {
-    std::vector<TMember> members{{0, Text(texts, TField::EditRov), {}}};
-    for (size_t k = 0; k < further.size() && RoomForAnother(k); ++k)
-        if (further[k].Visible)
-            members.push_back({static_cast<int>(k + 1), further[k].Formula, PaintOf(further[k].Color)});
-    const std::optional<THeightRange> range = Colour(members, texts, options, platform.Threads);
+    std::vector<TMember> members = MembersOf(texts, further);
+    // The members' paint by height: a palette over the range, if any.
+    const std::optional<THeightRange> range = RangeOf(members, texts, options, platform.Threads);
+    if (range)
+        for (TMember& member : members) member.Paint.ByHeight.emplace(*options.Palette, *range);
     if (record) record->ColourRange = range;
 
     platform.Record = record ? &record->Cells : nullptr;

@@ -49,6 +49,12 @@ struct TSceneRecord {
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
                        const TDrawOptions& options, TPassPlatform platform, TSceneRecord* record = nullptr);
 
+// The range of heights DrawScene lays options.Palette over for the same
+// arguments, found without drawing; nothing without a palette, or when no
+// range can be found (the pass then ends early and says why).
+std::optional<THeightRange> PaletteRange(const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
+                                         const TDrawOptions& options, unsigned threads);
+
 // A floating-point fault of one of several surfaces: the runtime's text
 // after the surface's label.
 class TSurfaceFault : public FloatFault {

@@ -14,8 +14,9 @@ declare -A allowed=(
   [document]="base formula geometry raster plot scene overlay document"
   [export]="base formula geometry raster plot scene overlay document export"
   [framing]="base formula geometry raster plot scene overlay document framing"
-  [cli]="base formula geometry raster plot scene overlay document export framing cli"
-  [ui]="base formula geometry raster plot scene overlay document export framing ui"
+  [animation]="base formula geometry raster plot scene overlay document animation"
+  [cli]="base formula geometry raster plot scene overlay document export framing animation cli"
+  [ui]="base formula geometry raster plot scene overlay document export framing animation ui"
 )
 status=0
 for folder in "${!allowed[@]}"; do

@@ -510,6 +510,49 @@ TEST_F(Cli, ParametersDrawAndOverrideTheFilesOnes)
     EXPECT_EQ(Run({"-f", "c*x", "--param", "a=1", "-o", Png()}).err, Run({"-f", "c*x", "-o", Png()}).err);
 }
 
+TEST_F(Cli, AnimationFramesAreThePicturesDrawnAlone)
+{
+    const std::vector<std::string> common{"--segments-x", "20", "--segments-y", "20", "--size", "100x100",
+                                          "-f", "a*x*y", "--param", "a=0.5"};
+    std::vector<std::string> args = common;
+    const std::string pattern = (dir / "f%d.png").string();
+    args.insert(args.end(), {"--animate", "alfa=20..80", "--animate", "a=0.5..-0.5", "--frames", "3", "-o", pattern});
+    TRun run = Run(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    args = common;
+    args.insert(args.end(), {"--alfa", "50", "--param", "a=0", "-o", Png()});
+    ASSERT_EQ(Run(args).code, 64); // a given twice
+    args = {"--segments-x", "20", "--segments-y", "20", "--size", "100x100", "-f", "a*x*y", "--param", "a=0",
+            "--alfa", "50", "-o", Png()};
+    ASSERT_EQ(Run(args).code, 0);
+    TImage frame, alone;
+    ASSERT_EQ(ReadPng((dir / "f1.png").string(), frame), "");
+    ASSERT_EQ(ReadPng(Png(), alone), "");
+    EXPECT_EQ(DifferentPixels(frame, alone), 0);
+    // Each frame keeps the settings that drew it.
+    EXPECT_EQ(Text(ReadSettingsFile((dir / "f1.png").string()).Doc.Fields, TField::EditAlfa), "50");
+
+    const fs::path files = dir / "files"; // apart from the runs' own outputs
+    fs::create_directories(files);
+    const std::string webp = (files / "a.webp").string();
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--animate", "zoom=0..1", "--frames", "3", "-o", webp},
+             {"--animate", "alfa=0:1", "--frames", "3", "-o", webp},
+             {"--animate", "alfa=20..30", "--frames", "0", "-o", webp},
+             {"--animate", "alfa=20..30", "--frames", "10001", "-o", webp},
+             {"--animate", "alfa=20..30", "-o", webp},
+             {"--frames", "3", "-o", webp},
+             {"--animate", "alfa=20..30", "--frames", "3", "-o", (files / "a.png").string()},
+             {"--animate", "alfa=20..30", "--frames", "3", "-o", (files / "a.svg").string()},
+             {"--animate", "alfa=20..30", "--frames", "3", "--fps", "0", "-o", webp},
+             {"-o", webp}}) {
+        const TRun refused = Run(bad);
+        EXPECT_EQ(refused.code, 64) << bad[1];
+        EXPECT_NE(refused.err, "") << bad[1];
+        EXPECT_TRUE(fs::is_empty(files)) << bad[1];
+    }
+}
+
 TEST_F(Cli, SettingsErrors)
 {
     const std::string json = (dir / "s.json").string(), plain = (dir / "plain.png").string();
