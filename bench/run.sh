@@ -115,6 +115,15 @@ done
 smooth=$(wall "BM_Smooth/1000/K:1")
 for k in 2 3 4; do row "smooth edges K = $k, N = 1000, one thread" "$(wall "BM_Smooth/1000/K:$k")" "$smooth"; done
 
+echo
+echo "animations: 60 frames of an orbit, N = 200, 500 x 500 (wall ms; target: WebP 1.5 or less)"
+passes=$(wall "BM_PassesAndPngs")
+row "60 passes and 60 PNGs encoded" "$passes" "$passes"
+row "animated WebP, lossless" "$(wall "BM_Animation/gif:0")" "$passes"
+row "animated GIF" "$(wall "BM_Animation/gif:1")" "$passes"
+row "frames one at a time on every core" "$(wall "BM_Frames/parallel:0")" "$(wall "BM_Frames/parallel:0")"
+row "a frame a core, one thread each" "$(wall "BM_Frames/parallel:1")" "$(wall "BM_Frames/parallel:0")"
+
 # The best wall time of $runs runs of a command, in seconds.
 best_of() {
     local best="" start elapsed
