@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "animation/frame_encoders.h"
+#include "animation/frame_sequence.h"
 #include "animation/gif_palette.h"
 #include "base/float_fault.h"
-#include "document/render.h"
 #include "document/settings_file.h"
 #include "plot/parameters.h"
-#include "raster/draw.h"
 #include "raster/png_file.h"
 #include "raster/replace_file.h"
 #include "scene/scene.h"
@@ -50,54 +49,6 @@ bool OneFrameNumber(const std::string& path)
     return conversions == 1;
 }
 
-// Where frame's share begins, for the bar over all frames.
-struct TFrameProgress {
-    const TAnimationPlatform& Platform;
-    int64_t Steps; // frames drawn in all, a frame drawn twice counted twice
-    bool Cancelled = false;
-    std::function<bool(int64_t, int64_t)> For(int64_t step)
-    {
-        if (!Platform.Progress) return {};
-        return [this, step](int64_t done, int64_t total) {
-            if (total <= 0) return true;
-            constexpr int64_t Fine = 1000;
-            if (!Platform.Progress(step * Fine + done * Fine / total, Steps * Fine)) Cancelled = true;
-            return !Cancelled;
-        };
-    }
-};
-
-std::string FrameLabel(const TAnimation& animation, int32_t frame)
-{
-    return "frame " + std::to_string(frame) + " of " + std::to_string(animation.Frames);
-}
-
-// Draws frame into image; "" or what failed, as the outcome says.
-TAnimationOutcome DrawFrame(const TDocument& doc, const TAnimation& animation, int32_t frame, TFrameProgress& progress,
-                            int64_t step, TImage& image, std::string* settings = nullptr)
-{
-    const TDocument at = FrameDocument(doc, animation, frame);
-    TDraw3D plot{};
-    SetupImage(plot, at.Width, at.Height);
-    TPassPlatform platform;
-    platform.Threads = progress.Platform.Threads;
-    platform.Progress = progress.For(step);
-    TPassOutcome outcome;
-    try {
-        outcome = RenderDocument(plot, at, platform);
-    } catch (const FloatFault& fault) {
-        return {FrameLabel(animation, frame) + ": " + fault.what() + ".", true};
-    }
-    if (outcome.End == TPassEnd::Cancelled || progress.Cancelled) return {"cancelled", false, true};
-    if (outcome.End != TPassEnd::Drawn) return {FrameLabel(animation, frame) + ": " + outcome.Err};
-    image = std::move(plot.Image);
-    if (settings) {
-        std::string why;
-        *settings = SettingsText(at, why);
-    }
-    return {};
-}
-
 int64_t StartMs(const TAnimation& a, int32_t frame) { return std::llround(frame * 1000.0 / a.Fps); }
 int64_t StartCs(const TAnimation& a, int32_t frame) { return std::llround(frame * 100.0 / a.Fps); }
 
@@ -112,11 +63,11 @@ std::string WriteBytes(const std::string& path, const std::string& bytes)
 TAnimationOutcome WriteWebP(const TDocument& doc, const TAnimation& a, const std::string& path,
                             const TAnimationPlatform& platform)
 {
-    TFrameProgress progress{platform, a.Frames};
+    TFrameSequence frames(doc, a, platform, 0, a.Frames);
     TWebPEncoder encoder(doc.Width, doc.Height);
     for (int32_t f = 0; f < a.Frames; ++f) {
         TImage image;
-        if (TAnimationOutcome o = DrawFrame(doc, a, f, progress, f, image); !o.Err.empty()) return o;
+        if (TAnimationOutcome o = frames.Next(f, image); !o.Err.empty()) return o;
         if (std::string err = encoder.Add(image, StartMs(a, f)); !err.empty()) return {err};
     }
     if (platform.Writing) platform.Writing();
@@ -133,21 +84,23 @@ TAnimationOutcome WriteGif(const TDocument& doc, const TAnimation& a, const std:
                            const TAnimationPlatform& platform)
 {
     const bool hold = uint64_t(doc.Width) * uint64_t(doc.Height) * 3 * uint64_t(a.Frames) <= MaxHeldBytes;
-    TFrameProgress progress{platform, hold ? a.Frames : 2 * int64_t{a.Frames}};
+    const int64_t steps = hold ? a.Frames : 2 * int64_t{a.Frames};
     TColourCounts counts;
     std::vector<TImage> held;
+    TFrameSequence first(doc, a, platform, 0, steps);
     for (int32_t f = 0; f < a.Frames; ++f) {
         TImage image;
-        if (TAnimationOutcome o = DrawFrame(doc, a, f, progress, f, image); !o.Err.empty()) return o;
+        if (TAnimationOutcome o = first.Next(f, image); !o.Err.empty()) return o;
         counts.Add(image);
         if (hold) held.push_back(std::move(image));
     }
     TGifPalette palette(counts);
     TGifEncoder encoder(doc.Width, doc.Height, palette);
+    TFrameSequence second(doc, a, platform, a.Frames, steps);
     for (int32_t f = 0; f < a.Frames; ++f) {
         TImage image;
         if (!hold)
-            if (TAnimationOutcome o = DrawFrame(doc, a, f, progress, a.Frames + f, image); !o.Err.empty()) return o;
+            if (TAnimationOutcome o = second.Next(f, image); !o.Err.empty()) return o;
         const TImage& frame = hold ? held[static_cast<size_t>(f)] : image;
         const int delay = static_cast<int>(StartCs(a, f + 1) - StartCs(a, f));
         if (std::string err = encoder.Add(palette.Map(frame), delay); !err.empty()) return {err};
@@ -162,7 +115,7 @@ TAnimationOutcome WriteGif(const TDocument& doc, const TAnimation& a, const std:
 TAnimationOutcome WriteSequence(const TDocument& doc, const TAnimation& a, const std::string& path,
                                 const TAnimationPlatform& platform)
 {
-    TFrameProgress progress{platform, a.Frames};
+    TFrameSequence frames(doc, a, platform, 0, a.Frames);
     std::vector<std::string> written;
     const auto undo = [&](TAnimationOutcome o) {
         for (const std::string& name : written) ::unlink(name.c_str());
@@ -170,11 +123,13 @@ TAnimationOutcome WriteSequence(const TDocument& doc, const TAnimation& a, const
     };
     for (int32_t f = 0; f < a.Frames; ++f) {
         TImage image;
-        std::string settings;
-        if (TAnimationOutcome o = DrawFrame(doc, a, f, progress, f, image, &settings); !o.Err.empty()) return undo(o);
+        if (TAnimationOutcome o = frames.Next(f, image); !o.Err.empty()) return undo(o);
         const std::string name = SequenceName(path, f);
+        // Each frame keeps the settings that draw it alone.
+        std::string why;
         std::vector<TPngText> texts;
-        if (!settings.empty()) texts.push_back({SettingsPngKeyword, settings});
+        if (std::string settings = SettingsText(FrameDocument(doc, a, f), why); why.empty())
+            texts.push_back({SettingsPngKeyword, std::move(settings)});
         if (std::string err = WritePng(image, name, texts); !err.empty()) return undo({err});
         written.push_back(name);
     }
