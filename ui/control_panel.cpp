@@ -141,6 +141,31 @@ TControl_Panel::TControl_Panel(QWidget* parent)
     surfaces_ = std::make_unique<TSurfacesWindow>(EditRov);
     // An edited row draws the picture again, as Start.
     connect(surfaces_.get(), &TSurfacesWindow::edited, this, &TControl_Panel::Plocha);
+    parameters_ = std::make_unique<TParametersWindow>();
+    connect(parameters_.get(), &TParametersWindow::edited, this, &TControl_Panel::Plocha);
+    // A slider redraws as the mouse turning the view does: a lighter grid
+    // while it moves, the fields' own once it rests.
+    connect(parameters_.get(), &TParametersWindow::slideStarted, this, [this] {
+        Guarded(this, [&] {
+            FollowingStarts();
+            dragging_ = true;
+        });
+    });
+    connect(parameters_.get(), &TParametersWindow::slid, this, [this] {
+        Guarded(this, [&] {
+            if (!dragging_) { // a key: at rest as the wheel is, a moment after the last
+                FollowingStarts();
+                wheelSettle_.start(WheelRest);
+            }
+            live_.Request();
+        });
+    });
+    connect(parameters_.get(), &TParametersWindow::slideEnded, this, [this] {
+        Guarded(this, [&] {
+            dragging_ = false;
+            FollowingEnded();
+        });
+    });
     SetDraw3D();
     settingsActions_ = new TSettingsActions([this] { return Document(); },
                                             [this](const TSettingsRead& read) { Open(read); }, this);
@@ -186,6 +211,7 @@ TDocument TControl_Panel::Document() const
     doc.Height = draw3D_->height();
     doc.Options = draw3D_->Options();
     doc.Surfaces = surfaces_->Further();
+    doc.Options.Parameters = parameters_->Parameters();
     doc.Solid = draw3D_->Solid();
     return doc;
 }
@@ -202,6 +228,7 @@ void TControl_Panel::Open(const TSettingsRead& read)
     draw3D_->SetOptions(doc.Options); // one picture for the whole document, drawn below
     draw3D_->SetSolid(doc.Solid);
     surfaces_->SetFurther(doc.Surfaces);
+    parameters_->SetParameters(doc.Options.Parameters);
     if (std::none_of(read.Keys.begin(), read.Keys.end(),
                      [](const std::string& key) { return FindOption(key)->Field == TField::EditY2; }))
         SetY2();
@@ -249,6 +276,11 @@ void TControl_Panel::SetDraw3D()
             surfaces_->show();
             surfaces_->raise();
             surfaces_->activateWindow();
+        });
+        connect(view, &TDraw3DWindow::parametersRequested, this, [this] {
+            parameters_->show();
+            parameters_->raise();
+            parameters_->activateWindow();
         });
         connect(view, &TDraw3DWindow::vectorSaveRequested, this, &TControl_Panel::SaveVector);
     });

@@ -17,6 +17,7 @@
 #include "plot/render_pass.h"
 #include "ui/layout_scale.h"
 #include "ui/level_of_detail.h"
+#include "ui/parameters_window.h"
 #include "ui/surfaces_window.h"
 #include "ui/live_passes.h"
 #include "ui/settings_actions.h"
@@ -36,6 +37,7 @@ public:
 
     TDraw3DWindow* Draw3D() const { return draw3D_.get(); }
     TSurfacesWindow* Surfaces() const { return surfaces_.get(); }
+    TParametersWindow* Parameters() const { return parameters_.get(); }
     QLineEdit* Field(TField field) const { return fields_[static_cast<int>(field)]; }
     TFieldTexts FieldTexts() const;
     // What Start draws: the fields, and the options of the view window at its picture's size.
@@ -150,6 +152,7 @@ private:
     std::array<QLineEdit*, FieldCount> fields_{};
     std::unique_ptr<TDraw3DWindow> draw3D_;
     std::unique_ptr<TSurfacesWindow> surfaces_;
+    std::unique_ptr<TParametersWindow> parameters_;
     TLivePasses live_;
     bool dragging_ = false;
     bool turningLight_ = false; // the drag turns the light, not the view

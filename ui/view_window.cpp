@@ -116,6 +116,9 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     surfaces_ = new QAction(tr("Surfaces…"), this);
     surfaces_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     connect(surfaces_, &QAction::triggered, this, &TDraw3DWindow::surfacesRequested);
+    parameters_ = new QAction(tr("Parameters…"), this);
+    parameters_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(parameters_, &QAction::triggered, this, &TDraw3DWindow::parametersRequested);
     fit_ = new QAction(tr("Fit to window"), this);
     fit_->setShortcut(Qt::Key_F);
     connect(fit_, &QAction::triggered, this, &TDraw3DWindow::fitRequested);
@@ -130,6 +133,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(solidBase_);
     addAction(fit_);
     addAction(surfaces_);
+    addAction(parameters_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setMouseTracking(true); // the readout follows the mouse with no button pressed
     resizeRest_.setSingleShot(true);

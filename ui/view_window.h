@@ -64,6 +64,8 @@ public:
     QAction* HeightRangeAction() const { return heightRange_; }
     // The context menu's "Surfaces…": asks for the Surfaces window.
     QAction* SurfacesAction() const { return surfaces_; }
+    // The context menu's "Parameters…" (Ctrl+P): asks for the Parameters window.
+    QAction* ParametersAction() const { return parameters_; }
 
     // The context menu's "Fit to window" (key F).
     QAction* FitAction() const { return fit_; }
@@ -116,6 +118,7 @@ signals:
     // The client area has kept a new size for ResizeRestMs.
     void resizeSettled();
     void surfacesRequested();
+    void parametersRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -151,6 +154,7 @@ private:
     QStringList warnings_;
     std::optional<QPoint> panFrom_;
     QAction* surfaces_;
+    QAction* parameters_;
     TSurfaceReadout readout_;
     std::optional<TDocument> drawn_; // what drew the picture shown
     QString caption_;
