@@ -48,11 +48,10 @@ void BM_VectorFile(benchmark::State& state)
     TPassPlatform platform;
     platform.Threads = 1;
     for (auto _ : state) {
-        TPassOutcome outcome;
-        const std::string err =
-            WriteVectorPicture(pdf ? TPictureFormat::Pdf : TPictureFormat::Svg, doc, "", path, outcome, platform);
-        if (!err.empty() || outcome.End != TPassEnd::Drawn) {
-            state.SkipWithError(err.empty() ? outcome.Err.c_str() : err.c_str());
+        const TResult<TPassOutcome> drawn =
+            WriteVectorPicture(pdf ? TPictureFormat::Pdf : TPictureFormat::Svg, doc, "", path, platform);
+        if (!drawn || drawn->End != TPassEnd::Drawn) {
+            state.SkipWithError(drawn ? drawn->Err.c_str() : drawn.Reason().c_str());
             break;
         }
     }

@@ -156,12 +156,11 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     platform.Progress = std::ref(progress);
     // The picture keeps the settings that drew it, so that opening it
     // restores them; once it is drawn, the warning says when it cannot.
-    std::string why;
-    std::string settings = SettingsText(doc, why);
+    TResult<std::string> settings = SettingsText(doc);
     const auto warn = [&] {
-        if (!why.empty())
+        if (!settings)
             std::fprintf(stderr, "surface3d-render: warning: the picture does not keep its settings: %s\n",
-                         why.c_str());
+                         settings.Reason().c_str());
     };
     // Once the picture is drawn: what it shows is what these settings ask.
     const auto warnSettings = [&] {
@@ -169,12 +168,12 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
             std::fprintf(stderr, "surface3d-render: warning: %s\n", warning.c_str());
     };
     if (format != TPictureFormat::Png) {
-        TPassOutcome outcome;
-        const std::string err = WriteVectorPicture(format, doc, settings, out, outcome, platform);
+        const TResult<TPassOutcome> drawn =
+            WriteVectorPicture(format, doc, settings ? *settings : std::string(), out, platform);
         progress.Clear();
-        if (outcome.End != TPassEnd::Drawn) return Error(outcome.Err, ExitError);
+        if (drawn && drawn->End != TPassEnd::Drawn) return Error(drawn->Err, ExitError);
         warn();
-        if (!err.empty()) return Error(err, ExitError);
+        if (!drawn) return Error(drawn.Reason(), ExitError);
         warnSettings();
         return 0;
     }
@@ -194,21 +193,21 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
         return Error(outcome.Err, ExitError, PassHints(doc, outcome, plot));
     }
     std::vector<TPngText> texts;
-    if (why.empty())
-        texts.push_back({SettingsPngKeyword, std::move(settings)});
+    if (settings)
+        texts.push_back({SettingsPngKeyword, std::move(*settings)});
     else {
         progress.Clear();
         warn();
     }
     progress.Writing();
-    std::string err;
+    TResult<> written;
     if (out == "-") {
         if (const std::optional<TWriteFailure> failure = EncodePng(plot.Image, STDOUT_FILENO, texts))
-            err = CannotWrite("standard output", *failure);
+            written = CannotWrite("standard output", *failure);
     } else
-        err = WritePng(plot.Image, out, texts);
+        written = WritePng(plot.Image, out, texts);
     progress.Clear();
-    if (!err.empty()) return Error(err, ExitError);
+    if (!written) return Error(written.Reason(), ExitError);
     warnSettings();
     if (SurfaceOutside(plot, record)) std::fprintf(stderr, "surface3d-render: warning: %s\n", OutsideWarning);
     return 0;
@@ -248,13 +247,13 @@ int Perform(const TCommandLine& cl)
     if (cl.Eval && (!out.empty() || !cl.SettingsOut.empty())) return Usage("give either -o FILE.png or --eval X Y");
     if (!cl.Eval && out.empty() && cl.SettingsOut.empty()) return Usage("give either -o FILE.png or --eval X Y");
     if (!cl.SettingsIn.empty()) {
-        TSettingsRead read = ReadSettingsOrPicture(cl.SettingsIn);
-        if (!read.Error.empty()) return Error(read.Error, ExitError);
-        for (const std::string& warning : read.Warnings)
+        TResult<TSettingsRead> read = ReadSettingsOrPicture(cl.SettingsIn);
+        if (!read) return Error(read.Reason(), ExitError);
+        for (const std::string& warning : read->Warnings)
             std::fprintf(stderr, "surface3d-render: warning: %s\n", warning.c_str());
-        doc = std::move(read.Doc);
+        doc = std::move(read->Doc);
         // The top edge a file holds is kept as it stands, as if given.
-        for (const std::string& key : read.Keys)
+        for (const std::string& key : read->Keys)
             y2Given |= FindOption(key)->Field == TField::EditY2;
     }
     // A parameter of the command line takes the place of the file's of the same name.
@@ -280,7 +279,7 @@ int Perform(const TCommandLine& cl)
         return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
     if (cl.Fit) {
         // What cannot be framed is drawn as given, so that the pass says why.
-        if (const std::optional<TFraming> framing = FitWindow(doc)) {
+        if (const TResult<TFraming> framing = FitWindow(doc)) {
             ApplyFraming(doc, *framing);
             y2Given = true;
         }
@@ -291,7 +290,8 @@ int Perform(const TCommandLine& cl)
             Text(doc.Fields, TField::EditY2) = edge->Text;
     }
     if (!cl.SettingsOut.empty())
-        if (std::string err = WriteSettingsFile(doc, cl.SettingsOut); !err.empty()) return Error(err, ExitError);
+        if (const TResult<> written = WriteSettingsFile(doc, cl.SettingsOut); !written)
+            return Error(written.Reason(), ExitError);
     if (out.empty()) return 0;
     return animated ? Animate(doc, animation, out) : Render(doc, out, *format);
 }

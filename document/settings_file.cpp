@@ -145,7 +145,7 @@ std::string NumberText(const TJson& value, const std::map<std::string, std::stri
 
 } // namespace
 
-std::string SettingsText(const TDocument& doc, std::string& err)
+TResult<std::string> SettingsText(const TDocument& doc)
 {
     TJson json;
     json["format"] = SettingsFormat;
@@ -167,21 +167,20 @@ std::string SettingsText(const TDocument& doc, std::string& err)
             for (const std::string& optionText : OptionTexts(doc, o)) try {
                     (void)TJson(optionText).dump();
                 } catch (const TJson::type_error&) {
-                    err = "the text of --" + std::string(o.Name) + " is not valid UTF-8";
-                    return "";
+                    return Failure("the text of --" + std::string(o.Name) + " is not valid UTF-8");
                 }
-        err = "the settings are not valid UTF-8";
-        return "";
+        return Failure("the settings are not valid UTF-8");
     }
     // What no reader would take is not written.
-    if (text.size() > MaxSettingsBytes) {
-        err = "the settings are longer than " + SizeText(MaxSettingsBytes) + ", more than a reader takes";
-        return "";
-    }
+    if (text.size() > MaxSettingsBytes)
+        return Failure("the settings are longer than " + SizeText(MaxSettingsBytes) + ", more than a reader takes");
     return text;
 }
 
-TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
+namespace {
+
+// The text as a JSON object of our format, in a version this one reads.
+TResult<TJson> ParseSettings(std::string_view text, const std::string& source)
 {
     // Duplicate keys at the top, nesting deeper than a file of ours has and
     // more keys than it has are caught while parsing; nlohmann would keep the
@@ -227,7 +226,16 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
                                   "; this one reads " + std::to_string(SettingsMajor) + ".x)");
     if (version->first < SettingsMajor)
         return SettingsFailure(source, "settings version " + versionKey->get<std::string>() + " is not known");
+    return json;
+}
 
+} // namespace
+
+TResult<TSettingsRead> ReadSettingsText(std::string_view text, const std::string& source)
+{
+    const TResult<TJson> parsed = ParseSettings(text, source);
+    if (!parsed) return Failure(parsed.Reason());
+    const TJson& json = *parsed;
     TSettingsRead read;
     // Lists are read after the rest, element by element across them in the
     // table's order, as their options would follow each other on the command
@@ -286,7 +294,7 @@ TSettingsRead ReadSettingsText(std::string_view text, const std::string& source)
 
 namespace {
 
-TSettingsRead ReadPng(TInputFile& file, const std::string& source)
+TResult<TSettingsRead> ReadPng(TInputFile& file, const std::string& source)
 {
     std::optional<std::string> text;
     if (std::string err = FindPngText(file, SettingsPngKeyword, MaxSettingsBytes, text); !err.empty())
@@ -297,20 +305,20 @@ TSettingsRead ReadPng(TInputFile& file, const std::string& source)
 
 } // namespace
 
-TSettingsRead ReadSettingsPng(std::string_view bytes, const std::string& source)
+TResult<TSettingsRead> ReadSettingsPng(std::string_view bytes, const std::string& source)
 {
     TInputFile file = TInputFile::Memory(bytes);
     return ReadPng(file, source);
 }
 
-TSettingsRead ReadSettingsFile(const std::string& path)
+TResult<TSettingsRead> ReadSettingsFile(const std::string& path)
 {
     TInputFile file(path);
     if (!file.Error().empty()) return SettingsFailure(path, file.Error());
     return ReadSettingsFile(file, path);
 }
 
-TSettingsRead ReadSettingsFile(TInputFile& file, const std::string& source)
+TResult<TSettingsRead> ReadSettingsFile(TInputFile& file, const std::string& source)
 {
     static constexpr char PngSignature[] = "\x89PNG\r\n\x1a\n";
     // A picture may be large: only its chunks before the pixels are read.
@@ -325,20 +333,17 @@ TSettingsRead ReadSettingsFile(TInputFile& file, const std::string& source)
     return ReadSettingsText(text, source);
 }
 
-TSettingsRead SettingsFailure(const std::string& source, const std::string& cause)
+TFailure SettingsFailure(const std::string& source, const std::string& cause)
 {
-    TSettingsRead read;
-    read.Error = "cannot open " + Printable(source) + ": " + Printable(cause);
-    return read;
+    return Failure("cannot open " + Printable(source) + ": " + Printable(cause));
 }
 
-std::string WriteSettingsFile(const TDocument& doc, const std::string& path)
+TResult<> WriteSettingsFile(const TDocument& doc, const std::string& path)
 {
-    std::string err;
-    const std::string text = SettingsText(doc, err);
-    if (!err.empty()) return CannotWrite(path, {0, err});
+    const TResult<std::string> text = SettingsText(doc);
+    if (!text) return CannotWrite(path, {0, text.Reason()});
     return ReplaceFile(path, [&](int fd) -> std::optional<TWriteFailure> {
-        if (const int error = WriteAll(fd, text.data(), text.size())) return TWriteFailure{error, {}};
+        if (const int error = WriteAll(fd, text->data(), text->size())) return TWriteFailure{error, {}};
         return std::nullopt;
     });
 }

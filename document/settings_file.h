@@ -4,11 +4,10 @@
 // JSON boolean. The same text rides in every PNG the program writes, so a
 // picture opens as the settings that drew it.
 //
-//   std::string err;
-//   std::string json = SettingsText(doc, err);          // table order, "" and err when it cannot
-//   TSettingsRead read = ReadSettingsFile("hill.json");  // or "hill.png"
-//   if (read.Error.empty()) doc = read.Doc;              // read.Warnings: keys skipped
-//   err = WriteSettingsFile(doc, "hill.json");           // through the atomic write
+//   TResult<std::string> json = SettingsText(doc);               // table order, or why it cannot
+//   TResult<TSettingsRead> read = ReadSettingsFile("hill.json");  // or "hill.png"
+//   if (read) doc = read->Doc;                                    // read->Warnings: keys skipped
+//   TResult<> written = WriteSettingsFile(doc, "hill.json");      // through the atomic write
 //
 // Reading is forgiving where that is safe: a key it does not know is a
 // warning and skipped, a missing key keeps its default. It is strict where it
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "base/input_file.h"
+#include "base/result.h"
 #include "document/document.h"
 
 // The file's format name and version: a reader takes any minor version of
@@ -49,24 +49,23 @@ struct TSettingsRead {
     TDocument Doc;                  // the defaults, with what the file gives
     std::vector<std::string> Keys;  // the option names the file gives, in its order
     std::vector<std::string> Warnings;
-    std::string Error;              // "" when the file was read
 };
 
-// The document as JSON, with a newline at its end; "" with err set when a
-// text is not valid UTF-8 (JSON holds nothing else) or the text would be
-// longer than MaxSettingsBytes.
-std::string SettingsText(const TDocument& doc, std::string& err);
+// The document as JSON, with a newline at its end; a failure when a text is
+// not valid UTF-8 (JSON holds nothing else) or the text would be longer than
+// MaxSettingsBytes.
+TResult<std::string> SettingsText(const TDocument& doc);
 // The JSON text of a file, or of a picture that keeps it: one JSON value and
 // nothing after it but white space. source names it in messages.
-TSettingsRead ReadSettingsText(std::string_view text, const std::string& source);
+TResult<TSettingsRead> ReadSettingsText(std::string_view text, const std::string& source);
 // A settings file, or a PNG that keeps its settings, opened once and told
 // apart by the PNG's signature: a regular file, a pipe, a FIFO.
-TSettingsRead ReadSettingsFile(const std::string& path);
+TResult<TSettingsRead> ReadSettingsFile(const std::string& path);
 // The same from a file already open, read from its start.
-TSettingsRead ReadSettingsFile(TInputFile& file, const std::string& source);
+TResult<TSettingsRead> ReadSettingsFile(TInputFile& file, const std::string& source);
 // A PNG in memory (as fuzzing feeds it).
-TSettingsRead ReadSettingsPng(std::string_view bytes, const std::string& source);
+TResult<TSettingsRead> ReadSettingsPng(std::string_view bytes, const std::string& source);
 // A read that failed: "cannot open SOURCE: CAUSE", both printable (a cause
 // may quote the file).
-TSettingsRead SettingsFailure(const std::string& source, const std::string& cause);
-std::string WriteSettingsFile(const TDocument& doc, const std::string& path);
+TFailure SettingsFailure(const std::string& source, const std::string& cause);
+TResult<> WriteSettingsFile(const TDocument& doc, const std::string& path);

@@ -21,8 +21,8 @@ cairo_status_t WriteBytes(void* closure, const unsigned char* data, unsigned int
 
 } // namespace
 
-std::string WriteCairoFile(const std::string& path, const TCairoStreamSurface& surface,
-                           const std::function<void(cairo_t*)>& draw)
+TResult<> WriteCairoFile(const std::string& path, const TCairoStreamSurface& surface,
+                         const std::function<void(cairo_t*)>& draw)
 {
     return ReplaceFile(path, [&](int fd) -> std::optional<TWriteFailure> {
         TStream stream{fd};

@@ -49,7 +49,7 @@ TVector3 Middle(const TMesh& mesh)
 
 } // namespace
 
-std::string WriteGlb(const TMesh& mesh, const std::string& path)
+TResult<> WriteGlb(const TMesh& mesh, const std::string& path)
 {
     if (!FitsSinglePrecision(mesh)) return CannotWrite(path, {0, SinglePrecisionCause});
     static const std::array<uint16_t, 256> linear = LinearTable();

@@ -2,9 +2,9 @@
 // 3D files of a mesh (mesh.h), in the units of x, y and z, each written whole
 // or not at all (raster/replace_file.h):
 //
-//   std::string err = WriteStl(mesh, "saddle.stl");  // "" or "cannot write saddle.stl: …"
-//   err = WriteObj(mesh, "saddle.obj");              // and saddle.mtl beside it
-//   err = WriteGlb(mesh, "saddle.glb");
+//   TResult<> written = WriteStl(mesh, "saddle.stl");  // or its Reason(): "cannot write saddle.stl: …"
+//   written = WriteObj(mesh, "saddle.obj");            // and saddle.mtl beside it
+//   written = WriteGlb(mesh, "saddle.glb");
 //
 // - STL, binary: every surface's triangles in one list (the format has no
 //   objects and no colours), each with its normal, in single precision.
@@ -21,11 +21,12 @@
 // refused by STL and glTF.
 #include <string>
 
+#include "base/result.h"
 #include "export/mesh.h"
 
-std::string WriteStl(const TMesh& mesh, const std::string& path);
-std::string WriteObj(const TMesh& mesh, const std::string& path);
-std::string WriteGlb(const TMesh& mesh, const std::string& path);
+TResult<> WriteStl(const TMesh& mesh, const std::string& path);
+TResult<> WriteObj(const TMesh& mesh, const std::string& path);
+TResult<> WriteGlb(const TMesh& mesh, const std::string& path);
 
 // The .mtl beside an OBJ file: its name with the extension replaced.
 std::string MaterialPathOf(const std::string& objPath);

@@ -17,7 +17,7 @@ std::string MaterialName(uint32_t key)
     return name;
 }
 
-std::string WriteMaterials(const std::set<uint32_t>& colours, const std::string& path)
+TResult<> WriteMaterials(const std::set<uint32_t>& colours, const std::string& path)
 {
     return ReplaceFile(path, [&](int fd) -> std::optional<TWriteFailure> {
         TByteSink out(fd);
@@ -41,13 +41,13 @@ std::string MaterialPathOf(const std::string& objPath)
     return std::filesystem::path(objPath).replace_extension(".mtl").string();
 }
 
-std::string WriteObj(const TMesh& mesh, const std::string& path)
+TResult<> WriteObj(const TMesh& mesh, const std::string& path)
 {
     std::set<uint32_t> colours;
     for (const TMeshSurface& s : mesh.Surfaces)
         for (const TMeshTriangle& t : s.Triangles) colours.insert(Key(t.Color));
     const std::string materials = MaterialPathOf(path);
-    if (std::string err = WriteMaterials(colours, materials); !err.empty()) return err;
+    if (const TResult<> written = WriteMaterials(colours, materials); !written) return written;
     return ReplaceFile(path, [&](int fd) -> std::optional<TWriteFailure> {
         TByteSink out(fd);
         out.Put("# surface3d: the surfaces drawn, in the units of x, y and z\nmtllib ");

@@ -4,8 +4,8 @@
 #include "export/picture_settings.h"
 #include "export/vector_files.h"
 
-std::string WritePdf(const TVectorPicture& picture, const TDraw3D& plot, const TAxesBox* axes,
-                     const std::string& settings, const std::string& path)
+TResult<> WritePdf(const TVectorPicture& picture, const TDraw3D& plot, const TAxesBox* axes,
+                   const std::string& settings, const std::string& path)
 {
     return WriteCairoFile(
         path,

@@ -3,7 +3,7 @@
 #include "export/pdf_subject.h"
 #include "export/picture_settings.h"
 
-TSettingsRead ReadSettingsPdf(TInputFile& file, const std::string& source)
+TResult<TSettingsRead> ReadSettingsPdf(TInputFile& file, const std::string& source)
 {
     std::string text;
     switch (ReadPdfSubject(file, text)) {
@@ -18,7 +18,7 @@ TSettingsRead ReadSettingsPdf(TInputFile& file, const std::string& source)
     return ReadSettingsText(text, source);
 }
 
-TSettingsRead ReadSettingsPdf(std::string_view bytes, const std::string& source)
+TResult<TSettingsRead> ReadSettingsPdf(std::string_view bytes, const std::string& source)
 {
     TInputFile file = TInputFile::Memory(bytes);
     return ReadSettingsPdf(file, source);

@@ -28,30 +28,33 @@ std::optional<TPictureFormat> PictureFormatOf(const std::string& path)
 
 namespace {
 
-std::string WriteMeshFile(TPictureFormat format, const TDocument& doc, const std::string& path,
-                          TPassOutcome& outcome, const TPassPlatform& platform)
+TResult<TPassOutcome> WriteMeshFile(TPictureFormat format, const TDocument& doc, const std::string& path,
+                                    const TPassPlatform& platform)
 {
+    TPassOutcome outcome;
     std::optional<TMesh> mesh = MeshOf(doc, outcome, platform);
-    if (!mesh) return "";
+    if (!mesh) return outcome;
     if (doc.Solid) {
         if (mesh->Surfaces.size() != 1)
             return CannotWrite(path, {0, "--solid closes one surface, and the picture has "
                                              + std::to_string(mesh->Surfaces.size())});
-        if (std::string err = CloseSolid(mesh->Surfaces[0], *doc.Solid, mesh->Step); !err.empty())
-            return CannotWrite(path, {0, "cannot close the surface into a solid: " + err});
+        if (const TResult<> closed = CloseSolid(mesh->Surfaces[0], *doc.Solid, mesh->Step); !closed)
+            return CannotWrite(path, {0, "cannot close the surface into a solid: " + closed.Reason()});
     }
-    return format == TPictureFormat::Stl   ? WriteStl(*mesh, path)
-           : format == TPictureFormat::Obj ? WriteObj(*mesh, path)
-                                           : WriteGlb(*mesh, path);
+    const TResult<> written = format == TPictureFormat::Stl   ? WriteStl(*mesh, path)
+                              : format == TPictureFormat::Obj ? WriteObj(*mesh, path)
+                                                              : WriteGlb(*mesh, path);
+    if (!written) return Failure(written.Reason());
+    return outcome;
 }
 
 } // namespace
 
-std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& settings,
-                               const std::string& path, TPassOutcome& outcome, const TPassPlatform& platform)
+TResult<TPassOutcome> WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& settings,
+                                         const std::string& path, const TPassPlatform& platform)
 {
     if (format == TPictureFormat::Stl || format == TPictureFormat::Obj || format == TPictureFormat::Glb)
-        return WriteMeshFile(format, doc, path, outcome, platform);
+        return WriteMeshFile(format, doc, path, platform);
     const TFloatState state; // the shapes' coordinates are computed here
     TDraw3D plot{};
     SetupImage(plot, doc.Width, doc.Height);
@@ -68,12 +71,14 @@ std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, cons
     surface.Options.Smooth = 1;
     surface.Options.HideColorScale = true;
     std::optional<THeightRange> colourRange;
-    outcome = RenderDocument(plot, surface, own, nullptr, &colourRange);
-    if (outcome.End != TPassEnd::Drawn) return "";
+    const TPassOutcome outcome = RenderDocument(plot, surface, own, nullptr, &colourRange);
+    if (outcome.End != TPassEnd::Drawn) return outcome;
     if (doc.Options.Palette && colourRange && !doc.Options.HideColorScale)
         picture.SetColorScale(THeightColours(*doc.Options.Palette, *colourRange));
     const TAxesBox box = AxesBoxOf(record);
     const TAxesBox* axes = doc.Options.Axes ? &box : nullptr;
-    return format == TPictureFormat::Pdf ? WritePdf(picture, plot, axes, settings, path)
-                                         : WriteSvg(picture, plot, axes, settings, path);
+    const TResult<> written = format == TPictureFormat::Pdf ? WritePdf(picture, plot, axes, settings, path)
+                                                            : WriteSvg(picture, plot, axes, settings, path);
+    if (!written) return Failure(written.Reason());
+    return outcome;
 }

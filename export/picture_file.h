@@ -5,11 +5,13 @@
 //
 //   std::optional<TPictureFormat> format = PictureFormatOf("surface.svg");  // Svg
 //   if (!format) /* refuse the name, saying PictureExtensions */;
-//   TPassOutcome outcome;
-//   std::string err = WriteVectorPicture(*format, doc, SettingsText(doc, why), "surface.svg", outcome);
+//   TResult<TPassOutcome> drawn = WriteVectorPicture(*format, doc, *SettingsText(doc), "surface.svg");
+//   // !drawn: the file could not be written (drawn.Reason()); else drawn->End
+//   // tells whether the pass drew it all, and only then was a file written.
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "document/document.h"
 #include "plot/render_pass.h"
 
@@ -24,8 +26,8 @@ std::optional<TPictureFormat> PictureFormatOf(const std::string& path);
 
 // Draws doc and writes its picture as an SVG or PDF file that keeps the
 // settings text (none when empty), or its surfaces as a 3D file (no settings
-// kept; doc.Solid closes its one surface into a solid, export/solid.h). A
-// pass that does not draw everything writes nothing and leaves its outcome;
-// returns "" or the write's error.
-std::string WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& settings,
-                               const std::string& path, TPassOutcome& outcome, const TPassPlatform& platform = {});
+// kept; doc.Solid closes its one surface into a solid, export/solid.h): the
+// pass's outcome, or why the file could not be written. A pass that does not
+// draw everything writes nothing.
+TResult<TPassOutcome> WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& settings,
+                                         const std::string& path, const TPassPlatform& platform = {});

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-TSettingsRead ReadSettingsOrPicture(const std::string& path)
+TResult<TSettingsRead> ReadSettingsOrPicture(const std::string& path)
 {
     TInputFile file(path);
     if (!file.Error().empty()) return SettingsFailure(path, file.Error());
@@ -23,7 +23,7 @@ bool Noncharacter(uint32_t code) { return (code >= 0xFDD0 && code <= 0xFDEF) || 
 
 void AppendEscape(std::string& out, uint32_t unit)
 {
-    char escape[7];
+    char escape[16]; // a UTF-16 unit takes four digits; room for any unsigned value all the same
     std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
     out += escape;
 }

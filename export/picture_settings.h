@@ -4,8 +4,8 @@
 // the root's first child) and PDF (the document's Subject), and the same
 // reader for a settings file itself.
 //
-//   TSettingsRead read = ReadSettingsOrPicture("hill.svg");   // or .pdf, .png, .json
-//   if (read.Error.empty()) doc = read.Doc;
+//   TResult<TSettingsRead> read = ReadSettingsOrPicture("hill.svg");   // or .pdf, .png, .json
+//   if (read) doc = read->Doc;
 //   std::string metadata = SvgMetadata(json);   // what WriteSvg puts after <svg ...>
 //
 // A file is opened once and told by its first bytes, not its name: "%PDF-"
@@ -33,15 +33,15 @@ inline constexpr size_t MaxKeptSettingsBytes = 3 * MaxSettingsBytes;
 // than that and a margin for the start and libxml2's reading ahead.
 inline constexpr uint64_t MaxSvgHeadBytes = 6 * MaxSettingsBytes;
 
-TSettingsRead ReadSettingsOrPicture(const std::string& path);
+TResult<TSettingsRead> ReadSettingsOrPicture(const std::string& path);
 
 // The readers of the two vector formats over a file already open, read from
 // its start only as far as the settings; source names it in messages.
-TSettingsRead ReadSettingsSvg(TInputFile& file, const std::string& source);
-TSettingsRead ReadSettingsPdf(TInputFile& file, const std::string& source);
+TResult<TSettingsRead> ReadSettingsSvg(TInputFile& file, const std::string& source);
+TResult<TSettingsRead> ReadSettingsPdf(TInputFile& file, const std::string& source);
 // The same over bytes in memory (as fuzzing feeds them).
-TSettingsRead ReadSettingsSvg(std::string_view bytes, const std::string& source);
-TSettingsRead ReadSettingsPdf(std::string_view bytes, const std::string& source);
+TResult<TSettingsRead> ReadSettingsSvg(std::string_view bytes, const std::string& source);
+TResult<TSettingsRead> ReadSettingsPdf(std::string_view bytes, const std::string& source);
 
 // The <metadata> element that holds settings text in an SVG: the text
 // (EscapeNoncharacters) escaped for XML.

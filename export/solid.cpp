@@ -81,16 +81,16 @@ std::string Weld(TMeshSurface& surface, double eps)
 
 } // namespace
 
-std::string CloseSolid(TMeshSurface& surface, double base, double step)
+TResult<> CloseSolid(TMeshSurface& surface, double base, double step)
 {
-    if (surface.Triangles.empty()) return "the surface has no cell";
+    if (surface.Triangles.empty()) return Failure("the surface has no cell");
     double lowest = INFINITY;
     for (const TVector3& p : surface.Vertices) lowest = std::min(lowest, p.Z);
     if (!(base <= lowest))
-        return "the surface reaches down to " + NumberText(lowest) + ", below the base at " + NumberText(base)
-               + "; the base must lie at or below the surface's lowest point";
+        return Failure("the surface reaches down to " + NumberText(lowest) + ", below the base at " + NumberText(base)
+                       + "; the base must lie at or below the surface's lowest point");
     TMeshSurface top = surface;
-    if (std::string err = Weld(top, step * WeldShare); !err.empty()) return err;
+    if (std::string err = Weld(top, step * WeldShare); !err.empty()) return Failure(err);
 
     // Each directed edge of the top once: a second one would be a place the
     // surface covers twice.
@@ -99,7 +99,7 @@ std::string CloseSolid(TMeshSurface& surface, double base, double step)
     for (const TMeshTriangle& t : top.Triangles)
         for (int k = 0; k < 3; ++k)
             if (!edges.emplace(Edge(t.V[k], t.V[(k + 1) % 3]), true).second)
-                return "the surface covers some place twice";
+                return Failure("the surface covers some place twice");
 
     const auto n = static_cast<uint32_t>(top.Vertices.size());
     TMeshSurface solid;
@@ -117,12 +117,12 @@ std::string CloseSolid(TMeshSurface& surface, double base, double step)
             solid.Triangles.push_back({{b, a, a + n}, SolidColor});
             solid.Triangles.push_back({{b, a + n, b + n}, SolidColor});
         }
-    if (!Watertight(solid)) return "the surface's edges do not close";
+    if (!Watertight(solid)) return Failure("the surface's edges do not close");
     // The top turns as the cells' P1 P2 P3: upwards for positive steps.
     if (Volume(solid) < 0)
         for (TMeshTriangle& t : solid.Triangles) std::swap(t.V[1], t.V[2]);
     surface = std::move(solid);
-    return "";
+    return {};
 }
 
 bool Watertight(const TMeshSurface& surface)

@@ -6,13 +6,14 @@
 // triangles, which pass it in opposite directions, and they all face out.
 //
 //   TMeshSurface surface = mesh.Surfaces[0];
-//   std::string err = CloseSolid(surface, -1.5, mesh.Step);   // "" or why it cannot close
+//   TResult<> closed = CloseSolid(surface, -1.5, mesh.Step);   // or closed.Reason(): why it cannot close
 //
 // Corners closer than a 2^-24 of the grid's step, across the plane, are one
 // corner: the walk places the corners two cells share a rounding apart now
 // and then, and a cut edge's points then differ by as little.
 #include <string>
 
+#include "base/result.h"
 #include "export/mesh.h"
 
 // The walls' and the base's colour.
@@ -21,7 +22,7 @@ inline constexpr TColor SolidColor{190, 190, 190};
 // Replaces surface by the solid; on failure (a base above the surface's
 // lowest point, a surface that covers a place twice) leaves it as it was and
 // says why.
-std::string CloseSolid(TMeshSurface& surface, double base, double step);
+TResult<> CloseSolid(TMeshSurface& surface, double base, double step);
 
 // Whether the triangles close a volume: every edge in exactly two of them, in
 // opposite directions; and the volume they enclose (negative when they face in).

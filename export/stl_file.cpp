@@ -6,7 +6,7 @@
 #include "export/mesh_files.h"
 #include "export/single_precision.h"
 
-std::string WriteStl(const TMesh& mesh, const std::string& path)
+TResult<> WriteStl(const TMesh& mesh, const std::string& path)
 {
     uint64_t count = 0;
     for (const TMeshSurface& s : mesh.Surfaces) count += s.Triangles.size();

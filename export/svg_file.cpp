@@ -37,8 +37,8 @@ cairo_status_t WriteWithMetadata(void* closure, const unsigned char* data, unsig
 
 } // namespace
 
-std::string WriteSvg(const TVectorPicture& picture, const TDraw3D& plot, const TAxesBox* axes,
-                     const std::string& settings, const std::string& path)
+TResult<> WriteSvg(const TVectorPicture& picture, const TDraw3D& plot, const TAxesBox* axes,
+                   const std::string& settings, const std::string& path)
 {
     const double width = plot.Image.Width, height = plot.Image.Height;
     TMetadataStream stream{nullptr, nullptr, settings.empty() ? std::string() : SvgMetadata(settings), {}};

@@ -69,7 +69,7 @@ std::string ReadSettings(xmlTextReaderPtr reader, std::optional<std::string>& te
     }
 }
 
-TSettingsRead Settled(const std::string& err, const std::optional<std::string>& text, const std::string& source)
+TResult<TSettingsRead> Settled(const std::string& err, const std::optional<std::string>& text, const std::string& source)
 {
     if (!err.empty()) return SettingsFailure(source, err);
     if (!text) return SettingsFailure(source, NoSettingsCause);
@@ -94,7 +94,7 @@ std::string SvgMetadata(const std::string& settings)
     return out + "</metadata>";
 }
 
-TSettingsRead ReadSettingsSvg(TInputFile& file, const std::string& source)
+TResult<TSettingsRead> ReadSettingsSvg(TInputFile& file, const std::string& source)
 {
     struct TFeed {
         TInputFile& File;
@@ -119,7 +119,7 @@ TSettingsRead ReadSettingsSvg(TInputFile& file, const std::string& source)
     return Settled(err, text, source);
 }
 
-TSettingsRead ReadSettingsSvg(std::string_view bytes, const std::string& source)
+TResult<TSettingsRead> ReadSettingsSvg(std::string_view bytes, const std::string& source)
 {
     TInputFile file = TInputFile::Memory(bytes);
     return ReadSettingsSvg(file, source);

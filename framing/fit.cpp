@@ -108,25 +108,25 @@ std::vector<const std::string*> VisibleFormulas(const TDocument& doc, const TSet
 
 int Decade(double v) { return static_cast<int>(std::floor(std::log10(v))); }
 
-std::optional<TFraming> Fit(const TDocument& doc)
+TResult<TFraming> Fit(const TDocument& doc)
 {
     const int32_t width = doc.Width, height = doc.Height;
     const bool axes = doc.Options.Axes;
     const std::optional<THeightRange>& range = doc.Options.ZRange;
-    if (width < 1 || height < 1) return std::nullopt;
+    if (width < 1 || height < 1) return Failure("the picture has no pixels");
     TDraw3D plot{};
     TSettings s;
     TField bad{};
-    if (!ReadSettings(plot, doc.Fields, s, bad).empty()) return std::nullopt;
+    if (std::string err = ReadSettings(plot, doc.Fields, s, bad); !err.empty()) return Failure(err);
     // The panel's formula and every visible further surface: the picture
     // shows them all over the same grid.
     std::vector<TParameter> parameters;
-    if (!ParameterValues(doc.Options.Parameters, parameters).empty()) return std::nullopt;
+    if (std::string err = ParameterValues(doc.Options.Parameters, parameters); !err.empty()) return Failure(err);
     std::vector<TPostfix> programs;
     for (const std::string* formula : VisibleFormulas(doc, s)) {
         std::string err;
         programs.push_back(CompilePostfix(plot, *formula, err, parameters));
-        if (!err.empty()) return std::nullopt;
+        if (!err.empty()) return Failure(err);
     }
     const TGridSteps steps = GridSteps(s);
     plot.DX = steps.DX;
@@ -141,15 +141,17 @@ std::optional<TFraming> Fit(const TDocument& doc)
         return true;
     };
     TSurfaceBox box;
-    if (!eachCorner([&](double x, double y, double z) { box.Add({x, y, held(z)}); }) || box.Empty())
-        return std::nullopt;
+    if (!eachCorner([&](double x, double y, double z) { box.Add({x, y, held(z)}); }))
+        return Failure("the grid cannot be walked");
+    if (box.Empty()) return Failure("no point of the grid has a value");
 
     TFraming framing;
     double d = plot.CenterDist;
     SetViewpoint(plot, plot.Eye, s.Alfa, s.Beta, d);
     const double nearest = NearestEyeDistance(box.Box, plot.ViewDir);
     if (!(d >= nearest)) {
-        if (!(nearest > 0)) return std::nullopt; // an eye on the far side of the origin, at a box behind it
+        if (!(nearest > 0)) // an eye on the far side of the origin, at a box behind it
+            return Failure("the surface lies behind the eye");
         const int exponent = Decade(nearest) - 1; // two significant digits, upwards
         framing.D = RoundedText(nearest, exponent, 1);
         d = std::ceil(nearest / std::pow(10.0, exponent)) * std::pow(10.0, exponent);
@@ -182,7 +184,7 @@ std::optional<TFraming> Fit(const TDocument& doc)
     // The surface's middle at the middle of what the scale leaves.
     const double midU = (extent.U0 + extent.U1) / 2 + room / 2.0 * windowW / width, midV = (extent.V0 + extent.V1) / 2;
     if (!(std::fabs(midU) + windowW < LargestEdge && std::fabs(midV) + windowW * height / width < LargestEdge))
-        return std::nullopt;
+        return Failure("the surface reaches too far to be written into the window fields");
 
     // Four significant digits of the width, rounded outwards; the top edge
     // follows from the rounded width by the proportion rule.
@@ -198,13 +200,13 @@ std::optional<TFraming> Fit(const TDocument& doc)
 
 } // namespace
 
-std::optional<TFraming> FitWindow(const TDocument& doc)
+TResult<TFraming> FitWindow(const TDocument& doc)
 {
     const TFloatState state;
     try {
         return Fit(doc);
-    } catch (const FloatFault&) {
-        return std::nullopt; // the pass will report what is wrong, as after Start
+    } catch (const FloatFault& fault) {
+        return Failure(fault.what());
     }
 }
 

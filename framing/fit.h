@@ -4,8 +4,8 @@
 // around the surface, or so near it that the view would be torn apart, the eye
 // first moves out along its direction until the whole box is well in front.
 //
-//   std::optional<TFraming> fit = FitWindow(doc);   // at doc's size, with its axes or without
-//   if (fit) ApplyFraming(doc, *fit);               // EditY2 by its proportion rule
+//   TResult<TFraming> fit = FitWindow(doc);   // at doc's size, with its axes or without
+//   if (fit) ApplyFraming(doc, *fit);         // EditY2 by its proportion rule; else fit.Reason()
 //
 // What is drawn is every corner of every cell the walk would draw that has a
 // value, and with holes the points where the drawn part of a cell ends on its
@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "document/document.h"
 
 struct TFraming {
@@ -23,10 +24,11 @@ struct TFraming {
     std::optional<std::string> D;  // the text for EditD, when the eye moved out
 };
 
-// Nothing when the settings cannot be read, a visible formula does not compile,
-// the walk cannot be planned, no corner has a value, or the surface reaches
-// too far to be written into the window fields.
-std::optional<TFraming> FitWindow(const TDocument& doc);
+// A failure, with the reason, when the settings cannot be read, a visible
+// formula does not compile or faults, the walk cannot be planned, no corner
+// has a value, or the surface reaches too far to be written into the window
+// fields.
+TResult<TFraming> FitWindow(const TDocument& doc);
 
 // The framing written into the document's fields, EditY2 by its proportion
 // rule for the document's picture size.

@@ -57,17 +57,16 @@ std::string Pdf(std::string_view bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    for (const TSettingsRead& read :
+    for (const TResult<TSettingsRead>& read :
          {ReadSettingsText(bytes, "f"), ReadSettingsPng(bytes, "f"), ReadSettingsSvg(bytes, "f"),
           ReadSettingsPdf(bytes, "f"), ReadSettingsPng(Png(bytes, false), "f"), ReadSettingsPng(Png(bytes, true), "f"),
           ReadSettingsPdf(Pdf(bytes), "f")}) {
-        if (!read.Error.empty() && read.Error.rfind("cannot open f: ", 0) != 0) std::abort();
-        if (read.Error.find('\n') != std::string::npos) std::abort();
-        if (read.Error.empty()) {
+        if (!read.Reason().empty() && read.Reason().rfind("cannot open f: ", 0) != 0) std::abort();
+        if (read.Reason().find('\n') != std::string::npos) std::abort();
+        if (read) {
             // What was read writes back as settings that read the same.
-            std::string err;
-            const std::string text = SettingsText(read.Doc, err);
-            if (err.empty() && !ReadSettingsText(text, "again").Error.empty()) std::abort();
+            const TResult<std::string> text = SettingsText(read->Doc);
+            if (text && !ReadSettingsText(*text, "again")) std::abort();
         }
     }
     return 0;

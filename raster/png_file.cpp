@@ -89,7 +89,7 @@ std::optional<TWriteFailure> EncodePng(const TImage& image, int fd, const std::v
     return std::nullopt;
 }
 
-std::string WritePng(const TImage& image, const std::string& path, const std::vector<TPngText>& texts)
+TResult<> WritePng(const TImage& image, const std::string& path, const std::vector<TPngText>& texts)
 {
     return ReplaceFile(path, [&](int fd) { return EncodePng(image, fd, texts); });
 }

@@ -1,8 +1,9 @@
 #pragma once
-// 24-bit PNG files of a TImage (libpng). Both return "" or a message.
+// 24-bit PNG files of a TImage (libpng).
 //
-//   if (std::string err = WritePng(plot.Image, "surface.png"); !err.empty())
-//       std::fprintf(stderr, "%s\n", err.c_str()); // "cannot write surface.png: No space left on device"
+//   if (TResult<> written = WritePng(plot.Image, "surface.png"); !written)
+//       std::fprintf(stderr, "%s\n", written.Reason().c_str()); // "cannot write surface.png: No space left on device"
+//   std::string err = ReadPng("surface.png", image);           // "" or why not
 //
 // WritePng replaces the target whole or not at all (ReplaceFile). Its message
 // names the path as given and the system's cause; libpng prints nothing.
@@ -29,7 +30,7 @@ struct TPngText {
     std::string Text;    // UTF-8
 };
 
-std::string WritePng(const TImage& image, const std::string& path, const std::vector<TPngText>& texts = {});
+TResult<> WritePng(const TImage& image, const std::string& path, const std::vector<TPngText>& texts = {});
 std::optional<TWriteFailure> EncodePng(const TImage& image, int fd, const std::vector<TPngText>& texts = {});
 std::string ReadPng(const std::string& path, TImage& image);
 

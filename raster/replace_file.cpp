@@ -129,7 +129,7 @@ private:
     TSignalCleanup cleanup_{Remove, this};
 };
 
-std::string WriteBeside(const std::string& path, const TTarget& target, const TFileWriter& write)
+TResult<> WriteBeside(const std::string& path, const TTarget& target, const TFileWriter& write)
 {
     const size_t slash = target.Path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.Path.substr(0, slash);
@@ -149,22 +149,23 @@ std::string WriteBeside(const std::string& path, const TTarget& target, const TF
     if (::fsync(temp.Fd) != 0) return CannotWrite(path, {errno, {}});
     if (int error = temp.Close()) return CannotWrite(path, {error, {}});
     if (int error = temp.MoveTo(name)) return CannotWrite(path, {error, {}});
-    return "";
+    return {};
 }
 
-std::string WriteInPlace(const std::string& path, const TFileWriter& write)
+TResult<> WriteInPlace(const std::string& path, const TFileWriter& write)
 {
     // A pipe's open waits for its reader, as any writer's does.
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return CannotWrite(path, {errno, {}});
     std::optional<TWriteFailure> failure = write(fd);
     if (::close(fd) != 0 && !failure) failure = TWriteFailure{errno, {}};
-    return failure ? CannotWrite(path, *failure) : "";
+    if (failure) return CannotWrite(path, *failure);
+    return {};
 }
 
 } // namespace
 
-std::string ReplaceFile(const std::string& path, const TFileWriter& write)
+TResult<> ReplaceFile(const std::string& path, const TFileWriter& write)
 {
     // What the system reaches through every link decides first: the links
     // under /proc (/dev/stdout) name a pipe or a terminal as "pipe:[N]", no
@@ -195,7 +196,7 @@ int WriteAll(int fd, const void* data, size_t length)
     return 0;
 }
 
-std::string CannotWrite(const std::string& name, const TWriteFailure& failure)
+TFailure CannotWrite(const std::string& name, const TWriteFailure& failure)
 {
-    return "cannot write " + Printable(name) + ": " + (failure.Error ? ErrorText(failure.Error) : failure.Text);
+    return Failure("cannot write " + Printable(name) + ": " + (failure.Error ? ErrorText(failure.Error) : failure.Text));
 }

@@ -2,10 +2,10 @@
 // Writes a file the user named whole or not at all, whatever its format: the
 // one routine behind every file writer (PNG, SVG, PDF).
 //
-//   std::string err = ReplaceFile("surface.svg", [&](int fd) -> std::optional<TWriteFailure> {
+//   TResult<> written = ReplaceFile("surface.svg", [&](int fd) -> std::optional<TWriteFailure> {
 //       if (int error = WriteAll(fd, bytes.data(), bytes.size())) return TWriteFailure{error, {}};
 //       return std::nullopt;
-//   });  // "" or "cannot write surface.svg: No space left on device"
+//   });  // or written.Reason(): "cannot write surface.svg: No space left on device"
 //
 // What the name leads to decides how:
 // - a regular file, or none yet: the writer fills a new hidden file in the
@@ -26,6 +26,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 // Why a writer stopped: the system's error number, or else a text of its own.
 struct TWriteFailure {
     int Error = 0;     // 0: Text says why
@@ -33,8 +35,8 @@ struct TWriteFailure {
 };
 using TFileWriter = std::function<std::optional<TWriteFailure>(int fd)>;
 
-std::string ReplaceFile(const std::string& path, const TFileWriter& write);
+TResult<> ReplaceFile(const std::string& path, const TFileWriter& write);
 // Writes all `length` bytes to fd, again after an interruption; 0 or errno.
 int WriteAll(int fd, const void* data, size_t length);
 // "cannot write NAME: CAUSE", for a file written some other way (standard output).
-std::string CannotWrite(const std::string& name, const TWriteFailure& failure);
+TFailure CannotWrite(const std::string& name, const TWriteFailure& failure);

@@ -412,12 +412,12 @@ TEST_F(Cli, APictureOpensAsTheSettingsThatDrewIt)
     const std::string again = (dir / "again.png").string(), json = (dir / "s.json").string();
     TRun run = Run({"-f", "sin(x)*cos(y)", "--alfa", "135", "--x1", "-3", "--size", "300x200", "--axes", "-o", Png()});
     ASSERT_EQ(run.code, 0) << run.err;
-    TSettingsRead read = ReadSettingsFile(Png());
-    ASSERT_EQ(read.Error, "");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditRov), "sin(x)*cos(y)");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditY2), "0.00");
-    EXPECT_EQ(read.Doc.Width, 300);
-    EXPECT_TRUE(read.Doc.Options.Axes);
+    TResult<TSettingsRead> read = ReadSettingsFile(Png());
+    ASSERT_EQ(read.Reason(), "");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditRov), "sin(x)*cos(y)");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditY2), "0.00");
+    EXPECT_EQ(read->Doc.Width, 300);
+    EXPECT_TRUE(read->Doc.Options.Axes);
 
     run = Run({"--settings", Png(), "-o", again, "--write-settings", json});
     ASSERT_EQ(run.code, 0) << run.err;
@@ -428,7 +428,7 @@ TEST_F(Cli, APictureOpensAsTheSettingsThatDrewIt)
     EXPECT_EQ(first.Width, 300);
     EXPECT_EQ(DifferentPixels(first, second), 0);
     EXPECT_EQ(Slurp(json).substr(0, 10), "{\n  \"forma");
-    EXPECT_EQ(ReadSettingsFile(json).Doc.Fields, read.Doc.Fields);
+    EXPECT_EQ(ReadSettingsFile(json)->Doc.Fields, read->Doc.Fields);
 }
 
 // SVG and PDF files keep their settings too: --settings with one draws the
@@ -467,16 +467,16 @@ TEST_F(Cli, OptionsOverrideTheSettingsFile)
     TRun run = Run({"--alfa", "60", "--settings", json, "--x1", "-3", "--write-settings", out});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "surface3d-render: warning: " + json + ": unknown key \"unknown\" skipped\n");
-    TSettingsRead read = ReadSettingsFile(out);
-    ASSERT_EQ(read.Error, "");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditAlfa), "60");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditBeta), "50");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditX1), "-3");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditY2), "1.25");
+    TResult<TSettingsRead> read = ReadSettingsFile(out);
+    ASSERT_EQ(read.Reason(), "");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditAlfa), "60");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditBeta), "50");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditX1), "-3");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditY2), "1.25");
 
     std::ofstream(json) << R"({"format": "surface3d settings", "version": "1.0", "x1": "-3"})";
     ASSERT_EQ(Run({"--settings", json, "--write-settings", out}).code, 0);
-    EXPECT_EQ(Text(ReadSettingsFile(out).Doc.Fields, TField::EditY2), "2.00");
+    EXPECT_EQ(Text(ReadSettingsFile(out)->Doc.Fields, TField::EditY2), "2.00");
 }
 
 TEST_F(Cli, ParametersDrawAndOverrideTheFilesOnes)
@@ -558,7 +558,7 @@ TEST_F(Cli, SettingsErrors)
     const std::string json = (dir / "s.json").string(), plain = (dir / "plain.png").string();
     std::ofstream(json) << R"({"format": "surface3d settings", "version": "1.0", "formula": 40})";
     TDraw3D plot = NewPlot(4, 4);
-    ASSERT_EQ(WritePng(plot.Image, plain), "");
+    ASSERT_EQ(WritePng(plot.Image, plain).Reason(), "");
     struct {
         std::vector<std::string> args;
         int code;

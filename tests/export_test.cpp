@@ -52,9 +52,9 @@ protected:
         doc.Options.Axes = axes;
         doc.Options.Smooth = smooth;
         doc.Options.ZRange = zRange;
-        TPassOutcome outcome;
-        EXPECT_EQ(WriteVectorPicture(format, doc, "", path, outcome), "");
-        EXPECT_EQ(outcome.End, TPassEnd::Drawn);
+        const TResult<TPassOutcome> drawn = WriteVectorPicture(format, doc, "", path);
+        EXPECT_EQ(drawn.Reason(), "");
+        EXPECT_EQ(drawn->End, TPassEnd::Drawn);
         return path;
     }
     // The file rasterised at 300 dots an inch by the usual tools; its scale
@@ -298,8 +298,7 @@ TEST_F(Export, SeveralSurfacesCrossAsInTheRaster)
         ASSERT_NE(std::count(surfaces.begin(), surfaces.end(), 2), 0) << c.name;
         for (TPictureFormat format : {TPictureFormat::Svg, TPictureFormat::Pdf}) {
             const std::string path = (dir / (format == TPictureFormat::Pdf ? "s.pdf" : "s.svg")).string();
-            TPassOutcome outcome;
-            ASSERT_EQ(WriteVectorPicture(format, doc, "", path, outcome), "");
+            ASSERT_EQ(WriteVectorPicture(format, doc, "", path).Reason(), "");
             const fs::path png = dir / "s.png";
             const std::string command =
                 format == TPictureFormat::Pdf

@@ -88,7 +88,7 @@ TEST_P(FitTest, EverythingDrawnLiesInsideWithAMargin)
                                {TField::EditBoundY2, c.Bound}, {TField::EditAlfa, c.Alfa},
                                {TField::EditBeta, c.Beta}, {TField::EditD, c.D}});
     TDocument doc = DocOf(texts, c.W, c.H, c.Axes);
-    const std::optional<TFraming> fit = FitWindow(doc);
+    const TResult<TFraming> fit = FitWindow(doc);
     ASSERT_TRUE(fit);
     ApplyFraming(doc, *fit);
     texts = doc.Fields;
@@ -108,7 +108,7 @@ TEST_P(FitTest, EverythingDrawnLiesInsideWithAMargin)
             << ink.Left << " " << ink.Top << " " << ink.Right << " " << ink.Bottom;
     }
     // Fitting again changes nothing worth a pixel: the same window.
-    const std::optional<TFraming> again = FitWindow(doc);
+    const TResult<TFraming> again = FitWindow(doc);
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->D);
     EXPECT_NEAR(std::stod(again->X1), std::stod(fit->X1), 0.01 * std::fabs(std::stod(fit->X2) - std::stod(fit->X1)));
@@ -137,7 +137,7 @@ TEST(Fit, MovesTheEyeOutOnlyWhenTheBoxIsNotWellInFront)
     // The bowl over -10 ... 10 reaches 200 high: at 7 the eye is inside it.
     TFieldTexts bowl = Texts({{TField::EditRov, "x^2+y^2"}, {TField::EditBoundX1, "-10"}, {TField::EditBoundX2, "10"},
                               {TField::EditBoundY1, "-10"}, {TField::EditBoundY2, "10"}});
-    const std::optional<TFraming> fit = FitWindow(DocOf(bowl));
+    const TResult<TFraming> fit = FitWindow(DocOf(bowl));
     ASSERT_TRUE(fit && fit->D);
     TDraw3D plot{};
     SetViewpoint(plot, plot.Eye, 20, 30, 1);
@@ -145,21 +145,29 @@ TEST(Fit, MovesTheEyeOutOnlyWhenTheBoxIsNotWellInFront)
     EXPECT_GE(std::stod(*fit->D), NearestEyeDistance(box, plot.ViewDir) - 0.5);
     EXPECT_LT(std::stod(*fit->D), NearestEyeDistance(box, plot.ViewDir) * 1.1);
     // The default surface lies well in front of the default eye.
-    const std::optional<TFraming> plain = FitWindow(DocOf(Texts({})));
+    const TResult<TFraming> plain = FitWindow(DocOf(Texts({})));
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->D);
 }
 
-TEST(Fit, NothingToFit)
+TEST(Fit, NothingToFitSaysWhy)
 {
-    for (const auto& [field, text] : std::initializer_list<std::pair<TField, const char*>>{
-             {TField::EditRov, "sin(x) * cos(y)"}, // does not compile
-             {TField::EditRov, "ln(-1-x^2)"},      // no corner has a value
-             {TField::EditSegmX, "0"},            // no walk
-             {TField::EditAlfa, "abc"},           // a malformed number
-             {TField::EditAlfa, "0"},             // the projection divides by zero
-             {TField::EditRov, "exp(100)*x"}})    // beyond what a window field holds
-        EXPECT_FALSE(FitWindow(DocOf(Texts({{field, text}})))) << text;
+    struct TCase {
+        TField Field;
+        const char* Text;
+        std::string Reason;
+    };
+    for (const TCase& c : std::initializer_list<TCase>{
+             {TField::EditRov, "sin(x) * cos(y)", "Chybny vyraz"},
+             {TField::EditRov, "ln(-1-x^2)", "no point of the grid has a value"},
+             {TField::EditSegmX, "0", "Floating point division by zero"},
+             {TField::EditAlfa, "abc", "Chybné číslo: 'abc'"},
+             {TField::EditAlfa, "0", "Floating point division by zero"},
+             {TField::EditRov, "exp(100)*x", "the surface reaches too far to be written into the window fields"}}) {
+        const TResult<TFraming> fit = FitWindow(DocOf(Texts({{c.Field, c.Text}})));
+        EXPECT_FALSE(fit) << c.Text;
+        EXPECT_EQ(fit.Reason(), c.Reason) << c.Text;
+    }
 }
 
 TEST(Fit, FramesEveryVisibleSurface)
@@ -171,7 +179,7 @@ TEST(Fit, FramesEveryVisibleSurface)
                          {TField::EditD, "20"}}));
     doc.Surfaces = {{"-sqrt(4-x^2-y^2)", SurfaceColor(1), true}};
     doc.Options.Holes = true;
-    const std::optional<TFraming> fit = FitWindow(doc);
+    const TResult<TFraming> fit = FitWindow(doc);
     ASSERT_TRUE(fit);
     ApplyFraming(doc, *fit);
     TDraw3D plot = NewPlot();
@@ -188,7 +196,7 @@ TEST(Fit, FramesEveryVisibleSurface)
     // compile is reported by Start, as the panel's formula is.
     TDocument hidden = doc;
     hidden.Surfaces.push_back({"x+100", SurfaceColor(2), false});
-    const std::optional<TFraming> again = FitWindow(hidden);
+    const TResult<TFraming> again = FitWindow(hidden);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->X1, FitWindow(doc)->X1);
     hidden.Surfaces.back() = {"sin(x) * cos(y)", SurfaceColor(2), true};
@@ -201,7 +209,7 @@ TEST(Fit, LeavesTheColourScaleItsRoom)
     for (bool axes : {false, true}) {
         TDocument doc = DocOf(Texts({{TField::EditRov, "x*y/4"}, {TField::EditBeta, "20"}}), 500, 500, axes);
         doc.Options.Palette = FindPalette("viridis");
-        const std::optional<TFraming> fit = FitWindow(doc);
+        const TResult<TFraming> fit = FitWindow(doc);
         ASSERT_TRUE(fit);
         ApplyFraming(doc, *fit);
         const TRendered r = Rendered(doc);
@@ -225,7 +233,7 @@ TEST(Fit, LeavesTheColourScaleItsRoom)
 TEST(Fit, CornersThatFailAreLeftOut)
 {
     // sqrt(1-x) has values on the left part of the domain only.
-    const std::optional<TFraming> fit = FitWindow(DocOf(Texts({{TField::EditRov, "sqrt(1-x)"}})));
+    const TResult<TFraming> fit = FitWindow(DocOf(Texts({{TField::EditRov, "sqrt(1-x)"}})));
     ASSERT_TRUE(fit);
 }
 

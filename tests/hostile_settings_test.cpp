@@ -143,17 +143,16 @@ protected:
     // A small picture of doc drawn into name, keeping the settings of kept.
     std::string Draw(const TDocument& doc, const std::string& name, const TDocument* kept = nullptr) const
     {
-        std::string why;
-        const std::string settings = SettingsText(kept ? *kept : doc, why);
-        EXPECT_EQ(why, "");
+        const TResult<std::string> settings = SettingsText(kept ? *kept : doc);
+        EXPECT_EQ(settings.Reason(), "");
         if (PictureFormatOf(name) == TPictureFormat::Png) {
             TDraw3D plot{};
             SetupImage(plot, 4, 3);
-            EXPECT_EQ(WritePng(plot.Image, Path(name), {{SettingsPngKeyword, settings}}), "");
+            EXPECT_EQ(WritePng(plot.Image, Path(name), {{SettingsPngKeyword, *settings}}).Reason(), "");
         } else {
-            TPassOutcome outcome;
-            EXPECT_EQ(WriteVectorPicture(*PictureFormatOf(name), doc, settings, Path(name), outcome), "");
-            EXPECT_EQ(outcome.End, TPassEnd::Drawn) << outcome.Err.substr(0, 80);
+            const TResult<TPassOutcome> drawn = WriteVectorPicture(*PictureFormatOf(name), doc, *settings, Path(name));
+            EXPECT_EQ(drawn.Reason(), "");
+            EXPECT_EQ(drawn->End, TPassEnd::Drawn) << drawn->Err.substr(0, 80);
         }
         return Path(name);
     }
@@ -228,12 +227,12 @@ TEST_F(HostileSettings, EachStopsAtItsLimit)
     };
     for (const auto& c : cases) {
         const std::string path = Put(c.Name, c.Bytes);
-        const TSettingsRead read = ReadSettingsOrPicture(path);
+        const TResult<TSettingsRead> read = ReadSettingsOrPicture(path);
         if (c.Cause.empty()) {
-            EXPECT_EQ(read.Error, "") << c.Name;
-            EXPECT_EQ(Text(read.Doc.Fields, TField::EditAlfa), "45") << c.Name;
+            EXPECT_EQ(read.Reason(), "") << c.Name;
+            EXPECT_EQ(Text(read->Doc.Fields, TField::EditAlfa), "45") << c.Name;
         } else {
-            EXPECT_EQ(read.Error, "cannot open " + path + ": " + c.Cause) << c.Name;
+            EXPECT_EQ(read.Reason(), "cannot open " + path + ": " + c.Cause) << c.Name;
         }
         fs::remove(path);
     }
@@ -242,7 +241,7 @@ TEST_F(HostileSettings, EachStopsAtItsLimit)
 // Every cause is printed escaped, whatever the file put into it.
 TEST(SettingsFailure, CausesArePrintable)
 {
-    EXPECT_EQ(SettingsFailure("a\nb.json", "version 2.\r\n\v\f0").Error,
+    EXPECT_EQ(SettingsFailure("a\nb.json", "version 2.\r\n\v\f0").Reason,
               "cannot open a\\nb.json: version 2.\\r\\n\\x0b\\x0c0");
 }
 
@@ -254,9 +253,9 @@ TEST_F(HostileSettings, ARewrittenPdfOpens)
     const std::string rewritten = RewriteWithObjectStreams(pdf);
     ASSERT_NE(rewritten.find("/ObjStm"), std::string::npos);
     ASSERT_NE(rewritten.find("/Predictor"), std::string::npos);
-    const TSettingsRead read = ReadSettingsOrPicture(Put("rewritten.pdf", rewritten));
-    ASSERT_EQ(read.Error, "");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditAlfa), "45");
+    const TResult<TSettingsRead> read = ReadSettingsOrPicture(Put("rewritten.pdf", rewritten));
+    ASSERT_EQ(read.Reason(), "");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditAlfa), "45");
 }
 
 // A FIFO and a pipe are read once, as far as a file would be, in every
@@ -287,15 +286,15 @@ TEST_F(HostileSettings, PipesAndFifosRead)
                 }
                 ::close(fd);
             });
-            const TSettingsRead read = ReadSettingsOrPicture(path);
+            const TResult<TSettingsRead> read = ReadSettingsOrPicture(path);
             if (!fifo) ::close(fds[0]);
             writer.join();
             fs::remove(Path("fifo"));
             if (name == "too large")
-                EXPECT_EQ(read.Error, "cannot open " + path + ": larger than 1 MiB, too large for settings");
+                EXPECT_EQ(read.Reason(), "cannot open " + path + ": larger than 1 MiB, too large for settings");
             else {
-                EXPECT_EQ(read.Error, "") << name << (fifo ? " from a FIFO" : " from a pipe");
-                EXPECT_EQ(Text(read.Doc.Fields, TField::EditAlfa), "45") << name;
+                EXPECT_EQ(read.Reason(), "") << name << (fifo ? " from a FIFO" : " from a pipe");
+                EXPECT_EQ(Text(read->Doc.Fields, TField::EditAlfa), "45") << name;
             }
         }
 }
@@ -309,27 +308,27 @@ TEST_F(HostileSettings, SettingsAtTheLimitReadBack)
     for (const char* unit : {"\xF4\x8F\xBF\xBF", "&", "x"}) {
         TDocument doc = Small();
         doc.Surfaces = {{"", SurfaceColor(1), true}};
-        std::string why;
-        const size_t room = MaxSettingsBytes - SettingsText(doc, why).size();
+        const size_t room = MaxSettingsBytes - SettingsText(doc)->size();
         std::string& formula = doc.Surfaces[0].Formula;
         while (formula.size() + std::strlen(unit) <= room) formula += unit;
         formula.append(room - formula.size(), 'x');
-        ASSERT_EQ(SettingsText(doc, why).size(), MaxSettingsBytes);
+        ASSERT_EQ(SettingsText(doc)->size(), MaxSettingsBytes);
         for (const char* name : {"at.json", "at.png", "at.svg", "at.pdf"}) {
             // Hidden surfaces must still compile: the picture is drawn from a
             // small document and keeps the settings at the limit.
             const std::string path = std::string(name) == "at.json" ? Path(name) : Draw(Small(), name, &doc);
             if (path == Path("at.json")) {
-                ASSERT_EQ(WriteSettingsFile(doc, path), "");
+                ASSERT_EQ(WriteSettingsFile(doc, path).Reason(), "");
             }
-            const TSettingsRead read = ReadSettingsOrPicture(path);
-            ASSERT_EQ(read.Error, "") << name;
-            EXPECT_EQ(read.Doc.Surfaces[0].Formula, formula) << name;
+            const TResult<TSettingsRead> read = ReadSettingsOrPicture(path);
+            ASSERT_EQ(read.Reason(), "") << name;
+            EXPECT_EQ(read->Doc.Surfaces[0].Formula, formula) << name;
         }
         formula += "x";
-        EXPECT_EQ(SettingsText(doc, why), "");
-        EXPECT_EQ(why, "the settings are longer than 1 MiB, more than a reader takes");
-        EXPECT_EQ(WriteSettingsFile(doc, Path("past.json")),
+        const TResult<std::string> past = SettingsText(doc);
+        EXPECT_FALSE(past);
+        EXPECT_EQ(past.Reason(), "the settings are longer than 1 MiB, more than a reader takes");
+        EXPECT_EQ(WriteSettingsFile(doc, Path("past.json")).Reason(),
                   "cannot write " + Path("past.json") + ": the settings are longer than 1 MiB, more than a reader takes");
         EXPECT_FALSE(fs::exists(Path("past.json")));
     }

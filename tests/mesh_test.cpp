@@ -197,10 +197,9 @@ protected:
 
     std::string Write(const TDocument& doc, const std::string& name)
     {
-        TPassOutcome outcome;
-        const std::string err = WriteVectorPicture(*PictureFormatOf(name), doc, "", (dir / name).string(), outcome);
-        EXPECT_EQ(outcome.End, TPassEnd::Drawn) << outcome.Err;
-        return err;
+        const TResult<TPassOutcome> drawn = WriteVectorPicture(*PictureFormatOf(name), doc, "", (dir / name).string());
+        if (drawn) EXPECT_EQ(drawn->End, TPassEnd::Drawn) << drawn->Err;
+        return drawn.Reason();
     }
 };
 

@@ -57,12 +57,11 @@ protected:
     // doc drawn into name (its extension the format), keeping its settings or none.
     std::string Write(const TDocument& doc, const std::string& name, bool keep = true)
     {
-        std::string why;
-        const std::string settings = keep ? SettingsText(doc, why) : "";
-        EXPECT_EQ(why, "");
-        TPassOutcome outcome;
-        EXPECT_EQ(WriteVectorPicture(*PictureFormatOf(name), doc, settings, Path(name), outcome), "");
-        EXPECT_EQ(outcome.End, TPassEnd::Drawn);
+        const TResult<std::string> settings = keep ? SettingsText(doc) : std::string();
+        EXPECT_EQ(settings.Reason(), "");
+        const TResult<TPassOutcome> drawn = WriteVectorPicture(*PictureFormatOf(name), doc, *settings, Path(name));
+        EXPECT_EQ(drawn.Reason(), "");
+        EXPECT_EQ(drawn->End, TPassEnd::Drawn);
         return Path(name);
     }
 };
@@ -72,15 +71,15 @@ TEST_F(PictureSettings, WhatDrewThePictureReadsBack)
     for (const TDocument& doc : {TDocument{}, Awkward()})
         for (const char* name : {"p.svg", "p.pdf"}) {
             const std::string path = Write(doc, name);
-            const TSettingsRead read = ReadSettingsOrPicture(path);
-            ASSERT_EQ(read.Error, "") << name;
-            EXPECT_TRUE(read.Warnings.empty());
-            EXPECT_TRUE(Same(read.Doc, doc)) << name;
+            const TResult<TSettingsRead> read = ReadSettingsOrPicture(path);
+            ASSERT_EQ(read.Reason(), "") << name;
+            EXPECT_TRUE(read->Warnings.empty());
+            EXPECT_TRUE(Same(read->Doc, doc)) << name;
             // The bytes in memory read as the file does.
             const std::string bytes = Slurp(path);
-            const TSettingsRead again = fs::path(name).extension() == ".svg" ? ReadSettingsSvg(bytes, "m")
+            const TResult<TSettingsRead> again = fs::path(name).extension() == ".svg" ? ReadSettingsSvg(bytes, "m")
                                                                               : ReadSettingsPdf(bytes, "m");
-            EXPECT_TRUE(again.Error.empty() && Same(again.Doc, doc)) << again.Error;
+            EXPECT_TRUE(again.Reason().empty() && Same(again->Doc, doc)) << again.Reason();
         }
 }
 
@@ -140,13 +139,13 @@ TEST_F(PictureSettings, FilesTheProgramDidNotMakeAreRefused)
     };
     for (const auto& c : cases) {
         if (!c.bytes.empty()) Put(c.name, c.bytes);
-        EXPECT_EQ(ReadSettingsOrPicture(Path(c.name)).Error, "cannot open " + Path(c.name) + ": " + c.cause);
+        EXPECT_EQ(ReadSettingsOrPicture(Path(c.name)).Reason(), "cannot open " + Path(c.name) + ": " + c.cause);
     }
     // Hand-written with the element in its place, the file opens.
     Put("hand.svg", " \n<svg>" + metadata + "</svg>");
-    const TSettingsRead read = ReadSettingsOrPicture(Path("hand.svg"));
-    ASSERT_EQ(read.Error, "");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditAlfa), "40");
+    const TResult<TSettingsRead> read = ReadSettingsOrPicture(Path("hand.svg"));
+    ASSERT_EQ(read.Reason(), "");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditAlfa), "40");
 }
 
 } // namespace

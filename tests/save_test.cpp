@@ -343,11 +343,11 @@ TEST_F(Save, AWritersOwnFailure)
 {
     const fs::path target = work / "p.svg";
     std::ofstream(target) << "earlier";
-    const std::string err = ReplaceFile(target.string(), [](int fd) -> std::optional<TWriteFailure> {
+    const TResult<> written = ReplaceFile(target.string(), [](int fd) -> std::optional<TWriteFailure> {
         EXPECT_EQ(WriteAll(fd, "<svg", 4), 0);
         return TWriteFailure{0, "the document has no page"};
     });
-    EXPECT_EQ(err, "cannot write " + target.string() + ": the document has no page");
+    EXPECT_EQ(written.Reason(), "cannot write " + target.string() + ": the document has no page");
     EXPECT_EQ(Slurp(target), "earlier");
     EXPECT_EQ(Entries(work), std::set<std::string>{"p.svg"});
 }

@@ -34,10 +34,9 @@ bool Same(const TDocument& a, const TDocument& b)
 
 std::string Json(const TDocument& doc)
 {
-    std::string err;
-    std::string text = SettingsText(doc, err);
-    EXPECT_EQ(err, "");
-    return text;
+    const TResult<std::string> text = SettingsText(doc);
+    EXPECT_EQ(text.Reason(), "");
+    return text ? *text : std::string();
 }
 
 TDocument Unusual()
@@ -79,13 +78,13 @@ protected:
 TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame)
 {
     for (const TDocument& doc : {TDocument{}, Unusual(), OddLists(""), OddLists("x\ny")}) {
-        ASSERT_EQ(WriteSettingsFile(doc, Path("s.json")), "");
-        const TSettingsRead read = ReadSettingsFile(Path("s.json"));
-        EXPECT_EQ(read.Error, "");
-        EXPECT_TRUE(read.Warnings.empty());
-        EXPECT_TRUE(Same(read.Doc, doc));
-        EXPECT_EQ(read.Keys.size(), Options().size());
-        EXPECT_EQ(Json(read.Doc), Slurp(Path("s.json")));
+        ASSERT_EQ(WriteSettingsFile(doc, Path("s.json")).Reason(), "");
+        const TResult<TSettingsRead> read = ReadSettingsFile(Path("s.json"));
+        EXPECT_EQ(read.Reason(), "");
+        EXPECT_TRUE(read->Warnings.empty());
+        EXPECT_TRUE(Same(read->Doc, doc));
+        EXPECT_EQ(read->Keys.size(), Options().size());
+        EXPECT_EQ(Json(read->Doc), Slurp(Path("s.json")));
     }
 }
 
@@ -104,38 +103,38 @@ TEST_F(SettingsFile, TheDefaultsAsWritten)
 
 TEST(SettingsText, AHandWrittenFileReadsAsMeant)
 {
-    const TSettingsRead read = ReadSettingsFile(SURFACE3D_TEST_DATA "/settings-hand-written.json");
-    ASSERT_EQ(read.Error, "");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditRov), "2*exp(-x^2-y^2)");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditAlfa), "225");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditSegmY), "120");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditAlfaLight), "250");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditY2), "2.50");
-    EXPECT_EQ(read.Doc.Width, 320);
-    EXPECT_EQ(read.Doc.Height, 240);
-    EXPECT_TRUE(read.Doc.Options.Axes);
+    const TResult<TSettingsRead> read = ReadSettingsFile(SURFACE3D_TEST_DATA "/settings-hand-written.json");
+    ASSERT_EQ(read.Reason(), "");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditRov), "2*exp(-x^2-y^2)");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditAlfa), "225");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditSegmY), "120");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditAlfaLight), "250");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditY2), "2.50");
+    EXPECT_EQ(read->Doc.Width, 320);
+    EXPECT_EQ(read->Doc.Height, 240);
+    EXPECT_TRUE(read->Doc.Options.Axes);
 }
 
 TEST(SettingsText, AFileFromBeforeAnOptionOpensWithItsDefault)
 {
     // Written before the size and the axes were options; a later minor
     // version may add keys this one does not know.
-    const TSettingsRead read = ReadSettingsText(
+    const TResult<TSettingsRead> read = ReadSettingsText(
         R"({"format": "surface3d settings", "version": "1.7", "alfa": "40", "contours": 12})", "old.json");
-    ASSERT_EQ(read.Error, "");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditAlfa), "40");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditBeta), "30");
-    EXPECT_EQ(read.Doc.Width, 500);
-    EXPECT_FALSE(read.Doc.Options.Axes);
-    EXPECT_EQ(read.Keys, std::vector<std::string>{"alfa"});
-    EXPECT_EQ(read.Warnings, std::vector<std::string>{"old.json: unknown key \"contours\" skipped"});
+    ASSERT_EQ(read.Reason(), "");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditAlfa), "40");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditBeta), "30");
+    EXPECT_EQ(read->Doc.Width, 500);
+    EXPECT_FALSE(read->Doc.Options.Axes);
+    EXPECT_EQ(read->Keys, std::vector<std::string>{"alfa"});
+    EXPECT_EQ(read->Warnings, std::vector<std::string>{"old.json: unknown key \"contours\" skipped"});
 }
 
 TEST(SettingsText, AWarningNamesTheFilePrintable)
 {
-    const TSettingsRead read =
+    const TResult<TSettingsRead> read =
         ReadSettingsText(R"({"format": "surface3d settings", "version": "1.0", "contours": 12})", "new\nline\x1b.json");
-    EXPECT_EQ(read.Warnings, std::vector<std::string>{"new\\nline\\x1b.json: unknown key \"contours\" skipped"});
+    EXPECT_EQ(read->Warnings, std::vector<std::string>{"new\\nline\\x1b.json: unknown key \"contours\" skipped"});
 }
 
 TEST(SettingsText, HostileTextsAreRefusedWithTheirCause)
@@ -182,8 +181,8 @@ TEST(SettingsText, HostileTextsAreRefusedWithTheirCause)
          "closing quote"},
     };
     for (const TCase& c : cases) {
-        const TSettingsRead read = ReadSettingsText(c.Text, "f.json");
-        EXPECT_EQ(read.Error, "cannot open f.json: " + c.Cause) << c.Name;
+        const TResult<TSettingsRead> read = ReadSettingsText(c.Text, "f.json");
+        EXPECT_EQ(read.Reason(), "cannot open f.json: " + c.Cause) << c.Name;
     }
 }
 
@@ -206,28 +205,28 @@ TEST(SettingsText, AFieldTakesAJsonNumberAsItsText)
         {"18446744073709551616", "18446744073709551616"},         // past the integers nlohmann holds
     };
     for (const auto& c : cases) {
-        const TSettingsRead read = ReadSettingsText(head + R"("dist": )" + c.Json + "}", "f.json");
-        ASSERT_EQ(read.Error, "") << c.Json;
-        EXPECT_EQ(Text(read.Doc.Fields, TField::EditD), c.Text) << c.Json;
+        const TResult<TSettingsRead> read = ReadSettingsText(head + R"("dist": )" + c.Json + "}", "f.json");
+        ASSERT_EQ(read.Reason(), "") << c.Json;
+        EXPECT_EQ(Text(read->Doc.Fields, TField::EditD), c.Text) << c.Json;
     }
     // Every number field, and a number beside texts in the same file.
-    const TSettingsRead read = ReadSettingsText(
+    const TResult<TSettingsRead> read = ReadSettingsText(
         head + R"("alfa": 135, "segments-x": 30, "bound-y2": 2.25, "light-beta": "-30", "formula": "x*y"})", "f");
-    ASSERT_EQ(read.Error, "");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditAlfa), "135");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditSegmX), "30");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditBoundY2), "2.25");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditBetaLight), "-30");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditRov), "x*y");
+    ASSERT_EQ(read.Reason(), "");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditAlfa), "135");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditSegmX), "30");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditBoundY2), "2.25");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditBetaLight), "-30");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditRov), "x*y");
 }
 
 TEST(SettingsText, AHugeTextUnderTheLimitIsAText)
 {
     const std::string formula(900000, 'x');
-    const TSettingsRead read =
+    const TResult<TSettingsRead> read =
         ReadSettingsText(R"({"format": "surface3d settings", "version": "1.0", "formula": ")" + formula + "\"}", "f");
-    ASSERT_EQ(read.Error, "");
-    EXPECT_EQ(Text(read.Doc.Fields, TField::EditRov), formula);
+    ASSERT_EQ(read.Reason(), "");
+    EXPECT_EQ(Text(read->Doc.Fields, TField::EditRov), formula);
 }
 
 TEST_F(SettingsFile, FilesThatCannotBeSettings)
@@ -240,7 +239,7 @@ TEST_F(SettingsFile, FilesThatCannotBeSettings)
         {Path("big.json"), "larger than 1 MiB, too large for settings"},
     };
     for (const auto& [path, cause] : cases)
-        EXPECT_EQ(ReadSettingsFile(path).Error, "cannot open " + path + ": " + cause);
+        EXPECT_EQ(ReadSettingsFile(path).Reason(), "cannot open " + path + ": " + cause);
 }
 
 TEST_F(SettingsFile, AWriteThatFailsLeavesTheEarlierFile)
@@ -248,9 +247,9 @@ TEST_F(SettingsFile, AWriteThatFailsLeavesTheEarlierFile)
     Put(Path("s.json"), "earlier");
     TDocument doc;
     Text(doc.Fields, TField::EditRov) = "x\xff";
-    EXPECT_EQ(WriteSettingsFile(doc, Path("s.json")),
+    EXPECT_EQ(WriteSettingsFile(doc, Path("s.json")).Reason(),
               "cannot write " + Path("s.json") + ": the text of --formula is not valid UTF-8");
-    EXPECT_EQ(WriteSettingsFile(TDocument{}, Path("missing/s.json")),
+    EXPECT_EQ(WriteSettingsFile(TDocument{}, Path("missing/s.json")).Reason(),
               "cannot write " + Path("missing/s.json") + ": No such file or directory");
     EXPECT_EQ(Slurp(Path("s.json")), "earlier");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
@@ -264,17 +263,17 @@ TEST_F(SettingsFile, APictureKeepsItsSettings)
     TImage image = plot.Image;
     image.Bits[4] = 200;
     const TDocument doc = Unusual();
-    ASSERT_EQ(WritePng(image, Path("p.png"), {{SettingsPngKeyword, Json(doc)}}), "");
-    const TSettingsRead read = ReadSettingsFile(Path("p.png"));
-    ASSERT_EQ(read.Error, "");
-    EXPECT_TRUE(Same(read.Doc, doc));
+    ASSERT_EQ(WritePng(image, Path("p.png"), {{SettingsPngKeyword, Json(doc)}}).Reason(), "");
+    const TResult<TSettingsRead> read = ReadSettingsFile(Path("p.png"));
+    ASSERT_EQ(read.Reason(), "");
+    EXPECT_TRUE(Same(read->Doc, doc));
     TImage back;
     ASSERT_EQ(ReadPng(Path("p.png"), back), "");
     for (int32_t row = 0; row < image.Height; ++row)
         EXPECT_EQ(std::memcmp(back.ScanLine(row), image.ScanLine(row), 3 * 7), 0);
 
     // Plain pictures, cut or tampered ones.
-    ASSERT_EQ(WritePng(image, Path("plain.png")), "");
+    ASSERT_EQ(WritePng(image, Path("plain.png")).Reason(), "");
     const std::string png = Slurp(Path("p.png"));
     const size_t at = png.find("iTXtsurface3d");
     ASSERT_NE(at, std::string::npos);
@@ -288,7 +287,7 @@ TEST_F(SettingsFile, APictureKeepsItsSettings)
     };
     for (const auto& [bytes, cause] : cases) {
         Put(Path("bad.png"), bytes);
-        EXPECT_EQ(ReadSettingsFile(Path("bad.png")).Error, "cannot open " + Path("bad.png") + ": " + cause);
-        EXPECT_EQ(ReadSettingsPng(bytes, "mem").Error, "cannot open mem: " + cause);
+        EXPECT_EQ(ReadSettingsFile(Path("bad.png")).Reason(), "cannot open " + Path("bad.png") + ": " + cause);
+        EXPECT_EQ(ReadSettingsPng(bytes, "mem").Reason(), "cannot open mem: " + cause);
     }
 }

@@ -322,7 +322,7 @@ void TControl_Panel::Fit()
         // Settings that cannot be framed are drawn as they are, so that Start's
         // report says what is wrong with them.
         TDocument doc = Document();
-        if (const std::optional<TFraming> fit = FitWindow(doc)) {
+        if (const TResult<TFraming> fit = FitWindow(doc)) {
             ApplyFraming(doc, *fit);
             EditD->setText(QString::fromStdString(Text(doc.Fields, TField::EditD)));
             SetWindowFields(doc.Fields);
@@ -343,16 +343,15 @@ void TControl_Panel::SaveVector(const QString& path)
         // The picture shown, drawn again as shapes from what the fields say
         // now; the file keeps those settings, as a PNG does.
         const TDocument doc = Document();
-        std::string why;
-        const std::string settings = SettingsText(doc, why);
-        TPassOutcome outcome;
-        const std::string err = WriteVectorPicture(*PictureFormatOf(QFile::encodeName(path).toStdString()), doc,
-                                                   settings, QFile::encodeName(path).toStdString(), outcome);
-        if (outcome.End == TPassEnd::Error) return Report(outcome, {}, {});
-        if (!err.empty())
-            ShowErrorBox(draw3D_.get(), QString::fromStdString(err));
-        else if (!why.empty())
-            ShowErrorBox(draw3D_.get(), NoSettingsKept(why));
+        const TResult<std::string> settings = SettingsText(doc);
+        const std::string native = QFile::encodeName(path).toStdString();
+        const TResult<TPassOutcome> drawn =
+            WriteVectorPicture(*PictureFormatOf(native), doc, settings ? *settings : std::string(), native);
+        if (drawn && drawn->End == TPassEnd::Error) return Report(*drawn, {}, {});
+        if (!drawn)
+            ShowErrorBox(draw3D_.get(), QString::fromStdString(drawn.Reason()));
+        else if (!settings)
+            ShowErrorBox(draw3D_.get(), NoSettingsKept(settings.Reason()));
     });
 }
 

@@ -77,22 +77,22 @@ bool TSettingsActions::eventFilter(QObject* watched, QEvent* event)
 
 bool TSettingsActions::OpenFile(const QString& path)
 {
-    TSettingsRead read = ReadSettingsOrPicture(Native(path));
-    if (!read.Error.empty()) {
-        ShowErrorBox(parent_, QString::fromStdString(read.Error));
+    TResult<TSettingsRead> read = ReadSettingsOrPicture(Native(path));
+    if (!read) {
+        ShowErrorBox(parent_, QString::fromStdString(read.Reason()));
         return false;
     }
     Remember(path);
-    openDoc_(read);
+    openDoc_(*read);
     // Keys this version does not know were skipped; the picture is drawn
     // from the rest, and the box says what was left out.
-    if (!read.Warnings.empty()) {
+    if (!read->Warnings.empty()) {
         // A box shows the first few; a file of ours has none at all.
         constexpr int Shown = 8;
         QStringList lines;
-        for (const std::string& w : read.Warnings) {
+        for (const std::string& w : read->Warnings) {
             if (lines.size() == Shown) {
-                lines << tr("… and %1 more").arg(read.Warnings.size() - Shown);
+                lines << tr("… and %1 more").arg(read->Warnings.size() - Shown);
                 break;
             }
             lines << QString::fromStdString(w);
@@ -104,7 +104,7 @@ bool TSettingsActions::OpenFile(const QString& path)
 
 QString TSettingsActions::SaveSettings(const QString& path)
 {
-    const QString err = QString::fromStdString(WriteSettingsFile(current_(), Native(path)));
+    const QString err = QString::fromStdString(WriteSettingsFile(current_(), Native(path)).Reason());
     if (!err.isEmpty())
         ShowErrorBox(parent_, err);
     else

@@ -315,10 +315,14 @@ QString TDraw3DWindow::SavePicture(const QString& path)
     // The same writer, the same settings text and the same message as the command line's.
     std::vector<TPngText> texts;
     std::string why;
-    if (drawn_)
-        if (std::string json = SettingsText(*drawn_, why); why.empty())
-            texts.push_back({SettingsPngKeyword, std::move(json)});
-    const QString err = QString::fromStdString(WritePng(plot_.Image, QFile::encodeName(path).toStdString(), texts));
+    if (drawn_) {
+        if (TResult<std::string> json = SettingsText(*drawn_))
+            texts.push_back({SettingsPngKeyword, std::move(*json)});
+        else
+            why = json.Reason();
+    }
+    const QString err =
+        QString::fromStdString(WritePng(plot_.Image, QFile::encodeName(path).toStdString(), texts).Reason());
     if (!err.isEmpty())
         ShowErrorBox(this, err);
     else if (!why.empty())

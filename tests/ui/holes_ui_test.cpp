@@ -83,10 +83,9 @@ private slots:
         TDocument kept = doc;
         kept.Options.Holes = true;
         kept.Options.ZRange = THeightRange{-0.25, 2};
-        std::string err;
-        const TSettingsRead read = ReadSettingsText(SettingsText(kept, err), "kept.json");
-        QCOMPARE(read.Error, std::string());
-        panel.Open(read);
+        const TResult<TSettingsRead> read = ReadSettingsText(*SettingsText(kept), "kept.json");
+        QCOMPARE(read.Reason(), std::string());
+        panel.Open(*read);
         QVERIFY(panel.Draw3D()->HolesAction()->isChecked());
         QVERIFY(panel.Draw3D()->HeightRangeAction()->isChecked());
         const TDocument opened = panel.Document();
@@ -96,7 +95,7 @@ private slots:
 
         TDocument none = doc;
         none.Options.ZRange.reset();
-        panel.Open(ReadSettingsText(SettingsText(none, err), "none.json"));
+        panel.Open(*ReadSettingsText(*SettingsText(none), "none.json"));
         QVERIFY(!panel.Draw3D()->HeightRangeAction()->isChecked());
         QVERIFY(!panel.Document().Options.ZRange && !panel.Document().Options.Holes);
     }

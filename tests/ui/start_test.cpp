@@ -202,9 +202,9 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(file.read(5) == QByteArray(vector.endsWith(".svg") ? "<?xml" : "%PDF-"));
             // It keeps the settings, as a PNG does.
-            const TSettingsRead read = ReadSettingsOrPicture(QFile::encodeName(vector).toStdString());
-            QCOMPARE(QString::fromStdString(read.Error), QString());
-            QCOMPARE(read.Doc.Fields, panel.Document().Fields);
+            const TResult<TSettingsRead> read = ReadSettingsOrPicture(QFile::encodeName(vector).toStdString());
+            QCOMPARE(QString::fromStdString(read.Reason()), QString());
+            QCOMPARE(read->Doc.Fields, panel.Document().Fields);
         }
 
         // Smooth edges draw at once; the picture differs along its edges only.
