@@ -198,7 +198,9 @@ protected:
     std::string Write(const TDocument& doc, const std::string& name)
     {
         const TResult<TPassOutcome> drawn = WriteVectorPicture(*PictureFormatOf(name), doc, "", (dir / name).string());
-        if (drawn) EXPECT_EQ(drawn->End, TPassEnd::Drawn) << drawn->Err;
+        if (drawn) {
+            EXPECT_EQ(drawn->End, TPassEnd::Drawn) << drawn->Err;
+        }
         return drawn.Reason();
     }
 };
