@@ -492,7 +492,7 @@ TEST_F(Cli, ParametersDrawAndOverrideTheFilesOnes)
     ASSERT_EQ(Plocha(plot, Texts({{TField::EditRov, "(0.5)*x+(-0.75)*y"}}), {}).End,
               TPassEnd::Drawn);
     EXPECT_EQ(DifferentPixels(image, plot.Image), 0);
-    EXPECT_EQ(ReadSettingsFile(Png()).Doc.Options.Parameters,
+    EXPECT_EQ(ReadSettingsFile(Png())->Doc.Options.Parameters,
               (std::vector<TParameterText>{{"a", "0.5"}, {"b", "-0.75"}}));
 
     fs::remove(Png());

@@ -156,16 +156,16 @@ TEST(Parameters, SettingsKeepThem)
     TDocument doc;
     Text(doc.Fields, TField::EditRov) = "a*sin(x)+bee";
     doc.Options.Parameters = {{"a", "1.5"}, {"bee", "-2e-1"}};
-    std::string err;
-    const std::string json = SettingsText(doc, err);
-    ASSERT_EQ(err, "");
+    const TResult<std::string> written = SettingsText(doc);
+    ASSERT_TRUE(written) << written.Reason();
+    const std::string& json = *written;
     EXPECT_NE(json.find("\"a=1.5\""), std::string::npos) << json;
-    const TSettingsRead read = ReadSettingsText(json, "test");
-    ASSERT_EQ(read.Error, "");
-    EXPECT_EQ(read.Doc.Options.Parameters, doc.Options.Parameters);
+    const TResult<TSettingsRead> read = ReadSettingsText(json, "test");
+    ASSERT_EQ(read.Reason(), "");
+    EXPECT_EQ(read->Doc.Options.Parameters, doc.Options.Parameters);
     std::string twice = json;
     twice.replace(twice.find("\"bee=-2e-1\""), 12, "\"A=2\"");
-    EXPECT_EQ(ReadSettingsText(twice, "test").Error,
+    EXPECT_EQ(ReadSettingsText(twice, "test").Reason(),
               "cannot open test: the key \"param\": --param: parameter 'A': given twice");
 }
 
