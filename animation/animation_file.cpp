@@ -55,9 +55,9 @@ int64_t StartCs(const TAnimation& a, int32_t frame) { return std::llround(frame 
 std::string WriteBytes(const std::string& path, const std::string& bytes)
 {
     return ReplaceFile(path, [&](int fd) -> std::optional<TWriteFailure> {
-        if (int error = WriteAll(fd, bytes.data(), bytes.size())) return TWriteFailure{error, {}};
-        return std::nullopt;
-    });
+               if (int error = WriteAll(fd, bytes.data(), bytes.size())) return TWriteFailure{error, {}};
+               return std::nullopt;
+           }).Reason();
 }
 
 TAnimationOutcome WriteWebP(const TDocument& doc, const TAnimation& a, const std::string& path,
@@ -126,11 +126,10 @@ TAnimationOutcome WriteSequence(const TDocument& doc, const TAnimation& a, const
         if (TAnimationOutcome o = frames.Next(f, image); !o.Err.empty()) return undo(o);
         const std::string name = SequenceName(path, f);
         // Each frame keeps the settings that draw it alone.
-        std::string why;
         std::vector<TPngText> texts;
-        if (std::string settings = SettingsText(FrameDocument(doc, a, f), why); why.empty())
-            texts.push_back({SettingsPngKeyword, std::move(settings)});
-        if (std::string err = WritePng(image, name, texts); !err.empty()) return undo({err});
+        if (TResult<std::string> settings = SettingsText(FrameDocument(doc, a, f)))
+            texts.push_back({SettingsPngKeyword, std::move(*settings)});
+        if (const TResult<> png = WritePng(image, name, texts); !png) return undo({png.Reason()});
         written.push_back(name);
     }
     return {};

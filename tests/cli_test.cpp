@@ -530,7 +530,7 @@ TEST_F(Cli, AnimationFramesAreThePicturesDrawnAlone)
     ASSERT_EQ(ReadPng(Png(), alone), "");
     EXPECT_EQ(DifferentPixels(frame, alone), 0);
     // Each frame keeps the settings that drew it.
-    EXPECT_EQ(Text(ReadSettingsFile((dir / "f1.png").string()).Doc.Fields, TField::EditAlfa), "50");
+    EXPECT_EQ(Text(ReadSettingsFile((dir / "f1.png").string())->Doc.Fields, TField::EditAlfa), "50");
 
     const fs::path files = dir / "files"; // apart from the runs' own outputs
     fs::create_directories(files);
