@@ -140,11 +140,11 @@ int EvalAt(const TDocument& doc, const std::string& xs, const std::string& ys)
     std::string err = ParameterValues(doc.Options.Parameters, parameters);
     if (!err.empty()) return Error(err, ExitError);
     TPostfix program = CompilePostfix(plot, Text(texts, TField::EditRov), err, parameters);
-    if (!err.empty()) return Error(err, ExitError, Hinted(FormulaHint(Text(texts, TField::EditRov), err)));
+    if (!err.empty()) return Error(err, ExitError, Hinted(FormulaHint(Text(texts, TField::EditRov), err, parameters)));
     plot.X = Store(x);
     plot.Y = Store(y);
     double z = EvaluatePostfix(plot, program, err);
-    if (!err.empty()) return Error(err, ExitError, Hinted(FormulaHint(Text(texts, TField::EditRov), err)));
+    if (!err.empty()) return Error(err, ExitError, Hinted(FormulaHint(Text(texts, TField::EditRov), err, parameters)));
     std::printf("%.17g\n", z);
     return 0;
 }

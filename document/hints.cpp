@@ -162,7 +162,9 @@ std::vector<std::string> PassHints(const TDocument& doc, const TPassOutcome& out
     }
     const std::string& formula = Text(doc.Fields, TField::EditRov);
     std::vector<std::string> hints;
-    if (std::string hint = FormulaHint(formula, outcome.Err); !hint.empty()) hints.push_back(hint);
+    std::vector<TParameter> parameters;
+    ParameterValues(doc.Options.Parameters, parameters); // none when they are not sound, as the pass had none
+    if (std::string hint = FormulaHint(formula, outcome.Err, parameters); !hint.empty()) hints.push_back(hint);
     if (outcome.Failure == TPassFailure::BadWalk)
         hints.push_back("each upper bound must lie above its lower bound, and " + FieldHintName(TField::EditSegmX)
                         + " and " + FieldHintName(TField::EditSegmY) + " must be 1 or more");

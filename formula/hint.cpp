@@ -155,7 +155,7 @@ TFinding NumberHint(const std::string& s, size_t i, size_t& end)
     return {};
 }
 
-TFinding WordHint(const std::string& s, size_t i, size_t& end)
+TFinding WordHint(const std::string& s, size_t i, size_t& end, std::span<const TParameter> parameters)
 {
     size_t j = i;
     std::string word;
@@ -165,6 +165,11 @@ TFinding WordHint(const std::string& s, size_t i, size_t& end)
     const std::string typed = s.substr(i, j - i);
     if (word.size() == 1 && IsIn(VariableLetters, word[0])) return {};
     if (word == "PI") return {};
+    for (const TParameter& p : parameters) {
+        std::string name;
+        for (char c : p.Name) name += Upper(c);
+        if (word == name) return {};
+    }
     if (IsFunction(word)) {
         if (next == '(') return {};
         return {Quoted(typed) + At(i) + " needs its argument in parentheses, as in " + typed + "(x)", {}};
@@ -224,7 +229,7 @@ TFinding BlankHint(const std::string& s, size_t blank)
 
 // The first thing the normaliser or the compiler rejects, in the order of
 // the text.
-TFinding ExpressionHint(const std::string& s)
+TFinding ExpressionHint(const std::string& s, std::span<const TParameter> parameters)
 {
     if (s.empty()) return {"the formula is empty", {}};
     if (const size_t blank = s.find_first_of(" \t"); blank != std::string::npos) return BlankHint(s, blank);
@@ -240,7 +245,7 @@ TFinding ExpressionHint(const std::string& s)
             }
             hint = NumberHint(s, i, end);
         } else if (IsLetter(c)) {
-            hint = WordHint(s, i, end);
+            hint = WordHint(s, i, end, parameters);
         } else if (IsIn(Operators, c)) {
             const char next = i + 1 < s.size() ? s[i + 1] : 0;
             if (c == '*' && next == '*') {
@@ -291,12 +296,12 @@ TFinding ProductHint(const std::string& s)
 
 // What the compiler or, for a value left over, the evaluator rejects first:
 // the evaluator's other texts tell of a point, not of the formula.
-TFinding FirstFinding(const std::string& formula)
+TFinding FirstFinding(const std::string& formula, std::span<const TParameter> parameters)
 {
     TDraw3D plot{};
     std::string err;
-    const TPostfix program = CompilePostfix(plot, formula, err);
-    if (err == ErrBadExpression || err == ErrBadNumber) return ExpressionHint(formula);
+    const TPostfix program = CompilePostfix(plot, formula, err, parameters);
+    if (err == ErrBadExpression || err == ErrBadNumber) return ExpressionHint(formula, parameters);
     if (!err.empty()) return {};
     plot.X = 1;
     plot.Y = 1;
@@ -312,10 +317,10 @@ TFinding FirstFinding(const std::string& formula)
 constexpr int MaxRewrites = 32;
 
 // The rewrite carried on until it compiles, or none.
-std::optional<std::string> Proposal(std::optional<std::string> rewrite)
+std::optional<std::string> Proposal(std::optional<std::string> rewrite, std::span<const TParameter> parameters)
 {
     for (int step = 0; rewrite && step < MaxRewrites; ++step) {
-        TFinding next = FirstFinding(*rewrite);
+        TFinding next = FirstFinding(*rewrite, parameters);
         if (next.Text.empty()) return rewrite;
         rewrite = std::move(next.Rewrite);
     }
@@ -323,18 +328,18 @@ std::optional<std::string> Proposal(std::optional<std::string> rewrite)
 }
 
 // The finding's text, with the formula it proposes in backticks.
-std::string Proposed(TFinding finding)
+std::string Proposed(TFinding finding, std::span<const TParameter> parameters)
 {
-    if (const std::optional<std::string> proposal = Proposal(std::move(finding.Rewrite)))
+    if (const std::optional<std::string> proposal = Proposal(std::move(finding.Rewrite), parameters))
         return finding.Text + "; write `" + Printable(*proposal) + "`";
     return finding.Text;
 }
 
 } // namespace
 
-std::string FormulaHint(const std::string& formula, const std::string& err)
+std::string FormulaHint(const std::string& formula, const std::string& err, std::span<const TParameter> parameters)
 {
-    if (err == ErrBadExpression || err == ErrBadNumber) return Proposed(ExpressionHint(formula));
-    if (err == ErrBadExpressionEval) return Proposed(ProductHint(formula));
+    if (err == ErrBadExpression || err == ErrBadNumber) return Proposed(ExpressionHint(formula, parameters), parameters);
+    if (err == ErrBadExpressionEval) return Proposed(ProductHint(formula), parameters);
     return {};
 }

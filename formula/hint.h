@@ -7,7 +7,12 @@
 //   // "the space at position 7 is not allowed: write sin(x)*cos(y)"
 //   FormulaHint("log(x)", ErrBadExpression)
 //   // "'log' at position 1 is not a known word: write ln for the natural logarithm"
+#include <span>
 #include <string>
 
-// err is the text the compiler or the evaluator gave for this formula.
-std::string FormulaHint(const std::string& formula, const std::string& err);
+#include "formula/formula.h"
+
+// err is the text the compiler or the evaluator gave for this formula, with
+// these parameters (whose names are then words it knows).
+std::string FormulaHint(const std::string& formula, const std::string& err,
+                        std::span<const TParameter> parameters = {});

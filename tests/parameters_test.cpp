@@ -11,6 +11,7 @@
 #include "document/render.h"
 #include "document/settings_file.h"
 #include "formula/formula.h"
+#include "formula/hint.h"
 #include "plot/parameters.h"
 #include "test_support.h"
 
@@ -110,6 +111,20 @@ TEST(Parameters, UndeclaredNamesFailAsAlways)
         EXPECT_EQ(withThem.Outcome.Err, without.Outcome.Err) << formula;
         EXPECT_EQ(withThem.Outcome.Failure, without.Outcome.Failure) << formula;
     }
+}
+
+// The hints beside a formula's error know the parameters' names as words.
+TEST(Parameters, HintsKnowTheirNames)
+{
+    std::vector<TParameter> values;
+    ASSERT_EQ(ParameterValues({{"amp", "2"}}, values), "");
+    const std::string unclosed = FormulaHint("amp*x*(y", ErrBadExpression, values);
+    EXPECT_EQ(unclosed.find("'amp'"), std::string::npos) << unclosed;
+    EXPECT_NE(FormulaHint("amp*x*(y", ErrBadExpression).find("'amp' at position 1 is not a known word"), std::string::npos);
+    EXPECT_NE(FormulaHint("c*amp", ErrBadExpression, values).find("'c' at position 1"), std::string::npos);
+    // A proposed rewrite compiles with the parameters.
+    EXPECT_NE(FormulaHint("2amp", ErrBadExpressionEval, values).find("`2*amp`"), std::string::npos)
+        << FormulaHint("2amp", ErrBadExpressionEval, values);
 }
 
 TEST(Parameters, FaultsNameTheParameter)
