@@ -94,11 +94,14 @@ void TParametersWindow::AddRow(const TParameterText& parameter)
 {
     TRow row{new QLineEdit(QString::fromStdString(parameter.Name)), new QLineEdit(QString::fromStdString(parameter.Value)),
              new QSlider(Qt::Horizontal), new QLineEdit, new QLineEdit, new QLineEdit, new QPushButton(tr("Remove"))};
-    // A range around the value: as far again on either side, at least 1.
-    const double value = NumberOf(row.Value).value_or(0);
-    const double reach = std::max(1.0, std::abs(value));
-    row.From->setText(Text(value - reach, 0));
-    row.To->setText(Text(value + reach, 0));
+    // A range about zero that holds the value: -R .. R with R the first of
+    // 1, 2, 5, 10, 20, ... that reaches it, in 100 steps, so that the ends,
+    // the step and the values between are short decimals.
+    const double value = std::abs(NumberOf(row.Value).value_or(0));
+    double reach = 1;
+    for (int k = 0; reach < value && k < 3 * 300; ++k) reach *= k % 3 == 1 ? 2.5 : 2;
+    row.From->setText(Text(-reach, 0));
+    row.To->setText(Text(reach, 0));
     row.Step->setText(Text(reach / 50, 0));
     row.Slider->setMinimumWidth(200);
     row.Slider->setSingleStep(1);
@@ -107,7 +110,7 @@ void TParametersWindow::AddRow(const TParameterText& parameter)
     int column = 0;
     for (QWidget* w : std::initializer_list<QWidget*>{row.Name, row.Value, row.Slider, row.From, row.To, row.Step, row.Remove})
         grid_->addWidget(w, line, column++);
-    for (QLineEdit* f : {row.From, row.To, row.Step}) f->setMaximumWidth(70);
+    for (QLineEdit* f : {row.From, row.To, row.Step}) f->setMaximumWidth(80);
     row.Name->setMaximumWidth(80);
     row.Value->setMaximumWidth(110);
     rows_.push_back(row);

@@ -70,17 +70,17 @@ private slots:
         panel.EditSegmX->setText("800"); // lighter while the slider moves
         panel.EditSegmY->setText("800");
         window.SetParameters({{"a", "1"}});
-        QCOMPARE(window.FromField(0)->text(), QStringLiteral("0"));
-        QCOMPARE(window.ToField(0)->text(), QStringLiteral("2"));
+        QCOMPARE(window.FromField(0)->text(), QStringLiteral("-1"));
+        QCOMPARE(window.ToField(0)->text(), QStringLiteral("1"));
         QCOMPARE(window.StepField(0)->text(), QStringLiteral("0.02"));
         QSlider* slider = window.Slider(0);
         QCOMPARE(slider->maximum(), 100);
-        QCOMPARE(slider->value(), 50);
+        QCOMPARE(slider->value(), 100);
 
         slider->setSliderDown(true);
         emit slider->sliderPressed();
         slider->setValue(60);
-        QCOMPARE(window.ValueField(0)->text(), QStringLiteral("1.20"));
+        QCOMPARE(window.ValueField(0)->text(), QStringLiteral("0.20"));
         QVERIFY(panel.Turning());
         QTRY_VERIFY(!panel.Turning()); // held: the lighter grid's picture stays
         QVERIFY(!SamePixels(panel.Draw3D()->Plot().Image, StartPicture(panel)));
@@ -92,13 +92,13 @@ private slots:
         // The keys: an arrow steps once, Page Up ten times; at rest, the full grid.
         slider->setFocus();
         QTest::keyClick(slider, Qt::Key_Right);
-        QCOMPARE(window.ValueField(0)->text(), QStringLiteral("1.22"));
+        QCOMPARE(window.ValueField(0)->text(), QStringLiteral("0.22"));
         QTest::keyClick(slider, Qt::Key_PageUp);
-        QCOMPARE(window.ValueField(0)->text(), QStringLiteral("1.42"));
+        QCOMPARE(window.ValueField(0)->text(), QStringLiteral("0.42"));
         QTRY_VERIFY(!panel.Turning());
         QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, StartPicture(panel)));
         QTest::keyClick(slider, Qt::Key_End);
-        QCOMPARE(window.ValueField(0)->text(), QStringLiteral("2.00"));
+        QCOMPARE(window.ValueField(0)->text(), QStringLiteral("1.00"));
         QTRY_VERIFY(!panel.Turning());
         QVERIFY(boxes.Boxes.empty());
     }
