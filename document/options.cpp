@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "document/smooth_pass.h"
+#include "plot/walk.h"
 
 namespace {
 
@@ -189,6 +190,60 @@ std::string RangeText(const std::optional<THeightRange>& range)
     return range ? NumberText(range->Lo) + "," + NumberText(range->Hi) : "";
 }
 
+// A whole number from lo to hi, digits only.
+bool ReadWhole(const std::string& text, int32_t lo, int32_t hi, int32_t& value)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int32_t read = std::stoi(text);
+    if (read < lo || read > hi) return false;
+    value = read;
+    return true;
+}
+
+// A count of round levels (digits alone), or the levels themselves separated
+// by commas (one level with a point or a comma, as 3.0 or 3,); empty for none.
+std::string ReadContours(TDocument& doc, const TOption&, const std::string& text)
+{
+    const std::string usage = "--contours takes N, a count of levels from 1 to " + std::to_string(MaxContours)
+                              + ", or the levels' heights separated by commas, as -1,0,0.5";
+    TContours read;
+    if (text.empty()) {
+        doc.Options.Contours = read;
+        return "";
+    }
+    if (text.find_first_not_of("0123456789") == std::string::npos) {
+        if (!ReadWhole(text, 1, MaxContours, read.Count)) return usage;
+        doc.Options.Contours = read;
+        return "";
+    }
+    std::string_view rest = text;
+    if (rest.back() == ',') rest.remove_suffix(1);
+    for (;;) {
+        const size_t comma = rest.find(',');
+        double level = 0;
+        if (!ReadNumber(rest.substr(0, comma), level)) return usage;
+        read.Levels.push_back(level == 0 ? 0.0 : level); // -0 is the level 0
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    std::sort(read.Levels.begin(), read.Levels.end());
+    read.Levels.erase(std::unique(read.Levels.begin(), read.Levels.end()), read.Levels.end());
+    if (read.Levels.size() > static_cast<size_t>(MaxContours)) return usage;
+    doc.Options.Contours = read;
+    return "";
+}
+
+std::string WriteContours(const TDocument& doc, const TOption&)
+{
+    const TContours& c = doc.Options.Contours;
+    if (c.Count > 0) return std::to_string(c.Count);
+    std::string text;
+    for (double level : c.Levels) text += (text.empty() ? "" : ",") + NumberText(level);
+    // One level keeps a comma, so that a whole number reads back as a level, not a count.
+    if (c.Levels.size() == 1) text += ",";
+    return text;
+}
+
 // The member of TDrawOptions a row stands for: a pointer to member, so that
 // one pair of reader and writer serves every row of its kind.
 template <auto Member>
@@ -338,6 +393,46 @@ const std::array Table{
                 return "";
             },
             [](const TDocument& doc, const TOption&) { return doc.Solid ? NumberText(*doc.Solid) : std::string(); }},
+    TOption{"contours", 0, TOptionKind::Text, "N|L1,L2,...",
+            "level lines over the surface: N of them (1 to 1000) at round heights across the heights drawn, or at "
+            "the heights given, separated by commas (one height with a comma after it, as 0,); each cell's pieces "
+            "of them are hidden with the cell; empty for none",
+            "the view window's context menu: Lines", std::nullopt, ReadContours, WriteContours},
+    TOption{"contour-color", 0, TOptionKind::Text, "COLOR",
+            "the colour of the level lines, #RRGGBB or R,G,B; by default a dark grey, or with --palette each "
+            "cell's own colour darkened; empty for the default",
+            "the view window's context menu: Lines", std::nullopt,
+            [](TDocument& doc, const TOption&, const std::string& text) -> std::string {
+                if (text.empty()) {
+                    doc.Options.ContourColor.reset();
+                    return "";
+                }
+                TColor color{};
+                if (!ReadColor(text, color)) return "--contour-color takes #RRGGBB or R,G,B, or nothing";
+                doc.Options.ContourColor = color;
+                return "";
+            },
+            [](const TDocument& doc, const TOption&) {
+                return doc.Options.ContourColor ? ColorText(*doc.Options.ContourColor) : std::string();
+            }},
+    TOption{"mesh", 0, TOptionKind::Text, "K",
+            "mesh lines over the surface along every K-th grid line in both directions (1: every line), each in "
+            "its cell's colour darkened and hidden with its cell; 0, the default, is off",
+            "the view window's context menu: Lines", std::nullopt,
+            [](TDocument& doc, const TOption&, const std::string& text) -> std::string {
+                return ReadWhole(text, 0, static_cast<int32_t>(MaxWalkLines), doc.Options.Mesh) ? ""
+                                                                            : "--mesh takes K, a whole number, 0 for none";
+            },
+            [](const TDocument& doc, const TOption&) { return std::to_string(doc.Options.Mesh); }},
+    TOption{"line-width", 0, TOptionKind::Text, "W",
+            "the width of level and mesh lines in pixels, 1 (the default) to 16",
+            "the view window's context menu: Lines", std::nullopt,
+            [](TDocument& doc, const TOption&, const std::string& text) -> std::string {
+                return ReadWhole(text, 1, MaxLineWidth, doc.Options.LineWidth)
+                           ? ""
+                           : "--line-width takes W, a whole number from 1 to " + std::to_string(MaxLineWidth);
+            },
+            [](const TDocument& doc, const TOption&) { return std::to_string(doc.Options.LineWidth); }},
     TOption{"surface", 0, TOptionKind::Text, "FORMULA",
             "one more surface, drawn with the one of -f; repeat for up to 7",
             "the Surfaces window (the view window's context menu: Surfaces)", std::nullopt, ReadSurface, nullptr,

@@ -50,6 +50,8 @@ TPassOutcome SmoothScene(TDraw3D& plot, const TFieldTexts& texts, const std::vec
     TDraw3D big{};
     SetupImage(big, width * k, height * k);
     TSceneRecord bigRecord;
+    TDrawOptions bigOptions = options; // lines as wide in the picture as without smooth edges
+    bigOptions.LineWidth *= k;
     const bool recorded = record || uncovered;
     platform.Record = nullptr; // the scene records into bigRecord
     platform.Drawn = nullptr;
@@ -72,7 +74,7 @@ TPassOutcome SmoothScene(TDraw3D& plot, const TFieldTexts& texts, const std::vec
     };
     TPassOutcome outcome;
     try {
-        outcome = DrawScene(big, texts, further, options, platform, recorded ? &bigRecord : nullptr);
+        outcome = DrawScene(big, texts, further, bigOptions, platform, recorded ? &bigRecord : nullptr);
     } catch (...) {
         bringDown();
         throw;

@@ -20,6 +20,19 @@
 // The view window's cream, behind the surface unless a picture asks for another.
 inline constexpr TColor BackgroundColor{255, 255, 230};
 
+// Level lines over the surface: Count of them at round heights across the
+// heights drawn, or at the heights Levels (ascending, finite); neither: none.
+struct TContours {
+    int32_t Count = 0;
+    std::vector<double> Levels;
+    bool On() const { return Count > 0 || !Levels.empty(); }
+    friend bool operator==(const TContours&, const TContours&) = default;
+};
+// At most so many level lines, counted or given.
+inline constexpr int32_t MaxContours = 1000;
+// The widest line, in pixels.
+inline constexpr int32_t MaxLineWidth = 16;
+
 struct TDrawOptions {
     // Colour by height with this palette (one of Palettes), or null: each
     // surface in its two side colours.
@@ -48,5 +61,13 @@ struct TDrawOptions {
     // Named numbers every formula of the picture may use (plot/parameters.h);
     // a pass with one that is not sound ends with TPassFailure::Parameter.
     std::vector<TParameterText> Parameters = {};
+    // Level lines over the surface (plot/surface_lines.h), in ContourColor
+    // when set.
+    TContours Contours;
+    std::optional<TColor> ContourColor;
+    // Mesh lines along every Mesh-th grid line in both directions; 0 is off.
+    int32_t Mesh = 0;
+    // The width of level and mesh lines in the picture's pixels.
+    int32_t LineWidth = 1;
     friend bool operator==(const TDrawOptions&, const TDrawOptions&) = default;
 };

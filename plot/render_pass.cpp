@@ -21,6 +21,7 @@
 #include "plot/grid_rows.h"
 #include "plot/height_cut.h"
 #include "plot/row_plan.h"
+#include "plot/surface_lines.h"
 #include "plot/walk.h"
 #include "raster/cell_fill.h"
 #include "raster/draw.h"
@@ -535,6 +536,37 @@ void RecordFacets(const TGridJob& job, const TBlock& block, size_t count, size_t
     }
 }
 
+// The lines over the first `count` cells of the block, in drawing order.
+void GatherLines(const TGridJob& job, const TBlock& block, size_t count, size_t rows, TLineGatherer& lines)
+{
+    const size_t cells = job.Chunking.Cells;
+    for (size_t n = 0; n < count; ++n) {
+        const TGridRow& row = block.Rows[n / cells];
+        const size_t i = n % cells, column = job.Chunking.Column(i);
+        const size_t drawn = block.FirstRow + n / cells;
+        const int64_t walkRow = static_cast<int64_t>(job.Upwards ? drawn : rows - 1 - drawn);
+        const TCellColor& color = row.Color[column];
+        const TColor colour{color.R, color.G, color.B};
+        const TLineLayout& layout = job.Layout(row);
+        if (color.Fault == CellCut) {
+            TVector3 corner[4];
+            TPixelPoint pixel[4];
+            row.Corners(layout, i, corner, pixel);
+            const TCutPieces& pieces = row.Pieces(job.Chunking, i);
+            for (int t = 0; t < pieces.Facets; ++t)
+                lines.Facet(walkRow, static_cast<int64_t>(column), pieces.Space[t], pieces.Pixel[t], pieces.Count[t],
+                            corner, colour);
+            continue;
+        }
+        if (color.Fault) continue;
+        const int32_t a = layout.A[i], b = layout.B[i], c = layout.C[i];
+        const double z[4] = {row.Bottom->Z[a], row.Bottom->Z[b], row.Top->Z[b], row.Top->Z[c]};
+        const TPixelPoint pixel[4] = {row.Bottom->Pixel[a], row.Bottom->Pixel[b], row.Top->Pixel[b],
+                                      row.Top->Pixel[c]};
+        lines.Cell(walkRow, static_cast<int64_t>(column), z, pixel, colour);
+    }
+}
+
 // What follows the crew's drawing of a block (its cells before the first
 // failure): the cells handed out and tallied, then what the cell-by-cell
 // loop does next: the plot state as the last cell drawn left it, the
@@ -542,11 +574,12 @@ void RecordFacets(const TGridJob& job, const TBlock& block, size_t count, size_t
 // where that loop would. The pass's outcome when it ends within the block.
 std::optional<TPassOutcome> FinishBlock(TDraw3D& plot, const TGridJob& job,
                                         const TBlock& block, size_t rows, const TPassPlatform& platform,
-                                        TDrawingSoFar& sofar)
+                                        TDrawingSoFar& sofar, TLineGatherer* lines)
 {
     const size_t cells = job.Chunking.Cells;
     const size_t cellsDrawn = std::min(static_cast<size_t>(block.FailAt), block.Count * cells);
     if (platform.Drawn) HandOut(job, block, cellsDrawn, platform.Drawn);
+    if (lines) GatherLines(job, block, cellsDrawn, rows, *lines);
     if (platform.Record && job.Marks()) RecordFacets(job, block, cellsDrawn, rows, *platform.Record);
     if (job.Marks() && !sofar.Kept) sofar.Tally(job, block, cellsDrawn);
     if (cellsDrawn > 0) {
@@ -573,7 +606,7 @@ std::optional<TPassOutcome> FinishBlock(TDraw3D& plot, const TGridJob& job,
 // computes the next. The pass's outcome when it ends before the last cell.
 std::optional<TPassOutcome> DrawRows(TDraw3D& plot, const TGridJob& job, const std::vector<double>& rowStarts,
                                      const TPassPlatform& platform, unsigned threads, TDrawingSoFar& sofar,
-                                     THeights& heights)
+                                     THeights& heights, TLineGatherer* lines)
 {
     const TDraw3D geometry = GeometryOf(plot);
     const size_t rows = rowStarts.size();
@@ -588,7 +621,7 @@ std::optional<TPassOutcome> DrawRows(TDraw3D& plot, const TGridJob& job, const s
         const bool more = feed.More() && !current.Failed;
         if (more) feed.Fill(next, &current.Rows[current.Count - 1]);
         crew.Step(&current, more ? &next : nullptr, rows);
-        if (std::optional<TPassOutcome> end = FinishBlock(plot, job, current, rows, platform, sofar))
+        if (std::optional<TPassOutcome> end = FinishBlock(plot, job, current, rows, platform, sofar, lines))
             return end;
         if (!more) break;
     }
@@ -634,9 +667,18 @@ void SetUpPass(TDraw3D& plot, const TSettings& s, TColor background)
     plot.DY = steps.DY;
 }
 
-TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform,
+TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& givenPlatform,
                     const TDrawOptions& options, const TSurfacePaint& paint)
 {
+    // Lines over the cells need the record of which cell drew each pixel.
+    TPassRecord ownRecord;
+    TPassPlatform withRecord;
+    const bool ownsRecord = paint.Lines.Any() && !givenPlatform.Record;
+    if (ownsRecord) {
+        withRecord = givenPlatform;
+        withRecord.Record = &ownRecord;
+    }
+    const TPassPlatform& platform = ownsRecord ? withRecord : givenPlatform;
     const TFloatState state;
     TSettings s;
     TField bad{};
@@ -682,7 +724,10 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
                        .ZRange = options.ZRange};
     TDrawingSoFar sofar;
     THeights heights;
-    const std::optional<TPassOutcome> end = DrawRows(plot, job, rowStarts, platform, threads, sofar, heights);
+    std::optional<TLineGatherer> lines;
+    if (paint.Lines.Any()) lines.emplace(paint.Lines, static_cast<int64_t>(rows), static_cast<int64_t>(cells));
+    const std::optional<TPassOutcome> end =
+        DrawRows(plot, job, rowStarts, platform, threads, sofar, heights, lines ? &*lines : nullptr);
     if (platform.Record) // kept in drawing order
         std::sort(platform.Record->Facets.begin(), platform.Record->Facets.end(),
                   [](const auto& a, const auto& b) { return a.Tag < b.Tag; });
@@ -690,6 +735,8 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     if (job.Marks() && !sofar.Kept)
         return sofar.Defined ? Fail(platform, TPassFailure::NothingInRange, ErrNothingInRange)
                              : Fail(platform, TPassFailure::NothingDefined, ErrNothingDefined);
+    if (lines)
+        DrawLines(plot.Image, platform.Record->CellOfPixel, static_cast<int64_t>(cells), *lines, paint.Lines.Width);
     plot.X = cols.XEnd;
     plot.Y = yEnd;
     if (platform.Record) FinishRecord(*platform.Record, cols, rowStarts, plot.DY, heights);

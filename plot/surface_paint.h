@@ -1,7 +1,8 @@
 #pragma once
 // The colours one surface's pass paints its cells in: its two side colours,
 // or a palette laid over a range of heights, as the scene settles them for
-// each surface from the drawing options (scene/scene.h). The default is the
+// each surface from the drawing options (scene/scene.h), and the lines
+// drawn over them. The default is the
 // panel's formula in its own colours.
 //
 //   TSurfacePaint paint;
@@ -12,10 +13,13 @@
 
 #include "plot/palette.h"
 #include "plot/shade.h"
+#include "plot/surface_lines.h"
 
 struct TSurfacePaint {
     TSideColours Sides = SideColours;
     // Colour by height: each cell's sides from the palette at the cell's
     // height (plot/palette.h), in place of Sides.
     std::optional<THeightColours> ByHeight;
+    // Level and mesh lines over the cells (plot/surface_lines.h).
+    TSurfaceLines Lines;
 };

@@ -7,6 +7,7 @@
 
 #include "base/float_state.h"
 #include "formula/formula.h"
+#include "plot/contour_levels.h"
 #include "plot/grid_heights.h"
 #include "scene/composite.h"
 
@@ -46,29 +47,72 @@ std::vector<TMember> MembersOf(const TFieldTexts& texts, const std::vector<TScen
     return members;
 }
 
-// The range a palette is laid over (found over every member when not given).
-std::optional<THeightRange> RangeOf(const std::vector<TMember>& members, const TFieldTexts& texts,
-                                    const TDrawOptions& options, unsigned threads)
-{
-    if (!options.Palette) return std::nullopt;
-    std::optional<THeightRange> range = options.ColorRange;
-    // Parameters that are not sound end every pass before it draws.
-    std::vector<TParameter> parameters;
-    if (!range && ParameterValues(options.Parameters, parameters).empty())
-        for (const TMember& member : members) {
+// The lowest and highest heights every member draws, found once when first
+// asked for (plot/grid_heights.h); nothing when one of them has none.
+class THeightsDrawn {
+public:
+    THeightsDrawn(const std::vector<TMember>& members, const TFieldTexts& texts, const TDrawOptions& options,
+                  unsigned threads)
+        : members_(members), texts_(texts), options_(options), threads_(threads)
+    {
+    }
+    const std::optional<THeightRange>& operator()()
+    {
+        if (found_) return range_;
+        found_ = true;
+        // Parameters that are not sound end every pass before it draws.
+        std::vector<TParameter> parameters;
+        if (!ParameterValues(options_.Parameters, parameters).empty()) return range_;
+        for (const TMember& member : members_) {
             const std::optional<THeightRange> own =
-                GridHeights(TextsOf(texts, member), threads, options.Holes, parameters);
+                GridHeights(TextsOf(texts_, member), threads_, options_.Holes, parameters);
             if (!own) {
-                range.reset();
+                range_.reset();
                 break;
             }
-            range = range ? THeightRange{std::min(range->Lo, own->Lo), std::max(range->Hi, own->Hi)} : *own;
+            range_ = range_ ? THeightRange{std::min(range_->Lo, own->Lo), std::max(range_->Hi, own->Hi)} : *own;
         }
-    const std::optional<THeightRange>& kept = options.ZRange;
-    if (!options.ColorRange && kept) // what the height range keeps of the heights, or all of it
-        range = range ? THeightRange{std::clamp(range->Lo, kept->Lo, kept->Hi), std::clamp(range->Hi, kept->Lo, kept->Hi)}
-                      : *kept;
-    return range;
+        return range_;
+    }
+
+private:
+    const std::vector<TMember>& members_;
+    const TFieldTexts& texts_;
+    const TDrawOptions& options_;
+    const unsigned threads_;
+    bool found_ = false;
+    std::optional<THeightRange> range_;
+};
+
+// What the height range keeps of the heights drawn, or all of it.
+std::optional<THeightRange> Kept(std::optional<THeightRange> range, const std::optional<THeightRange>& kept)
+{
+    if (!kept) return range;
+    return range ? THeightRange{std::clamp(range->Lo, kept->Lo, kept->Hi), std::clamp(range->Hi, kept->Lo, kept->Hi)}
+                 : *kept;
+}
+
+// The range a palette is laid over (found over every member when not given).
+std::optional<THeightRange> RangeOf(const TDrawOptions& options, THeightsDrawn& drawn)
+{
+    if (!options.Palette) return std::nullopt;
+    return options.ColorRange ? options.ColorRange : Kept(drawn(), options.ZRange);
+}
+
+// The lines over every member's cells: the same levels on all, laid across
+// the heights all of them draw.
+void Lines(std::vector<TMember>& members, const TDrawOptions& options, THeightsDrawn& drawn)
+{
+    TSurfaceLines lines;
+    if (options.Contours.On())
+        lines.Levels = ContourLevels(options.Contours,
+                                     options.Contours.Levels.empty() ? Kept(drawn(), options.ZRange) : std::nullopt);
+    lines.LevelColor = options.ContourColor;
+    lines.ByHeight = options.Palette != nullptr;
+    lines.Mesh = options.Mesh;
+    lines.Width = options.LineWidth;
+    if (!lines.Any()) return;
+    for (TMember& member : members) member.Paint.Lines = lines;
 }
 
 // The surfaces share the grid and the walk, so cells of the same place lie
@@ -97,17 +141,21 @@ void HandOutTogether(const std::vector<std::vector<TDrawnCell>>& cells,
 std::optional<THeightRange> PaletteRange(const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
                                          const TDrawOptions& options, unsigned threads)
 {
-    return RangeOf(MembersOf(texts, further), texts, options, threads);
+    const std::vector<TMember> members = MembersOf(texts, further);
+    THeightsDrawn drawn(members, texts, options, threads);
+    return RangeOf(options, drawn);
 }
 
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
                        const TDrawOptions& options, TPassPlatform platform, TSceneRecord* record)
 {
     std::vector<TMember> members = MembersOf(texts, further);
+    THeightsDrawn heightsDrawn(members, texts, options, platform.Threads);
     // The members' paint by height: a palette over the range, if any.
-    const std::optional<THeightRange> range = RangeOf(members, texts, options, platform.Threads);
+    const std::optional<THeightRange> range = RangeOf(options, heightsDrawn);
     if (range)
         for (TMember& member : members) member.Paint.ByHeight.emplace(*options.Palette, *range);
+    Lines(members, options, heightsDrawn);
     if (record) record->ColourRange = range;
 
     platform.Record = record ? &record->Cells : nullptr;

@@ -37,7 +37,7 @@ TColor SurfaceColor(int number);
 // front.
 TColor BackColorOf(TColor front);
 
-inline TSurfacePaint PaintOf(TColor front) { return {{front, BackColorOf(front)}, std::nullopt}; }
+inline TSurfacePaint PaintOf(TColor front) { return {{front, BackColorOf(front)}, std::nullopt, {}}; }
 
 // "Surface 2 (x/2)": number counts from 1, as the windows show them; the
 // formula printable, as the label starts a message (base/printable.h).

@@ -35,6 +35,7 @@
 #include "raster/draw.h"
 #include "raster/png_file.h"
 #include "ui/error_report.h"
+#include "ui/options_dialog.h"
 #include "ui/range_dialog.h"
 
 namespace {
@@ -99,6 +100,12 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     heightRange_ = new QAction(tr("Height Range…"), this);
     heightRange_->setCheckable(true);
     connect(heightRange_, &QAction::triggered, this, &TDraw3DWindow::AskHeightRange);
+    lines_ = new QAction(tr("Lines…"), this);
+    lines_->setCheckable(true);
+    connect(lines_, &QAction::triggered, this, [this] {
+        TOptionsDialog dialog(tr("Lines"), LinesOptions(), options_, this);
+        Change(dialog.exec() == QDialog::Accepted ? dialog.Options() : options_);
+    });
     auto* background = new QAction(tr("Background Colour…"), this);
     connect(background, &QAction::triggered, this, [this] {
         const TColor c = options_.Background;
@@ -129,6 +136,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(colours_->menuAction());
     addAction(holes_);
     addAction(heightRange_);
+    addAction(lines_);
     addAction(background);
     addAction(solidBase_);
     addAction(fit_);
@@ -194,6 +202,7 @@ void TDraw3DWindow::ShowOptions()
     if (options_.Smooth >= 1 && options_.Smooth <= smoothChoices_.size())
         smoothChoices_[options_.Smooth - 1]->setChecked(true);
     heightRange_->setChecked(options_.ZRange.has_value()); // the item's check follows the range, not the click
+    lines_->setChecked(options_.Contours.On() || options_.Mesh > 0);
     colours_->Show(options_);
 }
 

@@ -62,6 +62,8 @@ public:
     QAction* HolesAction() const { return holes_; }
     // The context menu's "Height Range…": asks for the range; checked while one is set.
     QAction* HeightRangeAction() const { return heightRange_; }
+    // The context menu's "Lines…": asks for level and mesh lines; checked while any are drawn.
+    QAction* LinesAction() const { return lines_; }
     // The context menu's "Surfaces…": asks for the Surfaces window.
     QAction* SurfacesAction() const { return surfaces_; }
     // The context menu's "Parameters…" (Ctrl+P): asks for the Parameters window.
@@ -149,6 +151,7 @@ private:
     QAction* heightRange_;
     QAction* solidBase_;
     std::optional<double> solid_;
+    QAction* lines_;
     QAction* fit_;
     bool outside_ = false;
     QStringList warnings_;
