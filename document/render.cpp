@@ -8,13 +8,14 @@
 #include "overlay/overlays.h"
 
 TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform platform,
-                            std::vector<uint8_t>* surfaceOfPixel, std::optional<THeightRange>* colourRange)
+                            std::vector<uint8_t>* surfaceOfPixel, std::optional<THeightRange>* colourRange,
+                            TSurfaceLines* lines)
 {
     const TDrawOptions& options = doc.Options;
     TPassRecord* const cells = platform.Record;
     const bool overlays = WantsOverlays(options);
     TSceneRecord scene;
-    const bool recorded = cells || surfaceOfPixel || colourRange || overlays;
+    const bool recorded = cells || surfaceOfPixel || colourRange || lines || overlays;
     // The large picture of smooth edges stays within what a picture may be.
     const int32_t side = std::max({plot.Image.Width, plot.Image.Height, 1});
     const int32_t smooth = std::clamp(std::min(options.Smooth, MaxSmoothSide / side), 1, MaxSmooth);
@@ -33,5 +34,6 @@ TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform p
     if (cells) *cells = std::move(scene.Cells);
     if (surfaceOfPixel) *surfaceOfPixel = std::move(scene.SurfaceOfPixel);
     if (colourRange) *colourRange = scene.ColourRange;
+    if (lines) *lines = scene.Lines;
     return outcome;
 }

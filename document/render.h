@@ -22,7 +22,8 @@
 // surfaceOfPixel, when set, the number of the surface of each (0 for the
 // formula of doc's fields, k for doc.Surfaces[k - 1]).
 // colourRange, when set, gets the range of heights the palette was laid
-// over (nothing without colour by height).
+// over (nothing without colour by height), and lines, when set, the level
+// and mesh lines drawn over the surfaces, their levels laid.
 TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform platform,
                             std::vector<uint8_t>* surfaceOfPixel = nullptr,
-                            std::optional<THeightRange>* colourRange = nullptr);
+                            std::optional<THeightRange>* colourRange = nullptr, TSurfaceLines* lines = nullptr);

@@ -71,8 +71,10 @@ TResult<TPassOutcome> WriteVectorPicture(TPictureFormat format, const TDocument&
     surface.Options.Smooth = 1;
     surface.Options.HideColorScale = true;
     std::optional<THeightRange> colourRange;
-    const TPassOutcome outcome = RenderDocument(plot, surface, own, nullptr, &colourRange);
+    TSurfaceLines lines;
+    const TPassOutcome outcome = RenderDocument(plot, surface, own, nullptr, &colourRange, &lines);
     if (outcome.End != TPassEnd::Drawn) return outcome;
+    picture.SetLines(lines);
     if (doc.Options.Palette && colourRange && !doc.Options.HideColorScale)
         picture.SetColorScale(THeightColours(*doc.Options.Palette, *colourRange));
     const TAxesBox box = AxesBoxOf(record);

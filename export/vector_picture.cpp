@@ -153,6 +153,53 @@ void DrawSharedGround(cairo_t* cr, const TDraw3D& plot, const std::vector<TDrawn
     }
 }
 
+// Where the edge a-b passes the level, from its lower end, as the raster's
+// pieces are placed.
+TVector3 LevelCrossing(TVector3 a, TVector3 b, double level)
+{
+    if (a.Z > b.Z) std::swap(a, b);
+    const double t = (level - a.Z) / (b.Z - a.Z);
+    return {a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y), level};
+}
+
+// The cell's mesh sides and its pieces of the level lines, over it.
+void DrawCellLines(cairo_t* cr, const TDraw3D& plot, const TDrawnCell& cell, TTriangles filled,
+                   const TSurfaceLines& lines)
+{
+    auto stroke = [&](TPicturePoint a, TPicturePoint b, TColor c) {
+        cairo_set_source_rgb(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0);
+        cairo_move_to(cr, a.X, a.Y);
+        cairo_line_to(cr, b.X, b.Y);
+        cairo_stroke(cr);
+    };
+    if (cell.MeshSides) {
+        const TColor mesh = Darker(cell.Color, MeshDarkening);
+        for (int side = 0; side < 4; ++side)
+            if (cell.MeshSides & (1 << side))
+                stroke(Place(plot, cell, side), Place(plot, cell, (side + 1) % 4), mesh);
+    }
+    if (lines.Levels.empty()) return;
+    const TColor level = lines.LevelColor ? *lines.LevelColor
+                         : lines.ByHeight ? Darker(cell.Color, LevelDarkening)
+                                          : LevelLineColor;
+    const int triangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
+    for (int t = 0; t < 2; ++t) {
+        if (!(t == 0 ? filled.First : filled.Second)) continue;
+        const TVector3 p[3] = {cell.Corner[triangles[t][0]], cell.Corner[triangles[t][1]], cell.Corner[triangles[t][2]]};
+        const double lo = std::min({p[0].Z, p[1].Z, p[2].Z}), hi = std::max({p[0].Z, p[1].Z, p[2].Z});
+        for (auto at = std::upper_bound(lines.Levels.begin(), lines.Levels.end(), lo);
+             at != lines.Levels.end() && *at <= hi; ++at) {
+            std::optional<TPicturePoint> ends[2];
+            int found = 0;
+            for (int e = 0; e < 3 && found < 2; ++e) {
+                const TVector3 a = p[e], b = p[(e + 1) % 3];
+                if ((a.Z >= *at) != (b.Z >= *at)) ends[found++] = PictureOf(plot, LevelCrossing(a, b, *at));
+            }
+            if (found == 2 && ends[0] && ends[1]) stroke(*ends[0], *ends[1], level);
+        }
+    }
+}
+
 // The axes' layer `far` or `near` onto cr, in their colour and font; the
 // other layer is only placed, so that both calls make the same choices.
 void DrawAxesLayer(cairo_t* cr, bool far, const TDraw3D& plot, const TAxesBox& axes)
@@ -186,6 +233,15 @@ void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes
     cairo_save(cr);
     cairo_set_line_width(cr, OutlineWidth);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    // The lines' width, set around each cell's lines so that the cells' outline stays as it is.
+    const bool lines = lines_.Any();
+    auto cellLines = [&](const TDrawnCell& cell, TTriangles filled) {
+        cairo_save(cr);
+        cairo_set_line_width(cr, lines_.Width);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        DrawCellLines(cr, plot, cell, filled, lines_);
+        cairo_restore(cr);
+    };
     for (size_t i = 0; i < cells_.size();) {
         // The cells of one place in the walk: several surfaces' share the ground.
         size_t end = i + 1;
@@ -194,6 +250,8 @@ void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes
             shared |= cells_[end].Surface != cells_[i].Surface;
         if (shared) {
             DrawSharedGround(cr, plot, std::vector<TDrawnCell>(cells_.begin() + i, cells_.begin() + end));
+            if (lines)
+                for (size_t k = i; k < end; ++k) cellLines(cells_[k], Filled(plot, cells_[k]));
             i = end;
             continue;
         }
@@ -205,6 +263,7 @@ void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes
             cairo_fill(cr);
         else
             cairo_stroke(cr);
+        if (lines) cellLines(cell, filled);
     }
     cairo_restore(cr);
 

@@ -27,6 +27,7 @@
 #include "overlay/axes_box.h"
 #include "plot/palette.h"
 #include "plot/render_pass.h"
+#include "plot/surface_lines.h"
 
 class TVectorPicture {
 public:
@@ -39,9 +40,13 @@ public:
     void SetBackground(TColor background) { background_ = background; }
     // The colour scale drawn last, as the raster picture's (overlay/color_scale.h).
     void SetColorScale(const THeightColours& colours) { scale_.emplace(colours); }
+    // Level and mesh lines over each cell, drawn right after it, so that the
+    // cells drawn later hide them as they hide the cell (plot/surface_lines.h).
+    void SetLines(const TSurfaceLines& lines) { lines_ = lines; }
 
 private:
     std::vector<TDrawnCell> cells_;
     std::optional<THeightColours> scale_;
+    TSurfaceLines lines_;
     TColor background_ = BackgroundColor;
 };

@@ -63,8 +63,8 @@ struct TDrawOptions {
     std::vector<TParameterText> Parameters = {};
     // Level lines over the surface (plot/surface_lines.h), in ContourColor
     // when set.
-    TContours Contours;
-    std::optional<TColor> ContourColor;
+    TContours Contours = {};
+    std::optional<TColor> ContourColor = std::nullopt;
     // Mesh lines along every Mesh-th grid line in both directions; 0 is off.
     int32_t Mesh = 0;
     // The width of level and mesh lines in the picture's pixels.

@@ -381,30 +381,42 @@ private:
 
 // The first `count` cells of the block, in drawing order, to `drawn`: a cut
 // cell as the triangles of its pieces' fans, each a cell whose P4 is its P1
-// (its second triangle has no area); holes and cells outside not at all.
-void HandOut(const TGridJob& job, const TBlock& block, size_t count,
+// (its second triangle has no area); holes and cells outside not at all; each
+// with the sides that carry every mesh-th grid line.
+void HandOut(const TGridJob& job, const TBlock& block, size_t count, size_t rows, int32_t mesh,
              const std::function<void(const TDrawnCell&)>& drawn)
 {
     const size_t cells = job.Chunking.Cells;
     for (size_t n = 0; n < count; ++n) {
         const TGridRow& row = block.Rows[n / cells];
-        const size_t i = n % cells;
+        const size_t i = n % cells, column = job.Chunking.Column(i);
         const uint64_t place = block.FirstRow * cells + n;
-        const TCellColor& color = row.Color[job.Chunking.Column(i)];
+        const size_t drawnRow = block.FirstRow + n / cells;
+        const uint8_t sides = MeshSides(mesh, static_cast<int64_t>(job.Upwards ? drawnRow : rows - 1 - drawnRow),
+                                        static_cast<int64_t>(column), static_cast<int64_t>(rows),
+                                        static_cast<int64_t>(cells));
+        const TCellColor& color = row.Color[column];
         if (color.Fault == CellCut) {
+            TVector3 corner[4];
+            TPixelPoint pixel[4];
+            row.Corners(job.Layout(row), i, corner, pixel);
             const TCutPieces& pieces = row.Pieces(job.Chunking, i);
             for (int t = 0; t < pieces.Facets; ++t)
                 for (size_t p = 1; p + 1 < pieces.Count[t]; ++p) {
                     const size_t fan[4] = {0, p, p + 1, 0};
                     TDrawnCell cell;
-                    for (int corner = 0; corner < 4; ++corner) {
-                        cell.Corner[corner] = pieces.Space[t][fan[corner]];
-                        cell.Pixel[corner] = pieces.Pixel[t][fan[corner]];
+                    for (int c = 0; c < 4; ++c) {
+                        cell.Corner[c] = pieces.Space[t][fan[c]];
+                        cell.Pixel[c] = pieces.Pixel[t][fan[c]];
                     }
                     cell.Color = {color.R, color.G, color.B};
                     cell.Place = place;
                     cell.Triangle = pieces.Broken ? FirstFacet + t : t;
-                    for (int corner = 0; corner < 3; ++corner) cell.Whole[corner] = pieces.Whole[t][corner];
+                    for (int c = 0; c < 3; ++c) cell.Whole[c] = pieces.Whole[t][c];
+                    if (sides)
+                        for (int side = 0; side < 3; ++side)
+                            if (OnMeshSide(cell.Corner[side], cell.Corner[side + 1], corner, sides))
+                                cell.MeshSides |= static_cast<uint8_t>(1 << side);
                     drawn(cell);
                 }
             continue;
@@ -418,6 +430,7 @@ void HandOut(const TGridJob& job, const TBlock& block, size_t count,
             cell.Pixel[corner] = c.Pixel;
         }
         cell.Color = {color.R, color.G, color.B};
+        cell.MeshSides = sides;
         drawn(cell);
     }
 }
@@ -574,11 +587,11 @@ void GatherLines(const TGridJob& job, const TBlock& block, size_t count, size_t 
 // where that loop would. The pass's outcome when it ends within the block.
 std::optional<TPassOutcome> FinishBlock(TDraw3D& plot, const TGridJob& job,
                                         const TBlock& block, size_t rows, const TPassPlatform& platform,
-                                        TDrawingSoFar& sofar, TLineGatherer* lines)
+                                        TDrawingSoFar& sofar, TLineGatherer* lines, int32_t mesh)
 {
     const size_t cells = job.Chunking.Cells;
     const size_t cellsDrawn = std::min(static_cast<size_t>(block.FailAt), block.Count * cells);
-    if (platform.Drawn) HandOut(job, block, cellsDrawn, platform.Drawn);
+    if (platform.Drawn) HandOut(job, block, cellsDrawn, rows, mesh, platform.Drawn);
     if (lines) GatherLines(job, block, cellsDrawn, rows, *lines);
     if (platform.Record && job.Marks()) RecordFacets(job, block, cellsDrawn, rows, *platform.Record);
     if (job.Marks() && !sofar.Kept) sofar.Tally(job, block, cellsDrawn);
@@ -606,7 +619,7 @@ std::optional<TPassOutcome> FinishBlock(TDraw3D& plot, const TGridJob& job,
 // computes the next. The pass's outcome when it ends before the last cell.
 std::optional<TPassOutcome> DrawRows(TDraw3D& plot, const TGridJob& job, const std::vector<double>& rowStarts,
                                      const TPassPlatform& platform, unsigned threads, TDrawingSoFar& sofar,
-                                     THeights& heights, TLineGatherer* lines)
+                                     THeights& heights, TLineGatherer* lines, int32_t mesh)
 {
     const TDraw3D geometry = GeometryOf(plot);
     const size_t rows = rowStarts.size();
@@ -621,7 +634,7 @@ std::optional<TPassOutcome> DrawRows(TDraw3D& plot, const TGridJob& job, const s
         const bool more = feed.More() && !current.Failed;
         if (more) feed.Fill(next, &current.Rows[current.Count - 1]);
         crew.Step(&current, more ? &next : nullptr, rows);
-        if (std::optional<TPassOutcome> end = FinishBlock(plot, job, current, rows, platform, sofar, lines))
+        if (std::optional<TPassOutcome> end = FinishBlock(plot, job, current, rows, platform, sofar, lines, mesh))
             return end;
         if (!more) break;
     }
@@ -727,7 +740,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     std::optional<TLineGatherer> lines;
     if (paint.Lines.Any()) lines.emplace(paint.Lines, static_cast<int64_t>(rows), static_cast<int64_t>(cells));
     const std::optional<TPassOutcome> end =
-        DrawRows(plot, job, rowStarts, platform, threads, sofar, heights, lines ? &*lines : nullptr);
+        DrawRows(plot, job, rowStarts, platform, threads, sofar, heights, lines ? &*lines : nullptr, paint.Lines.Mesh);
     if (platform.Record) // kept in drawing order
         std::sort(platform.Record->Facets.begin(), platform.Record->Facets.end(),
                   [](const auto& a, const auto& b) { return a.Tag < b.Tag; });

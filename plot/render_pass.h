@@ -62,6 +62,9 @@ struct TDrawnCell {
     TVertex Whole[3] = {};
     // Which surface of a scene drew it (scene/scene.h); 0 for a single pass.
     int Surface = 0;
+    // Its sides that carry mesh lines (plot/surface_lines.h MeshSides), P4
+    // P1 of a piece (its P4 is its P1) included.
+    uint8_t MeshSides = 0;
 };
 
 // TDrawnCell::Triangle of the first facet of a cell cut along an edge.

@@ -105,6 +105,22 @@ TColor Darker(TColor c, double factor)
     return {channel(c.R), channel(c.G), channel(c.B)};
 }
 
+uint8_t MeshSides(int32_t mesh, int64_t row, int64_t column, int64_t rows, int64_t columns)
+{
+    if (mesh <= 0) return 0;
+    auto on = [mesh](int64_t line) { return line % mesh == 0; };
+    return static_cast<uint8_t>((on(row) ? 1 : 0) | (column + 1 == columns && on(column + 1) ? 2 : 0)
+                                | (row + 1 == rows && on(row + 1) ? 4 : 0) | (on(column) ? 8 : 0));
+}
+
+bool OnMeshSide(const TVector3& a, const TVector3& b, const TVector3 (&corner)[4], uint8_t sides)
+{
+    auto left = [&](const TVector3& v) { return v.X == corner[0].X || v.X == corner[3].X; };
+    return ((sides & 1) && a.Y == corner[0].Y && b.Y == corner[0].Y)
+           || ((sides & 2) && a.X == corner[1].X && b.X == corner[1].X)
+           || ((sides & 4) && a.Y == corner[2].Y && b.Y == corner[2].Y) || ((sides & 8) && left(a) && left(b));
+}
+
 TLineGatherer::TLineGatherer(const TSurfaceLines& lines, int64_t rows, int64_t columns)
     : lines_(lines), rows_(rows), columns_(columns)
 {
@@ -120,17 +136,11 @@ void TLineGatherer::Cell(int64_t row, int64_t column, const double (&z)[4], cons
     auto reach = [&] {
         if (!spanned) proto.Reach = ReachOf(Span(pixel, 4)), spanned = true;
     };
-    if (lines_.Mesh > 0) {
-        const bool bottom = MeshLine(row), top = row + 1 == rows_ && MeshLine(row + 1);
-        const bool left = MeshLine(column), right = column + 1 == columns_ && MeshLine(column + 1);
-        if (bottom | top | left | right) {
-            reach();
-            proto.Color = Darker(color, MeshDarkening);
-            if (bottom) Edge(pixel[0], pixel[1], proto);
-            if (top) Edge(pixel[3], pixel[2], proto);
-            if (left) Edge(pixel[0], pixel[3], proto);
-            if (right) Edge(pixel[1], pixel[2], proto);
-        }
+    if (const uint8_t sides = MeshSides(lines_.Mesh, row, column, rows_, columns_)) {
+        reach();
+        proto.Color = Darker(color, MeshDarkening);
+        for (int side = 0; side < 4; ++side)
+            if (sides & (1 << side)) Edge(pixel[side], pixel[(side + 1) % 4], proto);
     }
     if (!lines_.Levels.empty()) {
         const double lo = std::min(std::min(z[0], z[1]), std::min(z[2], z[3]));
@@ -156,22 +166,11 @@ void TLineGatherer::Facet(int64_t row, int64_t column, const TVector3* space, co
     proto.Row = static_cast<uint32_t>(row);
     proto.Column = static_cast<uint32_t>(column);
     proto.Reach = ReachOf(Span(pixel, count));
-    if (lines_.Mesh > 0) {
+    if (const uint8_t sides = MeshSides(lines_.Mesh, row, column, rows_, columns_)) {
         proto.Color = Darker(color, MeshDarkening);
-        const bool bottom = MeshLine(row), top = row + 1 == rows_ && MeshLine(row + 1);
-        const bool left = MeshLine(column), right = column + 1 == columns_ && MeshLine(column + 1);
-        // A point the cut placed on a side of the cell keeps that side's x or
-        // y exactly, both of its ends having it (P1 and P4 may differ in x by
-        // the walk's rounding: either stands for the left side).
-        const double y1 = corner[0].Y, y2 = corner[2].Y, x2 = corner[1].X;
-        auto onLeft = [&](const TVector3& v) { return v.X == corner[0].X || v.X == corner[3].X; };
-        for (size_t i = 0; i < count; ++i) {
-            const TVector3& a = space[i];
-            const TVector3& b = space[(i + 1) % count];
-            const bool on = (bottom && a.Y == y1 && b.Y == y1) || (top && a.Y == y2 && b.Y == y2)
-                            || (left && onLeft(a) && onLeft(b)) || (right && a.X == x2 && b.X == x2);
-            if (on) Edge(pixel[i], pixel[(i + 1) % count], proto);
-        }
+        for (size_t i = 0; i < count; ++i)
+            if (OnMeshSide(space[i], space[(i + 1) % count], corner, sides))
+                Edge(pixel[i], pixel[(i + 1) % count], proto);
     }
     if (!lines_.Levels.empty()) {
         proto.Color = lines_.LevelColor ? *lines_.LevelColor

@@ -36,7 +36,7 @@ struct TSurfaceLines {
     std::vector<double> Levels; // ascending, finite; empty: no level lines
     // Their colour; unset: LevelLineColor, or, when cells are coloured by
     // height, each cell's own colour darkened by LevelDarkening.
-    std::optional<TColor> LevelColor;
+    std::optional<TColor> LevelColor = std::nullopt;
     bool ByHeight = false;
     int32_t Mesh = 0;  // every Mesh-th grid line in both directions, from the first; 0: none
     int32_t Width = 1; // of every line, in pixels of the pass's picture
@@ -54,6 +54,18 @@ inline constexpr double MeshDarkening = 0.6;
 
 // The cell's colour darkened by factor.
 TColor Darker(TColor c, double factor);
+
+// The sides of a cell that carry the mesh, as bits: 1 for P1 P2, 2 for
+// P2 P3, 4 for P3 P4, 8 for P4 P1. The cell at (row, column) of a walk of
+// rows x columns has grid lines row and row + 1 (along x) and column and
+// column + 1 (along y) on its sides; every Mesh-th from the first carries
+// the mesh.
+uint8_t MeshSides(int32_t mesh, int64_t row, int64_t column, int64_t rows, int64_t columns);
+// Whether a side a b of a piece of a cell (corners P1 .. P4) lies along one
+// of the cell's sides in `sides`: a point a cut placed on a side keeps that
+// side's x or y exactly (P1 and P4 may differ in x by the walk's rounding:
+// either stands for the side).
+bool OnMeshSide(const TVector3& a, const TVector3& b, const TVector3 (&corner)[4], uint8_t sides);
 
 // One straight piece of a line, in pixel coordinates (the pass's rounded
 // corners are whole numbers, a pixel's centre), with the cell it lies on.
@@ -84,8 +96,6 @@ public:
 private:
     void Triangle(const double (&z)[3], const TPixelPoint (&p)[3], TLinePiece& proto);
     void Edge(TPixelPoint a, TPixelPoint b, TLinePiece& proto);
-    // Whether grid line `line` (0 .. count) carries the mesh.
-    bool MeshLine(int64_t line) const { return lines_.Mesh > 0 && line % lines_.Mesh == 0; }
 
     const TSurfaceLines& lines_;
     const int64_t rows_, columns_;

@@ -21,5 +21,5 @@ struct TSurfacePaint {
     // height (plot/palette.h), in place of Sides.
     std::optional<THeightColours> ByHeight;
     // Level and mesh lines over the cells (plot/surface_lines.h).
-    TSurfaceLines Lines;
+    TSurfaceLines Lines = {};
 };

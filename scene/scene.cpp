@@ -101,7 +101,7 @@ std::optional<THeightRange> RangeOf(const TDrawOptions& options, THeightsDrawn& 
 
 // The lines over every member's cells: the same levels on all, laid across
 // the heights all of them draw.
-void Lines(std::vector<TMember>& members, const TDrawOptions& options, THeightsDrawn& drawn)
+TSurfaceLines Lines(std::vector<TMember>& members, const TDrawOptions& options, THeightsDrawn& drawn)
 {
     TSurfaceLines lines;
     if (options.Contours.On())
@@ -111,8 +111,9 @@ void Lines(std::vector<TMember>& members, const TDrawOptions& options, THeightsD
     lines.ByHeight = options.Palette != nullptr;
     lines.Mesh = options.Mesh;
     lines.Width = options.LineWidth;
-    if (!lines.Any()) return;
+    if (!lines.Any()) return {};
     for (TMember& member : members) member.Paint.Lines = lines;
+    return lines;
 }
 
 // The surfaces share the grid and the walk, so cells of the same place lie
@@ -155,8 +156,8 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
     const std::optional<THeightRange> range = RangeOf(options, heightsDrawn);
     if (range)
         for (TMember& member : members) member.Paint.ByHeight.emplace(*options.Palette, *range);
-    Lines(members, options, heightsDrawn);
-    if (record) record->ColourRange = range;
+    const TSurfaceLines lines = Lines(members, options, heightsDrawn);
+    if (record) record->ColourRange = range, record->Lines = lines;
 
     platform.Record = record ? &record->Cells : nullptr;
     if (members.size() == 1) {

@@ -37,6 +37,8 @@ struct TSceneRecord {
     std::vector<uint8_t> SurfaceOfPixel;
     // The range the palette was laid over, when the surfaces were coloured by height.
     std::optional<THeightRange> ColourRange;
+    // The lines drawn over every surface, their levels laid.
+    TSurfaceLines Lines;
 };
 
 // options: the colours (each surface in its two side colours, or all of

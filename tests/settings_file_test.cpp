@@ -95,8 +95,21 @@ TEST_F(SettingsFile, TheDefaultsAsWritten)
                                   "\"-4*exp(-x^2-y^2)\",\n");
     EXPECT_NE(text.find("\n  \"size\": \"500x500\",\n  \"axes\": false,\n  \"smooth\": \"1\",\n  \"palette\": \"sides\",\n"
                         "  \"color-range\": \"\",\n  \"unlit\": false,\n  \"hide-color-scale\": false,\n  \"holes\": false,\n"
-                        "  \"z-range\": \"\",\n  \"background\": \"#ffffe6\",\n  \"solid\": \"\",\n  \"surface\": [],\n"
-                        "  \"surface-color\": [],\n  \"surface-hidden\": [],\n  \"param\": []\n}\n"),
+                        "  \"z-range\": \"\",
+  \"background\": \"#ffffe6\",
+  \"solid\": \"\",
+  \"contours\": \"\",
+"
+                        "  \"contour-color\": \"\",
+  \"mesh\": \"0\",
+  \"line-width\": \"1\",
+  \"surface\": [],
+"
+                        "  \"surface-color\": [],
+  \"surface-hidden\": [],
+  \"param\": []
+}
+"),
               std::string::npos)
         << text;
 }
@@ -120,21 +133,21 @@ TEST(SettingsText, AFileFromBeforeAnOptionOpensWithItsDefault)
     // Written before the size and the axes were options; a later minor
     // version may add keys this one does not know.
     const TResult<TSettingsRead> read = ReadSettingsText(
-        R"({"format": "surface3d settings", "version": "1.7", "alfa": "40", "contours": 12})", "old.json");
+        R"({"format": "surface3d settings", "version": "1.7", "alfa": "40", "sparkle": 12})", "old.json");
     ASSERT_EQ(read.Reason(), "");
     EXPECT_EQ(Text(read->Doc.Fields, TField::EditAlfa), "40");
     EXPECT_EQ(Text(read->Doc.Fields, TField::EditBeta), "30");
     EXPECT_EQ(read->Doc.Width, 500);
     EXPECT_FALSE(read->Doc.Options.Axes);
     EXPECT_EQ(read->Keys, std::vector<std::string>{"alfa"});
-    EXPECT_EQ(read->Warnings, std::vector<std::string>{"old.json: unknown key \"contours\" skipped"});
+    EXPECT_EQ(read->Warnings, std::vector<std::string>{"old.json: unknown key \"sparkle\" skipped"});
 }
 
 TEST(SettingsText, AWarningNamesTheFilePrintable)
 {
     const TResult<TSettingsRead> read =
-        ReadSettingsText(R"({"format": "surface3d settings", "version": "1.0", "contours": 12})", "new\nline\x1b.json");
-    EXPECT_EQ(read->Warnings, std::vector<std::string>{"new\\nline\\x1b.json: unknown key \"contours\" skipped"});
+        ReadSettingsText(R"({"format": "surface3d settings", "version": "1.0", "sparkle": 12})", "new\nline\x1b.json");
+    EXPECT_EQ(read->Warnings, std::vector<std::string>{"new\\nline\\x1b.json: unknown key \"sparkle\" skipped"});
 }
 
 TEST(SettingsText, HostileTextsAreRefusedWithTheirCause)

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "document/options.h"
+#include "export/picture_file.h"
 #include "overlay/axes_box.h"
 #include "plot/contour_levels.h"
 #include "rendered.h"
+#include "slurp.h"
 
 namespace {
 
@@ -273,6 +275,25 @@ TEST(SurfaceLines, OneTwoAndThreeThreadsDrawTheSamePicture)
     TDraw3D without = NewPlot(doc.Width, doc.Height);
     ASSERT_EQ(RenderDocument(without, plain, {}).End, TPassEnd::Drawn);
     EXPECT_GT(DifferentPixels(without.Image, plots[0].Image), 1000);
+}
+
+// An SVG file strokes each cell's pieces of the lines right after the cell.
+TEST(SurfaceLines, AnSvgFileDrawsTheLines)
+{
+    TDocument doc = Doc("2*exp(-x^2-y^2)", 40, "30", "35");
+    doc.Options.Contours.Count = 6;
+    doc.Options.ContourColor = Red;
+    doc.Options.Mesh = 8;
+    const std::string path = testing::TempDir() + "surface_lines.svg";
+    TPassOutcome outcome;
+    ASSERT_EQ(WriteVectorPicture(TPictureFormat::Svg, doc, "", path, outcome), "");
+    ASSERT_EQ(outcome.End, TPassEnd::Drawn);
+    const std::string svg = Slurp(path);
+    size_t red = 0, mesh = 0;
+    for (size_t at = 0; (at = svg.find("stroke:rgb(100%,0%,0%)", at)) != std::string::npos; ++at) ++red;
+    for (size_t at = 0; (at = svg.find("stroke-linecap:round", at)) != std::string::npos; ++at) ++mesh;
+    EXPECT_GT(red, 100u);
+    EXPECT_GT(mesh, red + 100);
 }
 
 TEST(SurfaceLines, OptionsReadAndWriteTheirTexts)

@@ -185,9 +185,9 @@ private slots:
         for (const QAction* action : view.actions())
             menu << action->text() + " " + action->shortcut().toString();
         QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Smooth Edges ",
-                                    "Colour ", "Leave holes where undefined ", "Height Range… ", "Background Colour… ",
-                                    "3D Solid Base… ", "Fit to window F",
-                                    "Surfaces… Ctrl+U", "Parameters… Ctrl+P", "Open… Ctrl+O",
+                                    "Colour ", "Leave holes where undefined ", "Height Range… ", "Lines… ",
+                                    "Background Colour… ", "3D Solid Base… ", "Fit to window F", "Surfaces… Ctrl+U",
+                                    "Parameters… Ctrl+P", "Open… Ctrl+O",
                                     "Open Recent ", "Save Settings As… Ctrl+Shift+S"}));
         QCOMPARE(view.contextMenuPolicy(), Qt::ActionsContextMenu);
         QStringList smooth;
