@@ -95,21 +95,9 @@ TEST_F(SettingsFile, TheDefaultsAsWritten)
                                   "\"-4*exp(-x^2-y^2)\",\n");
     EXPECT_NE(text.find("\n  \"size\": \"500x500\",\n  \"axes\": false,\n  \"smooth\": \"1\",\n  \"palette\": \"sides\",\n"
                         "  \"color-range\": \"\",\n  \"unlit\": false,\n  \"hide-color-scale\": false,\n  \"holes\": false,\n"
-                        "  \"z-range\": \"\",
-  \"background\": \"#ffffe6\",
-  \"solid\": \"\",
-  \"contours\": \"\",
-"
-                        "  \"contour-color\": \"\",
-  \"mesh\": \"0\",
-  \"line-width\": \"1\",
-  \"surface\": [],
-"
-                        "  \"surface-color\": [],
-  \"surface-hidden\": [],
-  \"param\": []
-}
-"),
+                        "  \"z-range\": \"\",\n  \"background\": \"#ffffe6\",\n  \"solid\": \"\",\n  \"contours\": \"\",\n"
+                        "  \"contour-color\": \"\",\n  \"mesh\": \"0\",\n  \"line-width\": \"1\",\n  \"surface\": [],\n"
+                        "  \"surface-color\": [],\n  \"surface-hidden\": [],\n  \"param\": []\n}\n"),
               std::string::npos)
         << text;
 }
