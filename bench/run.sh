@@ -108,6 +108,10 @@ row "colour by height over the heights drawn" "$(wall "BM_PassByHeight/1000/thre
 row "  of which the range (GridHeights)" "$(wall "BM_GridHeights/1000/threads:0")" "$plain"
 row "holes (none on the default surface)" "$(wall "BM_PassCut/1000/options:1")" "$plain"
 row "holes and a height range cutting the dip" "$(wall "BM_PassCut/1000/options:2")" "$plain"
+row "ten level lines across the heights drawn" "$(wall "BM_PassLines/1000/lines:1")" "$plain"
+row "ten level lines given" "$(wall "BM_PassLines/1000/lines:2")" "$plain"
+row "mesh lines, every tenth grid line" "$(wall "BM_PassLines/1000/lines:3")" "$plain"
+row "mesh lines, every grid line" "$(wall "BM_PassLines/1000/lines:4")" "$plain"
 row "sphere's halves, against halves without a rim" "$(wall "BM_Sphere/1000/rim:1")" "$(wall "BM_Sphere/1000/rim:0")"
 for n in 1000 2000; do
     row "two surfaces against one, N = $n" "$(wall "BM_Scene/$n/surfaces:2")" "$(wall "BM_Scene/$n/surfaces:1")"
