@@ -285,9 +285,9 @@ TEST(SurfaceLines, AnSvgFileDrawsTheLines)
     doc.Options.ContourColor = Red;
     doc.Options.Mesh = 8;
     const std::string path = testing::TempDir() + "surface_lines.svg";
-    TPassOutcome outcome;
-    ASSERT_EQ(WriteVectorPicture(TPictureFormat::Svg, doc, "", path, outcome), "");
-    ASSERT_EQ(outcome.End, TPassEnd::Drawn);
+    const TResult<TPassOutcome> drawn = WriteVectorPicture(TPictureFormat::Svg, doc, "", path);
+    ASSERT_EQ(drawn.Reason(), "");
+    ASSERT_EQ(drawn->End, TPassEnd::Drawn);
     const std::string svg = Slurp(path);
     size_t red = 0, mesh = 0;
     for (size_t at = 0; (at = svg.find("stroke:rgb(100%,0%,0%)", at)) != std::string::npos; ++at) ++red;
