@@ -17,6 +17,7 @@
 #include "base/printable.h"
 #include "cli/progress_bar.h"
 #include "animation/animation_file.h"
+#include "document/data_file.h"
 #include "document/hints.h"
 #include "document/options.h"
 #include "document/render.h"
@@ -277,6 +278,12 @@ int Perform(const TCommandLine& cl)
     const std::optional<TPictureFormat> format = PictureFormatOf(out);
     if (!animated && !out.empty() && !format)
         return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
+    if (!out.empty() && !format) return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
+    if (!doc.Data.empty()) {
+        std::string warning;
+        if (std::string err = LoadData(doc, warning); !err.empty()) return Error(err, ExitError);
+        if (!warning.empty()) std::fprintf(stderr, "surface3d-render: warning: %s\n", warning.c_str());
+    }
     if (cl.Fit) {
         // What cannot be framed is drawn as given, so that the pass says why.
         if (const TResult<TFraming> framing = FitWindow(doc)) {

@@ -9,6 +9,7 @@
 //   doc.Options.Axes = true;
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "plot/draw_options.h"
@@ -26,4 +27,9 @@ struct TDocument {
     // A 3D file closes its one surface into a solid down to the plane z = Solid
     // (export/solid.h); pictures do not read it.
     std::optional<double> Solid;
+    // The data file the panel's surface takes its heights from instead of
+    // its formula (document/data_file.h), "" for none, and the checksum of
+    // its bytes when it was last read ("" before).
+    std::string Data;
+    std::string DataChecksum;
 };

@@ -279,6 +279,27 @@ const std::array Table{
     FieldRow("formula", 'f', TField::EditRov, "f(x,y)=",
              "the formula z = f(x, y): x, y, numbers with a decimal point, + - * / ^, parentheses, pi and the "
              "functions sin cos tan arctan arcsin arccos exp ln sqrt sqr abs fa, written without spaces"),
+    TOption{"data", 0, TOptionKind::Text, "FILE",
+            "draw the heights a text file holds instead of the formula, on the file's own grid: a row a line, "
+            "values separated by white space, commas or semicolons, an optional first row of x and first column "
+            "of y (the corner between them ignored), empty or nan where there is no data (a hole); sets the "
+            "bounds and segments to the file's (the file is read when drawing, so options after it cannot change "
+            "them); empty for none",
+            nullptr, std::nullopt,
+            [](TDocument& doc, const TOption&, const std::string& text) -> std::string {
+                doc.Data = text;
+                doc.DataChecksum.clear();
+                return "";
+            },
+            [](const TDocument& doc, const TOption&) { return doc.Data; }},
+    TOption{"data-checksum", 0, TOptionKind::Text, "HEX",
+            "the checksum the data file had when the settings were written: a warning says when it changed",
+            nullptr, std::nullopt,
+            [](TDocument& doc, const TOption&, const std::string& text) -> std::string {
+                doc.DataChecksum = text;
+                return "";
+            },
+            [](const TDocument& doc, const TOption&) { return doc.DataChecksum; }},
     FieldRow("alfa", 0, TField::EditAlfa, "Perspective: Horizont. angle",
              "horizontal angle of the eye in degrees, turned from the x axis towards the y axis; 0 < alfa < 360 "
              "(0 itself divides by zero)"),

@@ -49,8 +49,9 @@ TCellFacets WholeCellFacets(const TCellCorners& cell)
     return facets;
 }
 
-TCellEdges::TCellEdges(const TBlockProgram& program, bool holes, std::optional<THeightRange> range)
-    : program_(program), stack_(program), holes_(holes), range_(range)
+TCellEdges::TCellEdges(const TBlockProgram& program, bool holes, std::optional<THeightRange> range,
+                       const TDataGrid* data)
+    : program_(program), data_(data), stack_(program), holes_(holes), range_(range)
 {
 }
 
@@ -63,6 +64,9 @@ TCellEdges::TSide TCellEdges::SideOf(bool defined, double z) const
 
 bool TCellEdges::Cut(const TCellCorners& cell) const
 {
+    // Data hold no values between their nodes to search: a cell with a node
+    // without data is a hole whole.
+    if (data_ && !std::all_of(cell.Defined, cell.Defined + 4, [](bool d) { return d; })) return false;
     for (int e = 0; e < 4; ++e) {
         const int f = (e + 1) % 4;
         const TSide a = SideOf(cell.Defined[e], cell.P[e].Z), b = SideOf(cell.Defined[f], cell.P[f].Z);
@@ -144,7 +148,8 @@ void TCellEdges::Halve(size_t first)
                 ys[i] = (s.End[0].Y + s.End[1].Y) * 0.5;
             }
             for (size_t done = 0; done < count;)
-                done += EvaluateBlock(program_, stack_, xs + done, ys + done, count - done, z + done, ends + done);
+                done += data_ ? DataBlock(*data_, xs + done, ys + done, count - done, z + done, ends + done)
+                              : EvaluateBlock(program_, stack_, xs + done, ys + done, count - done, z + done, ends + done);
             for (size_t i = 0; i < count; ++i) {
                 const bool defined = !(ends[i].Text | ends[i].Fault);
                 Step(searches_[active_[at + i]], {xs[i], ys[i], z[i]}, SideOf(defined, z[i]));

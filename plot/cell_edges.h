@@ -27,6 +27,7 @@
 
 #include "base/plot_state.h"
 #include "formula/evaluate_block.h"
+#include "plot/data_grid.h"
 #include "plot/palette.h"
 
 // Halvings of each search. After them a point found lies within 2^-30 of its
@@ -74,10 +75,13 @@ TCellFacets WholeCellFacets(const TCellCorners& cell);
 
 class TCellEdges {
 public:
-    TCellEdges(const TBlockProgram& program, bool holes, std::optional<THeightRange> range);
+    // data: the heights come from it instead of the program (plot/data_grid.h).
+    TCellEdges(const TBlockProgram& program, bool holes, std::optional<THeightRange> range,
+               const TDataGrid* data = nullptr);
 
     // Whether any edge of the cell is searched: without, its facets are
-    // WholeCellFacets.
+    // WholeCellFacets. With data, a cell with a node without data is not
+    // searched: it is a hole whole.
     bool Cut(const TCellCorners& cell) const;
     // Queues the searches along the cell's edges; returns the cell's number
     // among those added since Clear.
@@ -118,6 +122,7 @@ private:
     void Halve(size_t first);
 
     const TBlockProgram& program_;
+    const TDataGrid* data_;
     TBlockStack stack_;
     bool holes_;
     std::optional<THeightRange> range_;

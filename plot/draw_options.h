@@ -11,9 +11,11 @@
 //   options.ZRange = THeightRange{-5, 5}; // 1/x without its walls
 //   Plocha(plot, texts, platform, options);
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "plot/data_grid.h"
 #include "plot/palette.h"
 #include "plot/parameters.h"
 
@@ -69,5 +71,9 @@ struct TDrawOptions {
     int32_t Mesh = 0;
     // The width of level and mesh lines in the picture's pixels.
     int32_t LineWidth = 1;
+    // The panel's surface takes its heights from this grid instead of its
+    // formula, always with holes where it has no data; the document reads it
+    // (document/data_file.h) and sets the bounds and segments to its own.
+    std::shared_ptr<const TDataGrid> Data;
     friend bool operator==(const TDrawOptions&, const TDrawOptions&) = default;
 };

@@ -45,7 +45,8 @@ bool BandHeights(TRowWorker& worker, const TGridJob& job, const std::vector<doub
 } // namespace
 
 std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threads, bool holes,
-                                        std::span<const TParameter> parameters)
+                                        std::span<const TParameter> parameters,
+                                        const TDataGrid* data)
 {
     const TFloatState state;
     TDraw3D plot{};
@@ -75,6 +76,7 @@ std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threa
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
     const TShade shade = ShadeOf(0, 0, 0);
     const TGridJob job{.Program = &program,
+                       .Data = data,
                        .Columns = &cols,
                        .DY = plot.DY,
                        .Chunking = chunking,
@@ -84,7 +86,7 @@ std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threa
                        .Shade = shade,
                        .Projection = TProjectionFilter(plot),
                        .ShadeFilter = TShadeFilter(plot, shade),
-                       .Holes = holes};
+                       .Holes = holes || data};
     const size_t bands = (starts.size() + BandRows - 1) / BandRows;
     const unsigned workers = static_cast<unsigned>(std::clamp<size_t>(
         threads ? threads : (starts.size() * cells < 20000 ? 1 : std::thread::hardware_concurrency()), 1,

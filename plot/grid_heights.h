@@ -15,6 +15,7 @@
 #include <span>
 
 #include "formula/formula.h"
+#include "plot/data_grid.h"
 #include "plot/palette.h"
 #include "plot/settings.h"
 
@@ -24,6 +25,8 @@
 // compile, a walk it cannot plan, or a corner whose evaluation fails. With
 // holes (TDrawOptions::Holes), those of the corners of the cells whose four
 // corners have values, the cells the pass draws; nothing when there is none.
-// parameters: the values of the picture's parameters (plot/parameters.h).
+// parameters: the values of the picture's parameters (plot/parameters.h);
+// data: the heights from it instead of the formula (TDrawOptions::Data).
 std::optional<THeightRange> GridHeights(const TFieldTexts& texts, unsigned threads, bool holes = false,
-                                        std::span<const TParameter> parameters = {});
+                                        std::span<const TParameter> parameters = {},
+                                        const TDataGrid* data = nullptr);

@@ -126,6 +126,8 @@ struct TGridRow {
 // What every thread reads while computing rows.
 struct TGridJob {
     const TPostfix* Program;
+    // Heights from a data grid instead of the formula (plot/data_grid.h).
+    const TDataGrid* Data = nullptr;
     const TWalkColumns* Columns;
     double DY;
     TChunking Chunking;

@@ -721,6 +721,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
     const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp, options.Unlit);
     const TGridJob job{.Program = &program,
+                       .Data = options.Data.get(),
                        .Columns = &cols,
                        .DY = plot.DY,
                        .Chunking = chunking,
@@ -733,7 +734,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
                        .Projection = TProjectionFilter(plot),
                        .ShadeFilter = TShadeFilter(plot, shade),
                        .Heights = platform.Record != nullptr,
-                       .Holes = options.Holes,
+                       .Holes = options.Holes || options.Data,
                        .ZRange = options.ZRange};
     TDrawingSoFar sofar;
     THeights heights;

@@ -97,6 +97,7 @@ enum class TPassFailure : uint8_t {
     NothingDefined,  // ErrNothingDefined
     NothingInRange,  // ErrNothingInRange
     Parameter,       // a parameter is not sound: ParameterFault's text
+    DataAlone,       // ErrDataAlone
 };
 struct TPassOutcome {
     TPassEnd End = TPassEnd::Drawn;
@@ -112,8 +113,12 @@ inline constexpr const char* ErrNothingDefined = "Nothing to draw: the formula i
 // With a height range: no cell reaches into it.
 inline constexpr const char* ErrNothingInRange = "Nothing to draw: the surface lies wholly outside the height range";
 
-// options: what the pass reads of them is Unlit, Holes, ZRange and
-// Parameters; the colours are paint's.
+// A data surface with further surfaces (scene/scene.h).
+inline constexpr const char* ErrDataAlone =
+    "A surface from a data file is drawn alone: hide or remove the further surfaces";
+
+// options: what the pass reads of them is Unlit, Holes, ZRange, Parameters
+// and Data; the colours are paint's.
 TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform,
                     const TDrawOptions& options = {}, const TSurfacePaint& paint = {});
 

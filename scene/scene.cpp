@@ -65,7 +65,8 @@ public:
         if (!ParameterValues(options_.Parameters, parameters).empty()) return range_;
         for (const TMember& member : members_) {
             const std::optional<THeightRange> own =
-                GridHeights(TextsOf(texts_, member), threads_, options_.Holes, parameters);
+                GridHeights(TextsOf(texts_, member), threads_, options_.Holes, parameters,
+                            member.Number == 0 ? options_.Data.get() : nullptr);
             if (!own) {
                 range_.reset();
                 break;
@@ -160,6 +161,11 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
     if (record) record->ColourRange = range, record->Lines = lines;
 
     platform.Record = record ? &record->Cells : nullptr;
+    // Which surface wins a pixel is decided from the formulas' values.
+    if (options.Data && members.size() > 1) {
+        if (platform.ShowError) platform.ShowError(ErrDataAlone);
+        return {TPassEnd::Error, ErrDataAlone, std::nullopt, TPassFailure::DataAlone};
+    }
     if (members.size() == 1) {
         const TPassOutcome outcome = Plocha(plot, texts, platform, options, members[0].Paint);
         if (record) record->SurfaceOfPixel.assign(record->Cells.CellOfPixel.size(), 0);

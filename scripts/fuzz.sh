@@ -12,13 +12,13 @@ seconds="${1:-60}"
 export CC="${CC:-clang}" CXX="${CXX:-clang++}"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DSURFACE3D_FUZZ=ON \
   -DSURFACE3D_BUILD_GUI=OFF -DSURFACE3D_BUILD_TESTS=OFF ${SURFACE3D_WERROR:+-DSURFACE3D_WERROR=$SURFACE3D_WERROR} >/dev/null
-cmake --build build-fuzz --target formula_fuzz pass_fuzz settings_fuzz
+cmake --build build-fuzz --target formula_fuzz pass_fuzz settings_fuzz data_fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failed=0
-declare -A dicts=([formula_fuzz]=formula.dict [pass_fuzz]=formula.dict [settings_fuzz]=settings.dict)
-for target in formula_fuzz pass_fuzz settings_fuzz; do
+declare -A dicts=([formula_fuzz]=formula.dict [pass_fuzz]=formula.dict [settings_fuzz]=settings.dict [data_fuzz]=data.dict)
+for target in formula_fuzz pass_fuzz settings_fuzz data_fuzz; do
   mkdir -p "$work/$target/artifacts"
   cp -r "fuzz/corpus/$target" "$work/$target/corpus"
   echo "== $target, ${seconds} s"

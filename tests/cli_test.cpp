@@ -216,7 +216,12 @@ TEST_F(Cli, SurfacesDrawTheScene)
         {{"-f", "x/2", "--surface", "-x/2", "--surface-hidden", "--surface", "y/3"},
          {{"-x/2", SurfaceColor(1), false}, {"y/3", SurfaceColor(2), true}}, {}},
         {{"-f", "x/2", "--surface", "-x/2", "--holes", "--z-range", "-0.5,0.75"}, {{"-x/2", SurfaceColor(1), true}},
-         {.ColorRange = std::nullopt, .Holes = true, .ZRange = THeightRange{-0.5, 0.75}}},
+         [] {
+             TDrawOptions o;
+             o.Holes = true;
+             o.ZRange = THeightRange{-0.5, 0.75};
+             return o;
+         }()},
     };
     for (auto& c : cases) {
         c.args.insert(c.args.end(), {"-o", Png()});

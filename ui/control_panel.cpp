@@ -16,6 +16,7 @@
 
 #include <cmath>
 
+#include "document/data_file.h"
 #include "document/hints.h"
 #include "document/options.h"
 #include "document/settings_file.h"
@@ -213,12 +214,26 @@ TDocument TControl_Panel::Document() const
     doc.Surfaces = surfaces_->Further();
     doc.Options.Parameters = parameters_->Parameters();
     doc.Solid = draw3D_->Solid();
+    if (doc.Options.Data) {
+        doc.Data = data_;
+        doc.DataChecksum = dataChecksum_;
+    }
     return doc;
 }
 
 void TControl_Panel::Open(const TSettingsRead& read)
 {
-    const TDocument& doc = read.Doc;
+    TDocument doc = read.Doc;
+    // A surface from a data file: read before anything changes, so that a
+    // file that cannot be read changes nothing.
+    if (!doc.Data.empty()) {
+        std::string warning;
+        if (const std::string err = LoadData(doc, warning); !err.empty())
+            return ShowErrorBox(draw3D_.get(), QString::fromStdString(err));
+        if (!warning.empty()) ShowErrorBox(draw3D_.get(), QString::fromStdString(warning));
+    }
+    data_ = doc.Data;
+    dataChecksum_ = doc.DataChecksum;
     for (int i = 0; i < FieldCount; ++i)
         fields_[static_cast<size_t>(i)]->setText(QString::fromStdString(doc.Fields[static_cast<size_t>(i)]));
     if (doc.Width != draw3D_->Plot().Image.Width || doc.Height != draw3D_->Plot().Image.Height) {

@@ -153,6 +153,8 @@ private:
     std::unique_ptr<TDraw3DWindow> draw3D_;
     std::unique_ptr<TSurfacesWindow> surfaces_;
     std::unique_ptr<TParametersWindow> parameters_;
+    // The data file the surface was read from (TDocument::Data) and its checksum then.
+    std::string data_, dataChecksum_;
     TLivePasses live_;
     bool dragging_ = false;
     bool turningLight_ = false; // the drag turns the light, not the view

@@ -1,0 +1,191 @@
+// Surfaces from data files: the reader's formats and its refusals, and a
+// data surface drawn as the formula that made it, bit for bit.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "document/data_file.h"
+#include "document/render.h"
+#include "plot/data_grid.h"
+#include "raster/draw.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DataGrid, ReadsTheFormats)
+{
+    const struct {
+        const char* Name;
+        const char* Text;
+        int64_t Columns, Rows;
+        const char *X0, *X1, *Y0, *Y1;
+        std::vector<double> Z; // rising y, then rising x; NaN for no data
+    } cases[] = {
+        {"plain", "1 2 3\n4 5 6\n", 3, 2, "0", "2", "0", "1", {1, 2, 3, 4, 5, 6}},
+        {"coordinates, head one short", "  -1 0 1\n0.5 1 2 3\n1.5 4 5 6\n", 3, 2, "-1", "1", "0.5", "1.5",
+         {1, 2, 3, 4, 5, 6}},
+        {"commas, empty corner, no data", ",0,2\n0,1,\n1,nan,4\n", 2, 2, "0", "2", "0", "1", {1, NAN, NAN, 4}},
+        {"semicolons, a text corner, falling", "y\\x;2;1\n1;1;2\n0;3;4\n", 2, 2, "1", "2", "0", "1", {4, 3, 2, 1}},
+        {"comments, blank lines, CRLF", "# heights\r\n\r\n1\t2\r\n3\t+4\r\n", 2, 2, "0", "1", "0", "1",
+         {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TDataRead read = ReadDataText(c.Text, "d.txt");
+        ASSERT_EQ(read.Error, "");
+        const TDataGrid& g = *read.Grid;
+        EXPECT_EQ(g.Columns, c.Columns);
+        EXPECT_EQ(g.Rows, c.Rows);
+        EXPECT_EQ(g.X0Text, c.X0);
+        EXPECT_EQ(g.X1Text, c.X1);
+        EXPECT_EQ(g.Y0Text, c.Y0);
+        EXPECT_EQ(g.Y1Text, c.Y1);
+        ASSERT_EQ(g.Z.size(), c.Z.size());
+        for (size_t i = 0; i < c.Z.size(); ++i)
+            if (std::isnan(c.Z[i]))
+                EXPECT_TRUE(std::isnan(g.Z[i])) << i;
+            else
+                EXPECT_EQ(g.Z[i], c.Z[i]) << i;
+    }
+}
+
+TEST(DataGrid, RefusesBadInput)
+{
+    const struct {
+        const char* Name;
+        const char* Text;
+        const char* Says;
+    } cases[] = {
+        {"ragged", "1 2 3\n4 5\n", "d.txt, line 2, column 3: 2 values, and the rows before have 3"},
+        {"no number", "1 2\n3 x4\n", "d.txt, line 2, column 3: 'x4' is no number"},
+        {"infinite", "1 2\n3 inf\n", "d.txt, line 2, column 3: 'inf' is no number"},
+        {"one row", "1 2 3\n", "d.txt: a grid needs 2 rows and 2 columns of heights at least, and this has 1 by 3"},
+        {"one column", "1\n2\n", "d.txt: a grid needs 2 rows and 2 columns of heights at least, and this has 2 by 1"},
+        {"empty", "\n# nothing\n", "d.txt: no values"},
+        {"uneven x", ",0,1,3\n0,1,2,3\n1,4,5,6\n", "d.txt: the x coordinates do not step evenly: number 2"},
+        {"a y that is no number", ",0,1\n0,1,2\nz,4,5\n", "d.txt, line 3, column 1: the y coordinate 'z' is no number"},
+        {"a control byte", "1 2\n3 4\x1b\n", "d.txt, line 2, column 4: a control byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TDataRead read = ReadDataText(c.Text, "d.txt");
+        EXPECT_FALSE(read.Grid);
+        EXPECT_EQ(read.Error.rfind(c.Says, 0), 0u) << read.Error;
+    }
+    EXPECT_EQ(ReadDataFile("/nonexistent/d.txt").Error, "cannot read /nonexistent/d.txt: No such file or directory");
+    EXPECT_EQ(ReadDataFile("d\n.txt").Error, "cannot read the data file d\\n.txt: its name holds control bytes");
+}
+
+class DataSurface : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("surface3d-data-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static TDocument Formula(const char* formula)
+    {
+        TDocument doc;
+        Text(doc.Fields, TField::EditRov) = formula;
+        for (auto [field, text] : {std::pair{TField::EditBoundX1, "-2"}, {TField::EditBoundX2, "2"},
+                                   {TField::EditBoundY1, "-1.5"}, {TField::EditBoundY2, "2.5"},
+                                   {TField::EditSegmX, "16"}, {TField::EditSegmY, "32"}})
+            Text(doc.Fields, field) = text;
+        doc.Width = doc.Height = 200;
+        return doc;
+    }
+
+    // The corners the pass of doc handed out, by (x, y).
+    static std::map<std::pair<double, double>, double> Corners(const TDocument& doc, TImage& image)
+    {
+        std::map<std::pair<double, double>, double> z;
+        TDraw3D plot{};
+        SetupImage(plot, doc.Width, doc.Height);
+        TPassPlatform platform;
+        platform.Drawn = [&](const TDrawnCell& cell) {
+            for (const TVertex& p : cell.Corner) z[{p.X, p.Y}] = p.Z;
+        };
+        EXPECT_EQ(RenderDocument(plot, doc, platform).End, TPassEnd::Drawn);
+        image = plot.Image;
+        return z;
+    }
+
+    // The heights of a grid as a matrix file with coordinates, 17 digits each.
+    fs::path WriteMatrix(const std::map<std::pair<double, double>, double>& z, const char* separator)
+    {
+        std::map<double, std::map<double, double>> rows;
+        for (const auto& [at, value] : z) rows[at.second][at.first] = value;
+        const fs::path path = dir / "m.txt";
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        for (const auto& [x, value] : rows.begin()->second) std::fprintf(f, "%s%.17g", separator, x);
+        std::fprintf(f, "\n");
+        for (const auto& [y, row] : rows) {
+            std::fprintf(f, "%.17g", y);
+            for (const auto& [x, value] : row) std::fprintf(f, "%s%.17g", separator, value);
+            std::fprintf(f, "\n");
+        }
+        std::fclose(f);
+        return path;
+    }
+};
+
+TEST_F(DataSurface, AMatrixDrawsAsTheFormulaThatMadeIt)
+{
+    for (const char* formula : {"sin(x)*cos(y)", "2*exp(-x^2-y^2)-x/3"})
+        for (const char* separator : {" ", ","}) {
+            SCOPED_TRACE(std::string(formula) + " '" + separator + "'");
+            TImage drawn, fromData;
+            const TDocument doc = Formula(formula);
+            const auto corners = Corners(doc, drawn);
+            // The walk reaches the upper bounds exactly and draws a column and a row past them.
+            ASSERT_EQ(corners.size(), 18u * 34u);
+            TDocument data;
+            data.Width = data.Height = 200;
+            data.Data = WriteMatrix(corners, separator).string();
+            std::string warning;
+            ASSERT_EQ(LoadData(data, warning), "");
+            EXPECT_EQ(warning, "");
+            EXPECT_EQ(Text(data.Fields, TField::EditSegmX), "17");
+            EXPECT_EQ(Text(data.Fields, TField::EditSegmY), "33");
+            Corners(data, fromData);
+            EXPECT_TRUE(fromData.Bits == drawn.Bits);
+        }
+}
+
+TEST_F(DataSurface, NoDataIsAHoleAndAChangedFileIsTold)
+{
+    const fs::path path = dir / "h.txt";
+    std::ofstream(path) << "1 2 3 4\n5 6 nan 8\n9 10 11 12\n13 14 15 16\n";
+    TDocument doc;
+    doc.Data = path.string();
+    std::string warning;
+    ASSERT_EQ(LoadData(doc, warning), "");
+    size_t whole = 0;
+    TDraw3D plot{};
+    SetupImage(plot, doc.Width, doc.Height);
+    TPassPlatform platform;
+    platform.Drawn = [&](const TDrawnCell& cell) { whole += cell.Triangle == -1; };
+    ASSERT_EQ(RenderDocument(plot, doc, platform).End, TPassEnd::Drawn);
+    EXPECT_EQ(whole, 9u - 4u); // the four cells around the node without data are not drawn whole
+
+    const std::string kept = doc.DataChecksum;
+    std::ofstream(path) << "1 2\n3 4\n";
+    TDocument again;
+    again.Data = doc.Data;
+    again.DataChecksum = kept;
+    ASSERT_EQ(LoadData(again, warning), "");
+    EXPECT_NE(warning.find("has changed since these settings were written"), std::string::npos) << warning;
+
+    again.Surfaces.push_back({"x", SurfaceColor(1), true});
+    TDraw3D other{};
+    SetupImage(other, 100, 100);
+    EXPECT_EQ(RenderDocument(other, again, {}).Err, ErrDataAlone);
+}
+
+} // namespace
