@@ -142,6 +142,22 @@ TControl_Panel::TControl_Panel(QWidget* parent)
     surfaces_ = std::make_unique<TSurfacesWindow>(EditRov);
     // An edited row draws the picture again, as Start.
     connect(surfaces_.get(), &TSurfacesWindow::edited, this, &TControl_Panel::Plocha);
+    ConnectParameters();
+    SetDraw3D();
+    settingsActions_ = new TSettingsActions([this] { return Document(); },
+                                            [this](const TSettingsRead& read) { Open(read); }, this);
+    settingsActions_->AddTo(this);
+    settingsActions_->AddTo(draw3D_.get());
+    // EditY2's design text is out of proportion with the other defaults;
+    // running the rule once the view window has its size keeps the first
+    // picture from being stretched.
+    SetY2();
+}
+
+TControl_Panel::~TControl_Panel() = default;
+
+void TControl_Panel::ConnectParameters()
+{
     parameters_ = std::make_unique<TParametersWindow>();
     connect(parameters_.get(), &TParametersWindow::edited, this, &TControl_Panel::Plocha);
     // A slider redraws as the mouse turning the view does: a lighter grid
@@ -167,18 +183,7 @@ TControl_Panel::TControl_Panel(QWidget* parent)
             FollowingEnded();
         });
     });
-    SetDraw3D();
-    settingsActions_ = new TSettingsActions([this] { return Document(); },
-                                            [this](const TSettingsRead& read) { Open(read); }, this);
-    settingsActions_->AddTo(this);
-    settingsActions_->AddTo(draw3D_.get());
-    // EditY2's design text is out of proportion with the other defaults;
-    // running the rule once the view window has its size keeps the first
-    // picture from being stretched.
-    SetY2();
 }
-
-TControl_Panel::~TControl_Panel() = default;
 
 QLineEdit* TControl_Panel::Edit(TField field, int left, int top, int width, int height)
 {

@@ -119,6 +119,7 @@ protected:
 private:
     QLineEdit* Edit(TField field, int left, int top, int width, int height);
     void EndProgram();
+    void ConnectParameters(); // the Parameters window edits and slides as the view turns
     std::unique_ptr<TPassJob> StartLivePass();
     std::function<void()> ShowViewSoon();
     // Shows what a pass left: the new picture, or its error as after Start.
