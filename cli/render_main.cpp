@@ -278,7 +278,6 @@ int Perform(const TCommandLine& cl)
     const std::optional<TPictureFormat> format = PictureFormatOf(out);
     if (!animated && !out.empty() && !format)
         return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
-    if (!out.empty() && !format) return Usage("cannot write '" + out + "': a picture's file name ends in " + PictureExtensions);
     if (!doc.Data.empty()) {
         std::string warning;
         if (std::string err = LoadData(doc, warning); !err.empty()) return Error(err, ExitError);

@@ -537,6 +537,15 @@ TEST_F(Cli, AnimationFramesAreThePicturesDrawnAlone)
     // Each frame keeps the settings that drew it.
     EXPECT_EQ(Text(ReadSettingsFile((dir / "f1.png").string())->Doc.Fields, TField::EditAlfa), "50");
 
+    // Into the animated formats, told by their names' extensions.
+    for (const char* name : {"a.webp", "a.gif"}) {
+        args = common;
+        args.insert(args.end(), {"--animate", "alfa=20..80", "--frames", "3", "-o", (dir / name).string()});
+        run = Run(args);
+        EXPECT_EQ(run.code, 0) << name << ": " << run.err;
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+    }
+
     const fs::path files = dir / "files"; // apart from the runs' own outputs
     fs::create_directories(files);
     const std::string webp = (files / "a.webp").string();
