@@ -342,6 +342,10 @@ const std::array Table{
              "cells get it on top"),
     TOption{"size", 0, TOptionKind::Size, "WxH", "picture size in pixels, default 500x500", nullptr, std::nullopt,
             ReadSize, WriteSize},
+    FlagRow<&TDrawOptions::ClipBorder>("clip-border",
+            "draw the cells that cross the picture's edge cut to it, so that a zoomed picture ends in straight "
+            "edges; by default a cell reaching past the edge is left out",
+            "the view window's context menu: Cut at the Border"),
     FlagRow<&TDrawOptions::Axes>("axes",
             "draw the box around the surface with its scales (ticks at round steps and their numbers) over it",
             "the view window's context menu: Axes"),

@@ -60,6 +60,7 @@ TResult<TPassOutcome> WriteVectorPicture(TPictureFormat format, const TDocument&
     SetupImage(plot, doc.Width, doc.Height);
     TVectorPicture picture;
     picture.SetBackground(doc.Options.Background);
+    picture.SetClipBorder(doc.Options.ClipBorder);
     TPassPlatform own = platform;
     own.Drawn = picture.Collector();
     TPassRecord record; // the heights the axes box needs

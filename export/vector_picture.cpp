@@ -24,15 +24,34 @@ bool InPicture(const TDraw3D& plot, TPixelPoint a, TPixelPoint b, TPixelPoint c)
     return true;
 }
 
+// Cut at the picture's edge, the raster fills a triangle that reaches into
+// the picture, and the file's clip to the page cuts it as the raster does.
+// The drawing library holds coordinates in 24.8 bits fixed point, to about
+// 8 million pixels: a triangle with a corner beyond a quarter of that is left
+// out, so that no corner wraps around (only a cell thousands of pictures
+// wide reaches that far).
+constexpr int32_t FarthestCut = 1 << 21;
+bool ReachesPicture(const TDraw3D& plot, TPixelPoint a, TPixelPoint b, TPixelPoint c)
+{
+    for (TPixelPoint p : {a, b, c})
+        if (p.PX < -FarthestCut || p.PX > FarthestCut || p.PY < -FarthestCut || p.PY > FarthestCut) return false;
+    return std::max({a.PX, b.PX, c.PX}) >= 0 && std::min({a.PX, b.PX, c.PX}) < plot.Image.Width
+           && std::max({a.PY, b.PY, c.PY}) >= 0 && std::min({a.PY, b.PY, c.PY}) < plot.Image.Height;
+}
+
 // Which of a cell's triangles P1 P2 P3 and P3 P4 P1 the raster fills. A
 // piece of a cut cell is one triangle: its P4 is its P1.
 struct TTriangles {
     bool First, Second;
 };
-TTriangles Filled(const TDraw3D& plot, const TDrawnCell& cell)
+TTriangles Filled(const TDraw3D& plot, const TDrawnCell& cell, bool clip)
 {
     const TPixelPoint* p = cell.Pixel;
-    return {InPicture(plot, p[0], p[1], p[2]), cell.Triangle == -1 && InPicture(plot, p[2], p[3], p[0])};
+    if (!clip) return {InPicture(plot, p[0], p[1], p[2]), cell.Triangle == -1 && InPicture(plot, p[2], p[3], p[0])};
+    // Cut at the edge, as the raster: a cell with a corner at or behind the eye's plane is left out.
+    for (int c = 0; c < 4; ++c)
+        if (!PictureOf(plot, cell.Corner[c])) return {false, false};
+    return {ReachesPicture(plot, p[0], p[1], p[2]), cell.Triangle == -1 && ReachesPicture(plot, p[2], p[3], p[0])};
 }
 
 TPicturePoint Place(const TDraw3D& plot, const TDrawnCell& cell, int corner)
@@ -131,11 +150,11 @@ bool CellPath(cairo_t* cr, const TDraw3D& plot, const TDrawnCell& cell, TTriangl
 
 // The surfaces' cells over one cell of the ground, cut where they cross and
 // painted far to near, each piece grown by half a pixel as a cell is.
-void DrawSharedGround(cairo_t* cr, const TDraw3D& plot, const std::vector<TDrawnCell>& cells)
+void DrawSharedGround(cairo_t* cr, const TDraw3D& plot, const std::vector<TDrawnCell>& cells, bool clip)
 {
     std::vector<std::array<bool, 2>> filled;
     for (const TDrawnCell& cell : cells) {
-        const TTriangles t = Filled(plot, cell);
+        const TTriangles t = Filled(plot, cell, clip);
         filled.push_back({t.First, t.Second});
     }
     for (const TGroundPiece& piece : SharedGroundPieces(plot, cells, filled)) {
@@ -231,6 +250,10 @@ void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes
     if (axes) DrawAxesLayer(cr, true, plot, *axes);
 
     cairo_save(cr);
+    if (clip_) {
+        cairo_rectangle(cr, 0, 0, plot.Image.Width, plot.Image.Height);
+        cairo_clip(cr);
+    }
     cairo_set_line_width(cr, OutlineWidth);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     // The lines' width, set around each cell's lines so that the cells' outline stays as it is.
@@ -249,14 +272,14 @@ void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes
         for (; end < cells_.size() && cells_[end].Place == cells_[i].Place; ++end)
             shared |= cells_[end].Surface != cells_[i].Surface;
         if (shared) {
-            DrawSharedGround(cr, plot, std::vector<TDrawnCell>(cells_.begin() + i, cells_.begin() + end));
+            DrawSharedGround(cr, plot, std::vector<TDrawnCell>(cells_.begin() + i, cells_.begin() + end), clip_);
             if (lines)
-                for (size_t k = i; k < end; ++k) cellLines(cells_[k], Filled(plot, cells_[k]));
+                for (size_t k = i; k < end; ++k) cellLines(cells_[k], Filled(plot, cells_[k], clip_));
             i = end;
             continue;
         }
         const TDrawnCell& cell = cells_[i++];
-        const TTriangles filled = Filled(plot, cell);
+        const TTriangles filled = Filled(plot, cell, clip_);
         if (!filled.First && !filled.Second) continue;
         cairo_set_source_rgb(cr, cell.Color.R / 255.0, cell.Color.G / 255.0, cell.Color.B / 255.0);
         if (CellPath(cr, plot, cell, filled))

@@ -43,10 +43,13 @@ public:
     // Level and mesh lines over each cell, drawn right after it, so that the
     // cells drawn later hide them as they hide the cell (plot/surface_lines.h).
     void SetLines(const TSurfaceLines& lines) { lines_ = lines; }
+    // Cells that cross the picture's edge drawn cut to it (TDrawOptions::ClipBorder).
+    void SetClipBorder(bool clip) { clip_ = clip; }
 
 private:
     std::vector<TDrawnCell> cells_;
     std::optional<THeightColours> scale_;
     TSurfaceLines lines_;
     TColor background_ = BackgroundColor;
+    bool clip_ = false;
 };

@@ -51,6 +51,10 @@ struct TDrawOptions {
     // finite) and only the part between them is drawn, in the cell's colour;
     // a pass that keeps no part of any cell ends with ErrNothingInRange.
     std::optional<THeightRange> ZRange;
+    // Cells that cross the picture's edge are drawn cut to it, so that a
+    // picture larger than its window ends in straight edges; off, a triangle
+    // with a corner outside the picture is left out whole.
+    bool ClipBorder = false;
     // The axes box with its scales over the finished surface (overlay/axes.h).
     bool Axes = false;
     // No colour scale beside a surface coloured by height (overlay/color_scale.h).

@@ -142,6 +142,7 @@ struct TGridJob {
     bool Heights = false; // the workers keep the heights of their cells
     bool Holes = false;   // a failing cell is a hole (CellHole), and the pass goes on
     std::optional<THeightRange> ZRange = std::nullopt; // cells cut or outside it are marked so
+    bool ClipBorder = false; // cells that cross the picture's edge are drawn cut to it
     // Whether cells may carry marks: without, the pass is compiled without
     // the checks for them, and looks at no cell for them.
     bool Marks() const { return Holes || ZRange.has_value(); }

@@ -129,19 +129,43 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
     const TCellColor* const colors = row.Color.data();
     const TChunking chunking = job.Chunking;
     const TRowRecord rowRecord = record;
-    const TCellFill fill(plot, band);
+    const TCellFill fill(plot, band, job.ClipBorder);
+    const auto triangle =
+        job.ClipBorder ? FillTriangleClipped : static_cast<decltype(&FillTriangleClipped)>(FillTriangle);
     const int32_t width = plot.Image.Width, height = plot.Image.Height;
     // Without a record the fill is compiled without its tags.
     auto tag = [&](size_t column, auto tagged) { return tagged ? rowRecord.Tag(column) : TPixelTag{}; };
     // Whether the cell is drawn by the loop; a cut cell is drawn here.
+    // Cut at the edge, a cell with a corner at or behind the eye's plane is
+    // left out: its corners' pixels are mirrored through the eye, and the
+    // triangles between them, once cut instead of left out, would sweep
+    // across the picture. (Uncut, such a triangle lands outside it nearly
+    // always, as it always has.)
+    const TVector3 eye = plot.Eye, view = plot.ViewDir;
+    auto inFront = [&](double x, double y, double z) {
+        return (x - eye.X) * view.X + (y - eye.Y) * view.Y + (z - eye.Z) * view.Z < 0;
+    };
+    auto cellInFront = [&](size_t i) {
+        const TLine &b = *row.Bottom, &t = *row.Top;
+        const size_t a = static_cast<size_t>(A[i]), m = static_cast<size_t>(B[i]), c = static_cast<size_t>(C[i]);
+        return inFront(b.X[a], b.Y[a], b.Z[a]) && inFront(b.X[m], b.Y[m], b.Z[m]) && inFront(t.X[m], t.Y[m], t.Z[m])
+               && inFront(t.X[c], t.Y[c], t.Z[c]);
+    };
+    auto piecesInFront = [&](const TCutPieces& pieces) {
+        for (int t = 0; t < pieces.Facets; ++t)
+            for (size_t p = 0; p < pieces.Count[t]; ++p)
+                if (!inFront(pieces.Space[t][p].X, pieces.Space[t][p].Y, pieces.Space[t][p].Z)) return false;
+        return true;
+    };
     auto plain = [&](size_t i, size_t column, TCellColor color, auto tagged) {
         if constexpr (Marks) {
             if (color.Fault == CellCut) {
                 const TCutPieces& pieces = row.Pieces(chunking, i);
+                if (job.ClipBorder && !piecesInFront(pieces)) return false;
                 for (int t = 0; t < pieces.Facets; ++t)
                     for (size_t p = 1; p + 1 < pieces.Count[t]; ++p)
-                        FillTriangle(plot, pieces.Pixel[t][0], pieces.Pixel[t][p], pieces.Pixel[t][p + 1], color.R,
-                                     color.G, color.B, tag(column, tagged), band);
+                        triangle(plot, pieces.Pixel[t][0], pieces.Pixel[t][p], pieces.Pixel[t][p + 1], color.R,
+                                 color.G, color.B, tag(column, tagged), band);
             }
             return color.Fault == 0;
         }
@@ -172,7 +196,7 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
             for (; i < last; ++i) {
                 const size_t column = chunking.Column(i);
                 const TCellColor color = colors[column];
-                if (!plain(i, column, color, tagged)) continue;
+                if (!plain(i, column, color, tagged) || (job.ClipBorder && !cellInFront(i))) continue;
                 fill(bottom[A[i]], bottom[B[i]], top[B[i]], top[C[i]], color.R, color.G, color.B,
                      tag(column, tagged));
             }
@@ -735,7 +759,8 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
                        .ShadeFilter = TShadeFilter(plot, shade),
                        .Heights = platform.Record != nullptr,
                        .Holes = options.Holes || options.Data,
-                       .ZRange = options.ZRange};
+                       .ZRange = options.ZRange,
+                       .ClipBorder = options.ClipBorder};
     TDrawingSoFar sofar;
     THeights heights;
     std::optional<TLineGatherer> lines;

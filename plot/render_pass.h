@@ -117,8 +117,8 @@ inline constexpr const char* ErrNothingInRange = "Nothing to draw: the surface l
 inline constexpr const char* ErrDataAlone =
     "A surface from a data file is drawn alone: hide or remove the further surfaces";
 
-// options: what the pass reads of them is Unlit, Holes, ZRange, Parameters
-// and Data; the colours are paint's.
+// options: what the pass reads of them is Unlit, Holes, ZRange, Parameters,
+// Data and ClipBorder; the colours are paint's.
 TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform,
                     const TDrawOptions& options = {}, const TSurfacePaint& paint = {});
 

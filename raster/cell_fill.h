@@ -2,7 +2,7 @@
 // The two triangles of a grid cell in one colour and tag, A B C and then
 // C D A: the pixels both FillTriangle calls leave, in the rows of one band.
 //
-//   const TCellFill fill(plot, band); // once per band
+//   const TCellFill fill(plot, band, clip); // once per band; clip: cut at the picture's edge
 //   fill(A, B, C, D, red, green, blue, tag);
 //   fill.Inside(A, B, C, D, red, green, blue, tag); // corners known to lie in the picture and the band
 //
@@ -17,9 +17,9 @@
 
 class TCellFill {
 public:
-    TCellFill(TDraw3D& plot, TRowBand band)
+    TCellFill(TDraw3D& plot, TRowBand band, bool clip = false)
         : plot_(plot), bits_(plot.Image.Bits.data()), bytesPerLine_(static_cast<size_t>(plot.Image.BytesPerLine)),
-          width_(plot.Image.Width), height_(plot.Image.Height), band_(band)
+          width_(plot.Image.Width), height_(plot.Image.Height), band_(band), clip_(clip)
     {
     }
 
@@ -79,8 +79,9 @@ private:
     [[gnu::noinline]] void Triangles(TPixelPoint A, TPixelPoint B, TPixelPoint C, TPixelPoint D, uint8_t Red,
                                      uint8_t Green, uint8_t Blue, TPixelTag tag) const
     {
-        FillTriangle(plot_, A, B, C, Red, Green, Blue, tag, band_);
-        FillTriangle(plot_, C, D, A, Red, Green, Blue, tag, band_);
+        const auto fill = clip_ ? FillTriangleClipped : static_cast<decltype(&FillTriangleClipped)>(FillTriangle);
+        fill(plot_, A, B, C, Red, Green, Blue, tag, band_);
+        fill(plot_, C, D, A, Red, Green, Blue, tag, band_);
     }
 
     TDraw3D& plot_;
@@ -88,4 +89,5 @@ private:
     size_t bytesPerLine_;
     int32_t width_, height_;
     TRowBand band_;
+    bool clip_; // a triangle past the picture's edge is cut there, not left out
 };

@@ -30,5 +30,10 @@ struct TRowBand {
 // come out as the whole fill leaves them.
 void FillTriangle(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green, uint8_t Blue,
                   TPixelTag tag, TRowBand band);
+// The same fill cut to the picture: a triangle that reaches past its edge
+// writes the pixels of the whole fill that lie within it, so that cells
+// crossing the edge end in a straight line there.
+void FillTriangleClipped(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoint C, uint8_t Red, uint8_t Green,
+                         uint8_t Blue, TPixelTag tag, TRowBand band);
 // Projects A, B, C from the eye, maps them to pixels and fills the triangle.
 void DrawFacet(TDraw3D& plot, TVertex A, TVertex B, TVertex C, uint8_t Red, uint8_t Green, uint8_t Blue);

@@ -563,3 +563,61 @@ TEST(Facet, FaultsPassThrough)
 }
 
 } // namespace
+
+TEST(ClippedTriangle, CutsTheWholeFillToThePicture)
+{
+    // A picture that is a window into a larger one: triangles reaching past
+    // its edge, cut to it, leave in every band the pixels and tags the whole
+    // fill leaves in the larger picture's window.
+    std::mt19937 random(20261218);
+    const int32_t width = 24, height = 20, left = 30, top = 25;
+    std::uniform_int_distribution<int32_t> column(0, width + 2 * left - 1), row(0, height + 2 * top - 1), cut(0, height);
+    TDraw3D large = Picture(width + 2 * left, height + 2 * top), cutOut = Picture(width, height);
+    std::vector<uint64_t> largeTags(large.Image.Width * large.Image.Height), tags(width * height);
+    for (int round = 0; round < 200; ++round) {
+        int32_t cuts[2] = {cut(random), cut(random)};
+        if (cuts[0] > cuts[1]) std::swap(cuts[0], cuts[1]);
+        for (uint64_t i = 1; i <= 20; ++i) {
+            const TPixelPoint t[3] = {{column(random), row(random)}, {column(random), row(random)},
+                                      {column(random), row(random)}};
+            const uint8_t red = static_cast<uint8_t>(i), green = static_cast<uint8_t>(round);
+            FillTriangle(large, t[0], t[1], t[2], red, green, 7, TPixelTag{largeTags.data(), i});
+            for (const TRowBand band : {TRowBand{0, cuts[0]}, TRowBand{cuts[0], cuts[1]}, TRowBand{cuts[1], height}})
+                FillTriangleClipped(cutOut, {t[0].PX - left, t[0].PY - top}, {t[1].PX - left, t[1].PY - top},
+                                    {t[2].PX - left, t[2].PY - top}, red, green, 7, TPixelTag{tags.data(), i}, band);
+        }
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* a = large.Image.ScanLine(y + top) + 3 * (x + left);
+                const uint8_t* b = cutOut.Image.ScanLine(y) + 3 * x;
+                ASSERT_TRUE(std::equal(a, a + 3, b)) << "round " << round << " pixel " << x << "," << y;
+                ASSERT_EQ(tags[y * width + x], largeTags[(y + top) * large.Image.Width + x + left]);
+            }
+    }
+}
+
+TEST(ClippedTriangle, CornersFarOutside)
+{
+    // Corners a billion pixels away cost no more than near ones: the sides
+    // are found row by row, and what lands in the picture is exact.
+    constexpr int32_t far = 1'000'000'000;
+    struct Case {
+        TPixelPoint a, b, c;
+        std::vector<RowSpan> spans; // in a 10 x 8 picture
+    };
+    const Case cases[] = {
+        {{-far, -far}, {far, -far}, {0, far}, {{0, 0, 9}, {1, 0, 9}, {2, 0, 9}, {3, 0, 9}, {4, 0, 9}, {5, 0, 9},
+                                               {6, 0, 9}, {7, 0, 9}}},          // over the whole picture
+        {{-far, 5}, {far, 5}, {0, far}, {{5, 0, 9}, {6, 0, 9}, {7, 0, 9}}},  // below a level side
+        {{4, -far}, {4, far}, {far, 0}, {{0, 4, 9}, {1, 4, 9}, {2, 4, 9}, {3, 4, 9}, {4, 4, 9}, {5, 4, 9},
+                                         {6, 4, 9}, {7, 4, 9}}},               // right of an upright side
+        {{-far, -far}, {-5, -far}, {-far, far}, {}},                           // wholly beside it
+        {{20, 3}, {-far, 3}, {20, 3}, {{3, 0, 9}}},                            // a row seen edge-on
+    };
+    for (const Case& c : cases) {
+        TDraw3D plot = Picture(10, 8);
+        FillTriangleClipped(plot, c.a, c.b, c.c, ink.red, ink.green, ink.blue, {}, {});
+        EXPECT_EQ(Changed(plot.Image), FromSpans(c.spans)) << c.a.PX << "," << c.a.PY;
+        EXPECT_EQ(Painted(plot.Image, ink), FromSpans(c.spans));
+    }
+}

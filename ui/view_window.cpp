@@ -97,6 +97,13 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
         options.Holes = on;
         Change(options);
     });
+    clipBorder_ = new QAction(tr("Cut at the Border"), this);
+    clipBorder_->setCheckable(true);
+    connect(clipBorder_, &QAction::toggled, this, [this](bool on) {
+        TDrawOptions options = options_;
+        options.ClipBorder = on;
+        Change(options);
+    });
     heightRange_ = new QAction(tr("Height Range…"), this);
     heightRange_->setCheckable(true);
     connect(heightRange_, &QAction::triggered, this, &TDraw3DWindow::AskHeightRange);
@@ -135,6 +142,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(smooth);
     addAction(colours_->menuAction());
     addAction(holes_);
+    addAction(clipBorder_);
     addAction(heightRange_);
     addAction(lines_);
     addAction(background);
@@ -196,9 +204,10 @@ void TDraw3DWindow::SetOptions(const TDrawOptions& options)
 
 void TDraw3DWindow::ShowOptions()
 {
-    const QSignalBlocker quietAxes(axes_), quietHoles(holes_);
+    const QSignalBlocker quietAxes(axes_), quietHoles(holes_), quietClip(clipBorder_);
     axes_->setChecked(options_.Axes);
     holes_->setChecked(options_.Holes);
+    clipBorder_->setChecked(options_.ClipBorder);
     if (options_.Smooth >= 1 && options_.Smooth <= smoothChoices_.size())
         smoothChoices_[options_.Smooth - 1]->setChecked(true);
     heightRange_->setChecked(options_.ZRange.has_value()); // the item's check follows the range, not the click

@@ -60,6 +60,7 @@ public:
     TColourMenu* Colours() const { return colours_; }
     // The context menu's "Leave holes where undefined": holes in the next pictures.
     QAction* HolesAction() const { return holes_; }
+    QAction* ClipBorderAction() const { return clipBorder_; }
     // The context menu's "Height Range…": asks for the range; checked while one is set.
     QAction* HeightRangeAction() const { return heightRange_; }
     // The context menu's "Lines…": asks for level and mesh lines; checked while any are drawn.
@@ -148,6 +149,7 @@ private:
     QList<QAction*> smoothChoices_; // off, 2 x 2, 3 x 3, 4 x 4
     TColourMenu* colours_;
     QAction* holes_;
+    QAction* clipBorder_;
     QAction* heightRange_;
     QAction* solidBase_;
     std::optional<double> solid_;
