@@ -2,11 +2,7 @@
 // the default view, where every cell lies inside, and the window zoomed to its
 // middle quarter, where the cells along the edge are cut; each with the option
 // off and on.
-#include <benchmark/benchmark.h>
-
-#include "bench/default_view.h"
-#include "raster/draw.h"
-#include "scene/scene.h"
+#include "bench/scene_loop.h"
 
 namespace {
 
@@ -21,16 +17,7 @@ void BM_PassClip(benchmark::State& state)
     }
     TDrawOptions options;
     options.ClipBorder = state.range(2) != 0;
-    TDraw3D plot{};
-    SetupImage(plot, ImageSide, ImageSide);
-    for (auto _ : state) {
-        const TPassOutcome outcome = DrawScene(plot, texts, {}, options, {});
-        if (outcome.End != TPassEnd::Drawn) {
-            state.SkipWithError(outcome.Err.c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(plot.Image.Bits.data());
-    }
+    TimeScene(state, texts, options);
 }
 BENCHMARK(BM_PassClip)
     ->ArgNames({"", "zoomed", "clip"})

@@ -1,11 +1,7 @@
 // Level and mesh lines over the default surface at N x N, on every core,
 // against BM_Pass/N/threads:0: the cells' lines gathered while the pass hands
 // them out, then drawn where the record shows their cells.
-#include <benchmark/benchmark.h>
-
-#include "bench/default_view.h"
-#include "raster/draw.h"
-#include "scene/scene.h"
+#include "bench/scene_loop.h"
 
 namespace {
 
@@ -22,16 +18,7 @@ void BM_PassLines(benchmark::State& state)
     case 3: options.Mesh = 10; break;
     default: options.Mesh = 1; break;
     }
-    TDraw3D plot{};
-    SetupImage(plot, ImageSide, ImageSide);
-    for (auto _ : state) {
-        const TPassOutcome outcome = DrawScene(plot, texts, {}, options, {});
-        if (outcome.End != TPassEnd::Drawn) {
-            state.SkipWithError(outcome.Err.c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(plot.Image.Bits.data());
-    }
+    TimeScene(state, texts, options);
 }
 BENCHMARK(BM_PassLines)
     ->ArgNames({"", "lines"})

@@ -6,20 +6,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "document/render.h"
 #include "document/settings_file.h"
 #include "ui_test_support.h"
 
 class ClipBorderUiTest : public QObject {
     Q_OBJECT
-
-    static TImage Drawn(const TDocument& doc)
-    {
-        TDraw3D plot{};
-        SetupImage(plot, doc.Width, doc.Height);
-        if (RenderDocument(plot, doc, {}).End != TPassEnd::Drawn) return {};
-        return plot.Image;
-    }
 
 private slots:
     void cutsTheZoomedBowlAsTheCommandLineDoes()
@@ -42,7 +33,7 @@ private slots:
         QVERIFY(boxes.Boxes.empty());
         const TDocument doc = panel.Document();
         QVERIFY(doc.Options.ClipBorder);
-        QVERIFY(SamePixels(view->Plot().Image, Drawn(doc)));
+        QVERIFY(SamePixels(view->Plot().Image, DocumentPicture(doc)));
         QVERIFY(!SamePixels(view->Plot().Image, ragged));
 
         TDocument kept = doc;

@@ -14,15 +14,6 @@
 class HolesUiTest : public QObject {
     Q_OBJECT
 
-    // What the command line draws for the panel's document.
-    static TImage Drawn(const TDocument& doc)
-    {
-        TDraw3D plot{};
-        SetupImage(plot, doc.Width, doc.Height);
-        if (RenderDocument(plot, doc, {}).End != TPassEnd::Drawn) return {};
-        return plot.Image;
-    }
-
 private slots:
     void offAtStart()
     {
@@ -49,7 +40,7 @@ private slots:
         QCOMPARE(boxes.Boxes.size(), size_t{1});
         TDocument doc = panel.Document();
         QVERIFY(doc.Options.Holes);
-        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, Drawn(doc)));
+        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, DocumentPicture(doc)));
         // Along the middle row: the surface where the readout finds one, the
         // background and no tooltip where the disc has a hole.
         const TImage& image = panel.Draw3D()->Plot().Image;
@@ -78,7 +69,7 @@ private slots:
         QVERIFY(boxes.Boxes.empty());
         const TDocument doc = panel.Document();
         QCOMPARE(*doc.Options.ZRange, (THeightRange{-3, 3}));
-        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, Drawn(doc)));
+        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, DocumentPicture(doc)));
 
         TDocument kept = doc;
         kept.Options.Holes = true;
@@ -91,7 +82,7 @@ private slots:
         const TDocument opened = panel.Document();
         QVERIFY(opened.Options.Holes);
         QCOMPARE(*opened.Options.ZRange, (THeightRange{-0.25, 2}));
-        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, Drawn(opened)));
+        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, DocumentPicture(opened)));
 
         TDocument none = doc;
         none.Options.ZRange.reset();

@@ -14,14 +14,7 @@ class ParametersUiTest : public QObject {
     Q_OBJECT
 
     // What Start draws for the panel's document.
-    static TImage StartPicture(const TControl_Panel& panel)
-    {
-        const TDocument doc = panel.Document();
-        TDraw3D plot{};
-        SetupImage(plot, doc.Width, doc.Height);
-        if (RenderDocument(plot, doc, {}).End != TPassEnd::Drawn) return {};
-        return plot.Image;
-    }
+    static TImage StartPicture(const TControl_Panel& panel) { return DocumentPicture(panel.Document()); }
 
 private slots:
     void theContextMenuOpensIt()

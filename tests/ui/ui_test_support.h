@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QString>
 
+#include "document/render.h"
 #include "plot/render_pass.h"
 #include "raster/draw.h"
 #include "ui/control_panel.h"
@@ -41,6 +42,15 @@ inline TImage CorePicture(const TFieldTexts& texts)
     SetupImage(plot, 500, 500);
     const TPassOutcome outcome = Plocha(plot, texts, {});
     if (outcome.End != TPassEnd::Drawn) return {};
+    return plot.Image;
+}
+
+// What the command line draws for a document: the picture the window shows for it.
+inline TImage DocumentPicture(const TDocument& doc)
+{
+    TDraw3D plot{};
+    SetupImage(plot, doc.Width, doc.Height);
+    if (RenderDocument(plot, doc, {}).End != TPassEnd::Drawn) return {};
     return plot.Image;
 }
 
