@@ -185,7 +185,7 @@ private slots:
         for (const QAction* action : view.actions())
             menu << action->text() + " " + action->shortcut().toString();
         QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Smooth Edges ",
-                                    "Colour ", "Leave holes where undefined ", "Height Range… ", "Lines… ",
+                                    "Colour ", "Leave holes where undefined ", "Cut at the Border ", "Height Range… ", "Lines… ",
                                     "Background Colour… ", "3D Solid Base… ", "Fit to window F", "Surfaces… Ctrl+U",
                                     "Parameters… Ctrl+P", "Open… Ctrl+O",
                                     "Open Recent ", "Save Settings As… Ctrl+Shift+S"}));
