@@ -123,6 +123,12 @@ std::string ReadSurfaceHidden(TDocument& doc, const TOption& self, const std::st
     return "";
 }
 
+std::string ReadSurfacePalette(TDocument& doc, const TOption& self, const std::string& text)
+{
+    if (doc.Surfaces.empty()) return "--surface-palette follows the --surface it colours";
+    return ReadFlag(doc.Surfaces.back().ByHeight, self, text);
+}
+
 // NAME=VALUE: one more parameter of the formulas, sound (plot/parameters.h).
 std::string ReadParameter(TDocument& doc, const TOption&, const std::string& text)
 {
@@ -472,6 +478,13 @@ const std::array Table{
             "the Surfaces window: its Visible box", std::nullopt, ReadSurfaceHidden, nullptr,
             [](const TDocument& doc) {
                 return Entries(doc, [](const TSceneSurface& s) { return std::string(s.Visible ? "false" : "true"); });
+            }},
+    TOption{"surface-palette", 0, TOptionKind::Flag, nullptr,
+            "the --surface before it is coloured by height with the --palette, as -f's surface is, instead of in "
+            "its own colour",
+            "the Surfaces window: its By Height box", std::nullopt, ReadSurfacePalette, nullptr,
+            [](const TDocument& doc) {
+                return Entries(doc, [](const TSceneSurface& s) { return std::string(s.ByHeight ? "true" : "false"); });
             }},
     TOption{"param", 0, TOptionKind::Text, "NAME=VALUE",
             "a parameter every formula may use as it uses a number: NAME is letters, not x, y, pi or a function's "

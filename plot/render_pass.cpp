@@ -743,7 +743,8 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     const unsigned threads = ThreadsFor(platform.Threads, rows * cells);
     const TChunking chunking = ChunkingFor(cells, threads, plot.Eye.X < 0);
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
-    const TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp, options.Unlit);
+    TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp, options.Unlit);
+    shade.ShadowTint = paint.ShadowTint;
     const TGridJob job{.Program = &program,
                        .Data = options.Data.get(),
                        .Columns = &cols,

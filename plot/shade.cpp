@@ -17,6 +17,10 @@ namespace {
 // The low eight bits of the truncation, as a byte takes them (-1 gives 255).
 uint8_t LowByte(double v) { return static_cast<uint8_t>(static_cast<uint32_t>(TruncInt(v)) & 0xFFu); }
 
+// A channel of the grey at Disp in a tint: exact in integers, and the grey
+// itself for a tint of 255.
+uint8_t Tinted(uint8_t grey, uint8_t tint) { return static_cast<uint8_t>(grey * tint / 255); }
+
 uint8_t LitChannel(long double power, uint8_t base, double disp)
 {
     double v = Store(power * base + disp);
@@ -53,7 +57,10 @@ void ShadeCell(TDraw3D& plot, const TShade& shade, const TSideColours& sides)
         plot.ColorG = LitChannel(power, base.G, shade.Disp);
         plot.ColorB = LitChannel(power, base.B, shade.Disp);
     } else {
-        plot.ColorR = plot.ColorG = plot.ColorB = LowByte(shade.Disp);
+        const uint8_t grey = LowByte(shade.Disp);
+        plot.ColorR = Tinted(grey, shade.ShadowTint.R);
+        plot.ColorG = Tinted(grey, shade.ShadowTint.G);
+        plot.ColorB = Tinted(grey, shade.ShadowTint.B);
     }
 }
 
@@ -334,7 +341,12 @@ TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
         return;
     }
     unlitFaults_ = !(shade.Disp > -2147483649.0 && shade.Disp < 2147483648.0);
-    if (!unlitFaults_) unlit_ = LowByte(shade.Disp);
+    if (!unlitFaults_) {
+        const uint8_t grey = LowByte(shade.Disp);
+        unlit_[0] = Tinted(grey, shade.ShadowTint.R);
+        unlit_[1] = Tinted(grey, shade.ShadowTint.G);
+        unlit_[2] = Tinted(grey, shade.ShadowTint.B);
+    }
     const TLighting& l = lighting_;
     usable_ = !ReferenceOnly && lightLength >= 1E-24 && lightLength < 0x1p100 && l.LightNorm < 0x1p100 && Abs(l.Disp) < 0x1p1000
               && Abs(l.Gloss) < 0x1p100 && Abs(l.Intensity) < 0x1p400
@@ -348,7 +360,7 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
 {
     if (!usable_) return false;
     const auto unlit = [&] {
-        rgb[0] = rgb[1] = rgb[2] = unlit_;
+        rgb[0] = unlit_[0], rgb[1] = unlit_[1], rgb[2] = unlit_[2];
         return !unlitFaults_;
     };
 
@@ -590,7 +602,7 @@ SURFACE3D_VECTOR_CODE void TShadeFilter::LaneColours(TShadeCells& cells, size_t 
         lit = And(lit, Or(full, And(And(Greater(lo, All<N>(LeastChannel)), Less(hi, All<N>(LargestBase + 1))),
                                     SameTruncation(lo, hi))));
         I32<N> byte = Choose32(Narrow(full), All32<N>(255), Truncated(lo) & All32<N>(0xFF));
-        byte = Choose32(unlitLanes, All32<N>(unlit_), byte);
+        byte = Choose32(unlitLanes, All32<N>(unlit_[ch]), byte);
         rgb = rgb | (ch == 0 ? byte : ch == 1 ? ShiftLeft32<8>(byte) : ShiftLeft32<16>(byte));
     }
     Store32(rgb, cells.Rgb + first);

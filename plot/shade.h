@@ -16,6 +16,7 @@ struct TSideColours {
     TColor Front; // the side the normal points to: the upper one for positive steps
     TColor Back;
 };
+inline constexpr TColor White{255, 255, 255};
 inline constexpr TColor FrontColor{143, 235, 255};
 inline constexpr TColor BackColor{255, 188, 112};
 // The program's two fixed side colours, one choice of the cells' colours.
@@ -29,6 +30,9 @@ struct TShade {
     // Each side in its colour as it is, without the light and Disp: the
     // colours then read true against a colour scale.
     bool WithoutLight = false;
+    // The hue of a side the light does not fall on: each channel of the grey
+    // at Disp times its channel / 255, so white leaves the grey as it is.
+    TColor ShadowTint = White;
 };
 
 // The shading constants of a pass from its Light, Gloss and Disp settings.
@@ -38,8 +42,8 @@ inline TShade ShadeOf(double Light, double Gloss, double Disp, bool withoutLight
 }
 
 // Sets ColorR, ColorG, ColorB: the side of the cell that faces the eye, in
-// its colour of sides lit when the light falls on that same side, else grey
-// at Disp; without the light, the side's colour itself.
+// its colour of sides lit when the light falls on that same side, else the
+// grey at Disp in the ShadowTint; without the light, the side's colour itself.
 void ShadeCell(TDraw3D& plot, const TShade& shade, const TSideColours& sides);
 
 // The corners P1, P2, P3 of up to Capacity cells, coordinate by coordinate,
@@ -90,7 +94,7 @@ private:
     bool usable_ = false;
     TVector3 eye_{};
     TLighting lighting_;
-    uint8_t unlit_ = 0;
+    uint8_t unlit_[3] = {}; // red, green, blue
     bool unlitFaults_ = false;
     bool withoutLight_ = false;
 };

@@ -20,6 +20,9 @@ struct TSurfacePaint {
     // Colour by height: each cell's sides from the palette at the cell's
     // height (plot/palette.h), in place of Sides.
     std::optional<THeightColours> ByHeight;
+    // The hue of its sides where the light does not fall (TShade::ShadowTint):
+    // white, the grey at Disp, unless the surface has a colour of its own.
+    TColor ShadowTint = White;
     // Level and mesh lines over the cells (plot/surface_lines.h).
     TSurfaceLines Lines = {};
 };

@@ -17,6 +17,7 @@ struct TMember {
     int Number;          // 0 for the panel's formula
     std::string Formula;
     TSurfacePaint Paint;
+    bool ByHeight;       // takes the palette, when there is one
 };
 
 unsigned CompositeThreads(unsigned wanted)
@@ -40,15 +41,17 @@ TFieldTexts TextsOf(const TFieldTexts& texts, const TMember& member)
 
 std::vector<TMember> MembersOf(const TFieldTexts& texts, const std::vector<TSceneSurface>& further)
 {
-    std::vector<TMember> members{{0, Text(texts, TField::EditRov), {}}};
+    std::vector<TMember> members{{0, Text(texts, TField::EditRov), {}, true}};
     for (size_t k = 0; k < further.size() && RoomForAnother(k); ++k)
         if (further[k].Visible)
-            members.push_back({static_cast<int>(k + 1), further[k].Formula, PaintOf(further[k].Color)});
+            members.push_back({static_cast<int>(k + 1), further[k].Formula,
+                               PaintOf(further[k].Color), further[k].ByHeight});
     return members;
 }
 
-// The lowest and highest heights every member draws, found once when first
-// asked for (plot/grid_heights.h); nothing when one of them has none.
+// The lowest and highest heights the members draw, every member's found once
+// when first asked for (plot/grid_heights.h); nothing when one of those asked
+// about has none.
 class THeightsDrawn {
 public:
     THeightsDrawn(const std::vector<TMember>& members, const TFieldTexts& texts, const TDrawOptions& options,
@@ -56,33 +59,38 @@ public:
         : members_(members), texts_(texts), options_(options), threads_(threads)
     {
     }
-    const std::optional<THeightRange>& operator()()
+    // Over every member, or over those coloured by height.
+    std::optional<THeightRange> operator()(bool byHeightOnly = false)
     {
-        if (found_) return range_;
-        found_ = true;
-        // Parameters that are not sound end every pass before it draws.
-        std::vector<TParameter> parameters;
-        if (!ParameterValues(options_.Parameters, parameters).empty()) return range_;
-        for (const TMember& member : members_) {
-            const std::optional<THeightRange> own =
-                GridHeights(TextsOf(texts_, member), threads_, options_.Holes, parameters,
-                            member.Number == 0 ? options_.Data.get() : nullptr);
-            if (!own) {
-                range_.reset();
-                break;
-            }
-            range_ = range_ ? THeightRange{std::min(range_->Lo, own->Lo), std::max(range_->Hi, own->Hi)} : *own;
+        if (!found_) Find();
+        std::optional<THeightRange> range;
+        for (size_t i = 0; i < members_.size(); ++i) {
+            if (byHeightOnly && !members_[i].ByHeight) continue;
+            if (!own_[i]) return std::nullopt;
+            range = range ? THeightRange{std::min(range->Lo, own_[i]->Lo), std::max(range->Hi, own_[i]->Hi)} : *own_[i];
         }
-        return range_;
+        return range;
     }
 
 private:
+    void Find()
+    {
+        found_ = true;
+        own_.assign(members_.size(), std::nullopt);
+        // Parameters that are not sound end every pass before it draws.
+        std::vector<TParameter> parameters;
+        if (!ParameterValues(options_.Parameters, parameters).empty()) return;
+        for (size_t i = 0; i < members_.size(); ++i)
+            own_[i] = GridHeights(TextsOf(texts_, members_[i]), threads_, options_.Holes, parameters,
+                                  members_[i].Number == 0 ? options_.Data.get() : nullptr);
+    }
+
     const std::vector<TMember>& members_;
     const TFieldTexts& texts_;
     const TDrawOptions& options_;
     const unsigned threads_;
     bool found_ = false;
-    std::optional<THeightRange> range_;
+    std::vector<std::optional<THeightRange>> own_;
 };
 
 // What the height range keeps of the heights drawn, or all of it.
@@ -97,7 +105,7 @@ std::optional<THeightRange> Kept(std::optional<THeightRange> range, const std::o
 std::optional<THeightRange> RangeOf(const TDrawOptions& options, THeightsDrawn& drawn)
 {
     if (!options.Palette) return std::nullopt;
-    return options.ColorRange ? options.ColorRange : Kept(drawn(), options.ZRange);
+    return options.ColorRange ? options.ColorRange : Kept(drawn(true), options.ZRange);
 }
 
 // The lines over every member's cells: the same levels on all, laid across
@@ -153,10 +161,15 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
 {
     std::vector<TMember> members = MembersOf(texts, further);
     THeightsDrawn heightsDrawn(members, texts, options, platform.Threads);
-    // The members' paint by height: a palette over the range, if any.
+    // The paint of the members coloured by height: a palette over the range,
+    // if any, grey where the light does not fall, as the panel's formula.
     const std::optional<THeightRange> range = RangeOf(options, heightsDrawn);
     if (range)
-        for (TMember& member : members) member.Paint.ByHeight.emplace(*options.Palette, *range);
+        for (TMember& member : members)
+            if (member.ByHeight) {
+                member.Paint.ByHeight.emplace(*options.Palette, *range);
+                member.Paint.ShadowTint = White;
+            }
     const TSurfaceLines lines = Lines(members, options, heightsDrawn);
     if (record) record->ColourRange = range, record->Lines = lines;
 

@@ -41,13 +41,14 @@ struct TSceneRecord {
     TSurfaceLines Lines;
 };
 
-// options: the colours (each surface in its two side colours, or all of
-// them by height with one palette over one range of heights, so that one
+// options: the colours (each surface in its two side colours, or, with a
+// palette, the panel's formula and the further surfaces that ask for it
+// (TSceneSurface::ByHeight) by height over one range of heights, so that one
 // colour scale reads them all; the range, unless options.ColorRange gives
-// it, that of every surface drawn, plot/grid_heights.h, within what the
-// height range keeps), the light, and what every surface's pass leaves out.
-// The panel's formula is drawn in its own side colours, each further surface
-// in its own.
+// it, that of every surface so coloured, plot/grid_heights.h, within what
+// the height range keeps), the light, and what every surface's pass leaves
+// out. The panel's formula is drawn in the pass's own side colours, each
+// further surface in its own (PaintOf).
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
                        const TDrawOptions& options, TPassPlatform platform, TSceneRecord* record = nullptr);
 

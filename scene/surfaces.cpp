@@ -2,39 +2,44 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 
 #include "base/printable.h"
 
 namespace {
 
+// Mid tones: the default light makes a front up to 1.2 times as bright
+// with 50 added, which takes any light colour to the cream.
 constexpr std::array<TColor, MaxSurfaces> Presets{{
     FrontColor,      // light blue, the panel's formula
-    {255, 170, 150}, // salmon
-    {170, 235, 140}, // light green
-    {255, 225, 120}, // yellow
-    {205, 175, 255}, // lavender
-    {255, 165, 215}, // pink
-    {130, 190, 255}, // blue
-    {235, 200, 160}, // sand
+    {230, 90, 70},   // coral
+    {90, 180, 80},   // green
+    {150, 100, 220}, // violet
+    {230, 160, 30},  // amber
+    {40, 150, 150},  // teal
+    {230, 60, 140},  // magenta
+    {70, 90, 190},   // indigo
 }};
+
+// The colour's hue at full strength: each channel scaled so that the
+// greatest is 255; white for black, which has no hue.
+TColor HueOf(TColor c)
+{
+    const int hi = std::max({c.R, c.G, c.B});
+    if (hi == 0) return White;
+    auto scaled = [hi](uint8_t channel) { return static_cast<uint8_t>(channel * 255 / hi); };
+    return {scaled(c.R), scaled(c.G), scaled(c.B)};
+}
 
 } // namespace
 
 TColor SurfaceColor(int number) { return Presets[static_cast<size_t>(number) % Presets.size()]; }
 
-TColor BackColorOf(TColor front)
+TSurfacePaint PaintOf(TColor front)
 {
-    if (front == FrontColor) return BackColor;
-    const int lo = std::min({front.R, front.G, front.B}), hi = std::max({front.R, front.G, front.B});
-    auto mirror = [&](uint8_t c) { return static_cast<uint8_t>(lo + hi - c); };
-    TColor back{mirror(front.R), mirror(front.G), mirror(front.B)};
-    // A colour with little hue mirrors onto itself: take a darker shade.
-    if (std::abs(back.R - front.R) + std::abs(back.G - front.G) + std::abs(back.B - front.B) < 96) {
-        auto darker = [](uint8_t c) { return static_cast<uint8_t>(c * 3 / 5); };
-        back = {darker(front.R), darker(front.G), darker(front.B)};
-    }
-    return back;
+    TSurfacePaint paint;
+    paint.Sides = {front, DarkerBack(front)};
+    paint.ShadowTint = HueOf(front);
+    return paint;
 }
 
 std::string SurfaceLabel(int number, const std::string& formula)

@@ -199,8 +199,9 @@ TEST_F(Cli, BackgroundFillsWhatNoSurfaceCovers)
         EXPECT_EQ(Run({"--background", bad, "-o", Png()}).code, 64) << bad;
 }
 
-// --surface adds a surface, --surface-color and --surface-hidden set the one
-// given last; the picture is the scene's for the same surfaces.
+// --surface adds a surface, --surface-color, --surface-hidden and
+// --surface-palette set the one given last; the picture is the scene's for
+// the same surfaces.
 TEST_F(Cli, SurfacesDrawTheScene)
 {
     struct {
@@ -220,6 +221,13 @@ TEST_F(Cli, SurfacesDrawTheScene)
              TDrawOptions o;
              o.Holes = true;
              o.ZRange = THeightRange{-0.5, 0.75};
+             return o;
+         }()},
+        {{"-f", "x/2", "--palette", "viridis", "--surface", "-x/2", "--surface", "y/3", "--surface-palette"},
+         {{"-x/2", SurfaceColor(1), true}, {"y/3", SurfaceColor(2), true, true}},
+         [] {
+             TDrawOptions o;
+             o.Palette = FindPalette("viridis");
              return o;
          }()},
     };
@@ -244,6 +252,7 @@ TEST_F(Cli, SurfacesDrawTheScene)
         {{"--surface-color", "#ffffff"}, 64, "surface3d-render: --surface-color follows the --surface it colours"},
         {{"--surface", "x", "--surface-color", "#fffff"}, 64, "surface3d-render: --surface-color takes #RRGGBB or R,G,B"},
         {{"--surface", "x", "--surface-color", "1,2,256"}, 64, "surface3d-render: --surface-color takes #RRGGBB or R,G,B"},
+        {{"--surface-palette", "--surface", "x"}, 64, "surface3d-render: --surface-palette follows the --surface it colours"},
         {{"--surface", "1", "--surface", "2", "--surface", "3", "--surface", "4", "--surface", "5", "--surface", "6",
           "--surface", "7", "--surface", "8"},
          64, "surface3d-render: at most 8 surfaces, -f's formula included"},
@@ -404,7 +413,7 @@ TEST_F(Cli, HelpListsEveryOption)
     for (const char* option : {"--formula", "--alfa", "--beta", "--dist", "--x1", "--y2", "--segments-x",
                                "--bound-y2", "--light-alfa", "--light-beta", "--light", "--shine", "--disp", "--size", "--output",
                                "--eval", "--version", "--axes", "--settings", "--write-settings", "--fit", "--surface",
-                               "--surface-color", "--surface-hidden"})
+                               "--surface-color", "--surface-hidden", "--surface-palette"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_NE(run.out.find("-4*exp(-x^2-y^2)"), std::string::npos);
 }

@@ -97,7 +97,7 @@ TEST_F(SettingsFile, TheDefaultsAsWritten)
                         "  \"color-range\": \"\",\n  \"unlit\": false,\n  \"hide-color-scale\": false,\n  \"holes\": false,\n"
                         "  \"z-range\": \"\",\n  \"background\": \"#ffffe6\",\n  \"solid\": \"\",\n  \"contours\": \"\",\n"
                         "  \"contour-color\": \"\",\n  \"mesh\": \"0\",\n  \"line-width\": \"1\",\n  \"surface\": [],\n"
-                        "  \"surface-color\": [],\n  \"surface-hidden\": [],\n  \"param\": []\n}\n"),
+                        "  \"surface-color\": [],\n  \"surface-hidden\": [],\n  \"surface-palette\": [],\n  \"param\": []\n}\n"),
               std::string::npos)
         << text;
 }

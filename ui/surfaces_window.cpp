@@ -31,7 +31,8 @@ TSurfacesWindow::TSurfacesWindow(QLineEdit* panelFormula, QWidget* parent)
     grid_ = new QGridLayout;
     grid_->addWidget(new QLabel(tr("f(x,y)=")), 0, 1);
     grid_->addWidget(new QLabel(tr("Colour")), 0, 2);
-    grid_->addWidget(new QLabel(tr("Visible")), 0, 3);
+    grid_->addWidget(new QLabel(tr("By Height")), 0, 3);
+    grid_->addWidget(new QLabel(tr("Visible")), 0, 4);
     grid_->setColumnStretch(1, 1);
     layout->addLayout(grid_);
     auto* buttons = new QHBoxLayout;
@@ -64,14 +65,16 @@ void TSurfacesWindow::Paint(QPushButton* swatch, TColor color)
 
 TSurfacesWindow::TRow TSurfacesWindow::MakeRow(int row)
 {
-    TRow r{new QLineEdit, new QPushButton, new QCheckBox, new QPushButton(tr("Remove"))};
+    TRow r{new QLineEdit, new QPushButton, new QCheckBox, new QCheckBox, new QPushButton(tr("Remove"))};
     r.Swatch->setFixedWidth(48);
     r.Swatch->setToolTip(tr("Choose the colour of the surface's upper side"));
+    r.ByHeight->setToolTip(tr("Colour the surface by height when a palette is chosen (the view window's Colour menu)"));
     grid_->addWidget(new QLabel(QString::number(row + 1)), row + 1, 0);
     grid_->addWidget(r.Formula, row + 1, 1);
     grid_->addWidget(r.Swatch, row + 1, 2);
-    grid_->addWidget(r.Visible, row + 1, 3);
-    grid_->addWidget(r.Remove, row + 1, 4);
+    grid_->addWidget(r.ByHeight, row + 1, 3);
+    grid_->addWidget(r.Visible, row + 1, 4);
+    grid_->addWidget(r.Remove, row + 1, 5);
     if (row == 0) {
         // The panel's formula field, mirrored both ways; always drawn.
         r.Formula->setText(panelFormula_->text());
@@ -87,6 +90,8 @@ TSurfacesWindow::TRow TSurfacesWindow::MakeRow(int row)
         });
         Paint(r.Swatch, FrontColor);
         r.Swatch->setEnabled(false);
+        r.ByHeight->setChecked(true);
+        r.ByHeight->setEnabled(false);
         r.Visible->setChecked(true);
         r.Visible->setEnabled(false);
         r.Remove->setEnabled(false);
@@ -96,6 +101,7 @@ TSurfacesWindow::TRow TSurfacesWindow::MakeRow(int row)
     const TSceneSurface& s = further_[k];
     r.Formula->setText(QString::fromStdString(s.Formula));
     Paint(r.Swatch, s.Color);
+    r.ByHeight->setChecked(s.ByHeight);
     r.Visible->setChecked(s.Visible);
     connect(r.Formula, &QLineEdit::editingFinished, this, [this, k, field = r.Formula] {
         if (!field->isModified()) return;
@@ -108,6 +114,10 @@ TSurfacesWindow::TRow TSurfacesWindow::MakeRow(int row)
         if (!ChooseColor(this, color) || color == further_[k].Color) return;
         further_[k].Color = color;
         Paint(swatch, color);
+        emit edited();
+    });
+    connect(r.ByHeight, &QCheckBox::toggled, this, [this, k](bool on) {
+        further_[k].ByHeight = on;
         emit edited();
     });
     connect(r.Visible, &QCheckBox::toggled, this, [this, k](bool on) {
@@ -127,7 +137,8 @@ void TSurfacesWindow::Rebuild()
 {
     for (const TRow& r : rows_) {
         for (QWidget* w : {static_cast<QWidget*>(r.Formula), static_cast<QWidget*>(r.Swatch),
-                           static_cast<QWidget*>(r.Visible), static_cast<QWidget*>(r.Remove)}) {
+                           static_cast<QWidget*>(r.ByHeight), static_cast<QWidget*>(r.Visible),
+                           static_cast<QWidget*>(r.Remove)}) {
             w->disconnect();
             w->deleteLater();
         }
@@ -149,5 +160,6 @@ void TSurfacesWindow::Rebuild()
 
 QLineEdit* TSurfacesWindow::FormulaField(int row) const { return rows_.at(static_cast<size_t>(row)).Formula; }
 QPushButton* TSurfacesWindow::Swatch(int row) const { return rows_.at(static_cast<size_t>(row)).Swatch; }
+QCheckBox* TSurfacesWindow::ByHeightBox(int row) const { return rows_.at(static_cast<size_t>(row)).ByHeight; }
 QCheckBox* TSurfacesWindow::VisibleBox(int row) const { return rows_.at(static_cast<size_t>(row)).Visible; }
 QPushButton* TSurfacesWindow::RemoveButton(int row) const { return rows_.at(static_cast<size_t>(row)).Remove; }

@@ -1,9 +1,10 @@
 #pragma once
 // The "Surfaces" window: a row per surface of the picture, each a formula
-// field, a colour swatch that opens a colour chooser, a visible check box and
-// a remove button, and Add below them. The first row is the control panel's
-// formula field (the same text, both ways) in the pass's own side colours,
-// always drawn; the rows after it are the further surfaces.
+// field, a colour swatch that opens a colour chooser, a box for colour by
+// height (when the picture has a palette), a visible check box and a remove
+// button, and Add below them. The first row is the control panel's formula
+// field (the same text, both ways) in the pass's own side colours, always
+// drawn and by height; the rows after it are the further surfaces.
 //
 //   TSurfacesWindow window(panel.EditRov);
 //   connect(&window, &TSurfacesWindow::edited, &panel, &TControl_Panel::Plocha);
@@ -31,6 +32,7 @@ public:
     // The widgets of row `row` (0 the panel's formula), for the tests.
     QLineEdit* FormulaField(int row) const;
     QPushButton* Swatch(int row) const;
+    QCheckBox* ByHeightBox(int row) const;
     QCheckBox* VisibleBox(int row) const;
     QPushButton* RemoveButton(int row) const;
     QPushButton* AddButton() const { return add_; }
@@ -41,13 +43,14 @@ public:
 
 signals:
     // A row changed what the picture shows: a formula edited, a colour
-    // chosen, a surface shown, hidden, added or removed.
+    // chosen or given to the palette, a surface shown, hidden, added or removed.
     void edited();
 
 private:
     struct TRow {
         QLineEdit* Formula;
         QPushButton* Swatch;
+        QCheckBox* ByHeight;
         QCheckBox* Visible;
         QPushButton* Remove;
     };

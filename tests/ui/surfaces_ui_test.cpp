@@ -13,11 +13,12 @@
 class SurfacesUiTest : public QObject {
     Q_OBJECT
 
-    static TImage ScenePicture(const TControl_Panel& panel)
+    static TImage ScenePicture(const TControl_Panel& panel, const TDrawOptions& options = {})
     {
         TDraw3D plot{};
         SetupImage(plot, 500, 500);
-        if (DrawScene(plot, panel.FieldTexts(), panel.Surfaces()->Further(), {}, {}).End != TPassEnd::Drawn) return {};
+        if (DrawScene(plot, panel.FieldTexts(), panel.Surfaces()->Further(), options, {}).End != TPassEnd::Drawn)
+            return {};
         return plot.Image;
     }
 
@@ -47,6 +48,28 @@ private slots:
         QCOMPARE(panel.EditRov->text(), QStringLiteral("x-y"));
         QVERIFY(!window.RemoveButton(0)->isEnabled());
         QVERIFY(!window.VisibleBox(0)->isEnabled());
+        QVERIFY(window.ByHeightBox(0)->isChecked() && !window.ByHeightBox(0)->isEnabled());
+    }
+
+    // With a palette, a further surface keeps its own colour until its By
+    // Height box gives it to the palette.
+    void aRowTakesThePaletteWhenAsked()
+    {
+        TControl_Panel panel;
+        TSurfacesWindow& window = *panel.Surfaces();
+        TDrawOptions viridis;
+        viridis.Palette = FindPalette("viridis");
+        viridis.HideColorScale = true;
+        panel.Draw3D()->SetOptions(viridis);
+        window.SetFurther({{"x/2", SurfaceColor(1), true}});
+        QTest::mouseClick(panel.Start_Button, Qt::LeftButton);
+        const TImage own = panel.Draw3D()->Plot().Image;
+        QVERIFY(SamePixels(own, ScenePicture(panel, viridis)));
+        QVERIFY(!window.ByHeightBox(1)->isChecked());
+        window.ByHeightBox(1)->setChecked(true);
+        QVERIFY(window.Further()[0].ByHeight);
+        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, ScenePicture(panel, viridis)));
+        QVERIFY(!SamePixels(panel.Draw3D()->Plot().Image, own));
     }
 
     void rowsRedrawAsTheSceneDraws()
