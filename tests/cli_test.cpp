@@ -223,11 +223,13 @@ TEST_F(Cli, SurfacesDrawTheScene)
              o.ZRange = THeightRange{-0.5, 0.75};
              return o;
          }()},
-        {{"-f", "x/2", "--palette", "viridis", "--surface", "-x/2", "--surface", "y/3", "--surface-palette"},
+        {{"-f", "x/2", "--palette", "viridis", "--hide-color-scale", "--surface", "-x/2", "--surface", "y/3",
+          "--surface-palette"},
          {{"-x/2", SurfaceColor(1), true}, {"y/3", SurfaceColor(2), true, true}},
          [] {
              TDrawOptions o;
              o.Palette = FindPalette("viridis");
+             o.HideColorScale = true;
              return o;
          }()},
     };

@@ -68,12 +68,13 @@ TEST(ColorScale, BarAndTicksStandWhereTheirHeightsAre)
 }
 
 // With holes the palette spans the heights of the cells drawn, as without:
-// the sphere from two halves runs from its lowest cell to its highest.
+// the sphere from two halves, both coloured by height, runs from its lowest
+// cell to its highest.
 TEST(ColorScale, HolesKeepColourByHeight)
 {
     TDocument doc = DocumentOf({{"formula", "sqrt(4-x^2-y^2)"}, {"bound-x1", "-2"}, {"bound-x2", "2"},
                                 {"bound-y1", "-2"}, {"bound-y2", "2"}, {"holes", "true"}, {"palette", "viridis"},
-                                {"surface", "-sqrt(4-x^2-y^2)"}});
+                                {"surface", "-sqrt(4-x^2-y^2)"}, {"surface-palette", "true"}});
     const TRendered r = Rendered(doc);
     ASSERT_EQ(r.Outcome.End, TPassEnd::Drawn);
     ASSERT_TRUE(r.ColourRange);
