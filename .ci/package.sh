@@ -15,7 +15,7 @@ done
 [[ ", $depends," == *", fonts-dejavu-core,"* ]] || fail "Depends lacks fonts-dejavu-core: $depends"
 contents="$(dpkg-deb -c "$deb")"
 echo "$contents"
-for f in usr/bin/surface3d usr/bin/surface3d-render usr/share/applications/surface3d.desktop \
+for f in usr/bin/surface3d usr/bin/surface3d-render usr/share/applications/surface3d.desktop usr/share/mime/packages/surface3d.xml \
          usr/share/icons/hicolor/256x256/apps/surface3d.png usr/share/icons/hicolor/48x48/apps/surface3d.png \
          usr/share/man/man1/surface3d-render.1.gz usr/share/man/man1/surface3d.1.gz \
          usr/share/doc/surface3d/copyright usr/share/doc/surface3d/changelog.Debian.gz; do

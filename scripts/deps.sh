@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build needs and are not there yet.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libpng-dev qt6-base-dev help2man desktop-file-utils
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libpng-dev qt6-base-dev help2man desktop-file-utils shared-mime-info libglib2.0-bin
   dpkg-dev pkg-config libcairo2-dev libxml2-dev libqpdf-dev fonts-dejavu-core librsvg2-bin poppler-utils nlohmann-json3-dev
   libtinygltf-dev libwebp-dev libgif-dev "$@")
 missing=()

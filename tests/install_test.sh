@@ -13,7 +13,8 @@ fail() { echo "install_test: $*"; exit 1; }
 files=(bin/surface3d-render share/man/man1/surface3d-render.1.gz share/doc/surface3d/copyright
        share/doc/surface3d/changelog.Debian.gz
        share/icons/hicolor/256x256/apps/surface3d.png share/icons/hicolor/48x48/apps/surface3d.png)
-[ "$gui" = ON ] && files+=(bin/surface3d share/applications/surface3d.desktop share/man/man1/surface3d.1.gz)
+[ "$gui" = ON ] && files+=(bin/surface3d share/applications/surface3d.desktop share/man/man1/surface3d.1.gz
+                           share/mime/packages/surface3d.xml)
 for f in "${files[@]}"; do [ -f "$prefix/$f" ] || fail "missing $f"; done
 
 # PNG width and height, big-endian at bytes 16 and 20.
@@ -42,6 +43,17 @@ if [ "$gui" = ON ]; then
   env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/surface3d" --help | grep -q '^Usage: surface3d' || fail "surface3d --help"
   desktop-file-validate "$prefix/share/applications/surface3d.desktop"
   exec_line="$(grep -E '^Exec=' "$prefix/share/applications/surface3d.desktop")"
-  [ -x "$prefix/bin/${exec_line#Exec=}" ] || fail "$exec_line names no installed program"
+  program="${exec_line#Exec=}"
+  [ -x "$prefix/bin/${program%% *}" ] || fail "$exec_line names no installed program"
+  [ "${program#* }" = "%f" ] || fail "$exec_line does not take the file a file manager opens"
+  # A settings file the renderer writes is of the type the menu entry declares;
+  # another JSON file is not.
+  mime_type="$(sed -n 's/^MimeType=\([^;]*\);.*/\1/p' "$prefix/share/applications/surface3d.desktop")"
+  update-mime-database "$prefix/share/mime" >/dev/null
+  "$prefix/bin/surface3d-render" --write-settings "$stage/s.json"
+  echo '{"a": 1}' >"$stage/other.json"
+  type_of() { XDG_DATA_DIRS="$prefix/share:/usr/share" gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
+  [ "$(type_of "$stage/s.json")" = "$mime_type" ] || fail "a settings file is $(type_of "$stage/s.json"), not $mime_type"
+  [ "$(type_of "$stage/other.json")" = application/json ] || fail "any JSON file is taken for settings"
 fi
 echo "installed and ran from $prefix"
