@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/number_text.h"
 #include "plot/parameters.h"
 
 namespace {
@@ -30,20 +31,6 @@ std::optional<TField> FieldOf(std::string_view name)
     return std::nullopt;
 }
 
-// A number as C++ reads it whatever the locale, the whole text and finite.
-bool ReadDouble(std::string_view text, double& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end && std::isfinite(value);
-}
-
-std::string NumberText(double value)
-{
-    char text[32];
-    return {text, std::to_chars(text, text + sizeof text, value).ptr};
-}
-
 bool IsParameter(const TDocument& doc, const std::string& name)
 {
     for (const TParameterText& p : doc.Options.Parameters)
@@ -52,6 +39,13 @@ bool IsParameter(const TDocument& doc, const std::string& name)
 }
 
 } // namespace
+
+std::vector<std::string> AnimatedFields()
+{
+    std::vector<std::string> names;
+    for (const TFieldName& f : FieldNames) names.emplace_back(f.Name);
+    return names;
+}
 
 std::string ReadAnimated(const std::string& text, const TDocument& doc, std::vector<TAnimated>& animated)
 {
@@ -87,7 +81,7 @@ std::string ReadFps(const std::string& text, double& fps)
 {
     double f = 0;
     if (!ReadDouble(text, f) || !(f > 0) || f > MaxFps)
-        return "--fps takes the frames a second, above 0 and at most " + NumberText(MaxFps);
+        return "--fps takes the frames a second, above 0 and at most " + DoubleText(MaxFps);
     fps = f;
     return "";
 }
@@ -106,7 +100,7 @@ TDocument FrameDocument(const TDocument& doc, const TAnimation& animation, int32
 {
     TDocument at = doc;
     for (const TAnimated& a : animation.Animated) {
-        const std::string value = NumberText(FrameValue(a, frame, animation.Frames));
+        const std::string value = DoubleText(FrameValue(a, frame, animation.Frames));
         if (const std::optional<TField> field = FieldOf(a.What)) {
             Text(at.Fields, *field) = value;
             continue;

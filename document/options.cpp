@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "base/number_text.h"
 #include "document/smooth_pass.h"
 #include "plot/walk.h"
 
@@ -159,21 +159,6 @@ std::string ReadPalette(TDocument& doc, const TOption&, const std::string& text)
     return "";
 }
 
-// A number as C++ reads it whatever the locale, the whole text and finite.
-bool ReadNumber(std::string_view text, double& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end && std::isfinite(value);
-}
-
-// The shortest text that reads back as the same double.
-std::string NumberText(double value)
-{
-    char text[32];
-    return {text, std::to_chars(text, text + sizeof text, value).ptr};
-}
-
 // A range of heights, "FROM,TO" with FROM below TO, or an empty text for
 // none; `usage` is what the message says it takes.
 std::string ReadRange(std::optional<THeightRange>& range, const std::string& text, const char* usage)
@@ -184,8 +169,8 @@ std::string ReadRange(std::optional<THeightRange>& range, const std::string& tex
     }
     const size_t comma = text.find(',');
     THeightRange read{};
-    if (comma == std::string::npos || !ReadNumber(std::string_view(text).substr(0, comma), read.Lo)
-        || !ReadNumber(std::string_view(text).substr(comma + 1), read.Hi) || !(read.Lo < read.Hi))
+    if (comma == std::string::npos || !ReadDouble(std::string_view(text).substr(0, comma), read.Lo)
+        || !ReadDouble(std::string_view(text).substr(comma + 1), read.Hi) || !(read.Lo < read.Hi))
         return usage;
     range = read;
     return "";
@@ -193,7 +178,7 @@ std::string ReadRange(std::optional<THeightRange>& range, const std::string& tex
 
 std::string RangeText(const std::optional<THeightRange>& range)
 {
-    return range ? NumberText(range->Lo) + "," + NumberText(range->Hi) : "";
+    return range ? DoubleText(range->Lo) + "," + DoubleText(range->Hi) : "";
 }
 
 // A whole number from lo to hi, digits only.
@@ -227,7 +212,7 @@ std::string ReadContours(TDocument& doc, const TOption&, const std::string& text
     for (;;) {
         const size_t comma = rest.find(',');
         double level = 0;
-        if (!ReadNumber(rest.substr(0, comma), level)) return usage;
+        if (!ReadDouble(rest.substr(0, comma), level)) return usage;
         read.Levels.push_back(level == 0 ? 0.0 : level); // -0 is the level 0
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
@@ -244,7 +229,7 @@ std::string WriteContours(const TDocument& doc, const TOption&)
     const TContours& c = doc.Options.Contours;
     if (c.Count > 0) return std::to_string(c.Count);
     std::string text;
-    for (double level : c.Levels) text += (text.empty() ? "" : ",") + NumberText(level);
+    for (double level : c.Levels) text += (text.empty() ? "" : ",") + DoubleText(level);
     // One level keeps a comma, so that a whole number reads back as a level, not a count.
     if (c.Levels.size() == 1) text += ",";
     return text;
@@ -419,11 +404,11 @@ const std::array Table{
                     return "";
                 }
                 double base = 0;
-                if (!ReadNumber(text, base)) return "--solid takes a number, the height of the base";
+                if (!ReadDouble(text, base)) return "--solid takes a number, the height of the base";
                 doc.Solid = base;
                 return "";
             },
-            [](const TDocument& doc, const TOption&) { return doc.Solid ? NumberText(*doc.Solid) : std::string(); }},
+            [](const TDocument& doc, const TOption&) { return doc.Solid ? DoubleText(*doc.Solid) : std::string(); }},
     TOption{"contours", 0, TOptionKind::Text, "N|L1,L2,...",
             "level lines over the surface: N of them (1 to 1000) at round heights across the heights drawn, or at "
             "the heights given, separated by commas (one height with a comma after it, as 0,); each cell's pieces "

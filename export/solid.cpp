@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
-#include <charconv>
-#include <optional>
+#include "base/number_text.h"
 
 namespace {
 
@@ -24,12 +24,6 @@ struct TCellHash {
         return std::hash<int64_t>()(k.X * 0x9e3779b97f4a7c15ll ^ k.Y);
     }
 };
-
-std::string NumberText(double value)
-{
-    char text[32];
-    return {text, std::to_chars(text, text + sizeof text, value).ptr};
-}
 
 uint64_t Edge(uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; }
 
@@ -87,7 +81,7 @@ TResult<> CloseSolid(TMeshSurface& surface, double base, double step)
     double lowest = INFINITY;
     for (const TVector3& p : surface.Vertices) lowest = std::min(lowest, p.Z);
     if (!(base <= lowest))
-        return Failure("the surface reaches down to " + NumberText(lowest) + ", below the base at " + NumberText(base)
+        return Failure("the surface reaches down to " + DoubleText(lowest) + ", below the base at " + DoubleText(base)
                        + "; the base must lie at or below the surface's lowest point");
     TMeshSurface top = surface;
     if (std::string err = Weld(top, step * WeldShare); !err.empty()) return Failure(err);
