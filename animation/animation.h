@@ -30,6 +30,9 @@ struct TAnimation {
 inline constexpr int32_t MaxFrames = 10000;
 inline constexpr double MaxFps = 100; // GIF counts the delay in hundredths of a second
 
+// The settings of the view and the light that may move, by their options'
+// names, in the order a choice lists them (a parameter may move too).
+std::vector<std::string> AnimatedFields();
 // WHAT=FROM..TO added to animated; "" or what is wrong (an unknown WHAT, one
 // given twice, FROM..TO malformed). A parameter must be one of doc's.
 std::string ReadAnimated(const std::string& text, const TDocument& doc, std::vector<TAnimated>& animated);

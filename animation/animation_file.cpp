@@ -148,9 +148,9 @@ bool FrameRange(const TDocument& at, unsigned threads, THeightRange& range)
     }
 }
 
-// The document with the palette's range found over every frame, when it
-// colours by height over the heights drawn.
-TDocument RangeFixed(const TDocument& doc, const TAnimation& animation, unsigned threads)
+} // namespace
+
+TDocument AnimationDocument(const TDocument& doc, const TAnimation& animation, unsigned threads)
 {
     if (!doc.Options.Palette || doc.Options.ColorRange) return doc;
     bool heightsMove = false; // only parameters move the heights
@@ -169,8 +169,6 @@ TDocument RangeFixed(const TDocument& doc, const TAnimation& animation, unsigned
     return fixed;
 }
 
-} // namespace
-
 std::optional<TAnimationFormat> AnimationFormatOf(const std::string& path)
 {
     if (EndsWith(path, ".webp")) return TAnimationFormat::WebP;
@@ -188,13 +186,13 @@ std::string SequenceName(const std::string& path, int32_t frame)
 
 TDocument AnimationFrame(const TDocument& doc, const TAnimation& animation, int32_t frame, unsigned threads)
 {
-    return FrameDocument(RangeFixed(doc, animation, threads), animation, frame);
+    return FrameDocument(AnimationDocument(doc, animation, threads), animation, frame);
 }
 
 TAnimationOutcome WriteAnimation(const TDocument& doc, const TAnimation& animation, const std::string& path,
                                  const TAnimationPlatform& platform)
 {
-    const TDocument fixed = RangeFixed(doc, animation, platform.Threads);
+    const TDocument fixed = AnimationDocument(doc, animation, platform.Threads);
     switch (*AnimationFormatOf(path)) {
     case TAnimationFormat::WebP: return WriteWebP(fixed, animation, path, platform);
     case TAnimationFormat::Gif: return WriteGif(fixed, animation, path, platform);

@@ -39,6 +39,9 @@ struct TAnimationOutcome {
     bool Cancelled = false;
 };
 
+// doc with the palette's range fixed over all frames (see above) when it
+// colours by height over the heights drawn; its FrameDocument is each frame's.
+TDocument AnimationDocument(const TDocument& doc, const TAnimation& animation, unsigned threads = 0);
 // The document of frame (with the range fixed over all frames, see above):
 // the pictures of WriteAnimation are those RenderDocument draws for it.
 TDocument AnimationFrame(const TDocument& doc, const TAnimation& animation, int32_t frame, unsigned threads = 0);

@@ -1,5 +1,6 @@
 #include "ui/control_panel.h"
 
+#include "ui/animation_save.h"
 #include "ui/colour_menu.h"
 
 #include <algorithm>
@@ -144,6 +145,7 @@ TControl_Panel::TControl_Panel(QWidget* parent)
     connect(surfaces_.get(), &TSurfacesWindow::edited, this, &TControl_Panel::Plocha);
     ConnectParameters();
     SetDraw3D();
+    ConnectAnimate();
     settingsActions_ = new TSettingsActions([this] { return Document(); },
                                             [this](const TSettingsRead& read) { Open(read); }, this);
     settingsActions_->AddTo(this);
@@ -183,6 +185,48 @@ void TControl_Panel::ConnectParameters()
             FollowingEnded();
         });
     });
+}
+
+void TControl_Panel::ConnectAnimate()
+{
+    animate_ = std::make_unique<TAnimateWindow>();
+    player_ = new TAnimationPlayer(draw3D_.get());
+    connect(animate_.get(), &TAnimateWindow::playRequested, this, [this] {
+        Guarded(this, [&] {
+            const TDocument doc = Document();
+            const TResult<TAnimation> animation = animate_->Animation(doc);
+            if (!animation) return ShowErrorBox(animate_.get(), QString::fromStdString(animation.Reason()));
+            live_.Drop();
+            player_->Play(doc, *animation);
+            animate_->SetPlaying(true);
+        });
+    });
+    // Stopped, or played through: the view shows what Start draws again.
+    connect(animate_.get(), &TAnimateWindow::stopRequested, this, &TControl_Panel::Plocha);
+    connect(player_, &TAnimationPlayer::ended, this, [this](const QString& error) {
+        if (!error.isEmpty()) ShowErrorBox(animate_.get(), error);
+        Plocha();
+    });
+    connect(animate_.get(), &TAnimateWindow::saveRequested, this, [this](const QString& path) {
+        Guarded(this, [&] {
+            const TDocument doc = Document();
+            const TResult<TAnimation> animation = animate_->Animation(doc);
+            if (!animation) return ShowErrorBox(animate_.get(), QString::fromStdString(animation.Reason()));
+            SaveAnimation(animate_.get(), doc, *animation, path, ProgressDelay);
+        });
+    });
+    connect(draw3D_.get(), &TDraw3DWindow::animateRequested, this, [this] {
+        animate_->Offer(Document());
+        animate_->show();
+        animate_->raise();
+        animate_->activateWindow();
+    });
+}
+
+void TControl_Panel::StopAnimation()
+{
+    player_->Stop();
+    animate_->SetPlaying(false);
 }
 
 QLineEdit* TControl_Panel::Edit(TField field, int left, int top, int width, int height)
@@ -309,7 +353,9 @@ void TControl_Panel::SetDraw3D()
 void TControl_Panel::Plocha()
 {
     Guarded(this, [&] {
-        // Start draws what the fields say now; a turn still drawing is moot.
+        // Start draws what the fields say now; a turn still drawing, or an
+        // animation playing, is moot.
+        StopAnimation();
         live_.Drop();
         wheelSettle_.stop();
         fullOwed_ = false;
@@ -331,6 +377,7 @@ void TControl_Panel::Resized()
         // area's proportions, and the picture is drawn again at the new size.
         SetY2();
         if (!pictureShown_) return;
+        StopAnimation(); // its frames are of the old size
         live_.Request();
         ShowFullPassSoon();
     });
@@ -599,6 +646,7 @@ void TControl_Panel::PanEnded()
 
 void TControl_Panel::FollowingStarts()
 {
+    StopAnimation(); // the mouse takes the view
     // A pass left running from before, such as the full one after the last
     // release, would only hold up the passes that follow the mouse now.
     if (Following() || !live_.Busy()) return;

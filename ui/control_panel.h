@@ -15,6 +15,8 @@
 #include "document/document.h"
 #include "overlay/axes_box.h"
 #include "plot/render_pass.h"
+#include "ui/animate_window.h"
+#include "ui/animation_player.h"
 #include "ui/layout_scale.h"
 #include "ui/level_of_detail.h"
 #include "ui/parameters_window.h"
@@ -38,6 +40,8 @@ public:
     TDraw3DWindow* Draw3D() const { return draw3D_.get(); }
     TSurfacesWindow* Surfaces() const { return surfaces_.get(); }
     TParametersWindow* Parameters() const { return parameters_.get(); }
+    TAnimateWindow* Animate() const { return animate_.get(); }
+    TAnimationPlayer* Player() const { return player_; }
     QLineEdit* Field(TField field) const { return fields_[static_cast<int>(field)]; }
     TFieldTexts FieldTexts() const;
     // What Start draws: the fields, and the options of the view window at its picture's size.
@@ -120,6 +124,8 @@ private:
     QLineEdit* Edit(TField field, int left, int top, int width, int height);
     void EndProgram();
     void ConnectParameters(); // the Parameters window edits and slides as the view turns
+    void ConnectAnimate();    // the Animate window plays in the view window and saves
+    void StopAnimation();
     std::unique_ptr<TPassJob> StartLivePass();
     std::function<void()> ShowViewSoon();
     // Shows what a pass left: the new picture, or its error as after Start.
@@ -154,6 +160,8 @@ private:
     std::unique_ptr<TDraw3DWindow> draw3D_;
     std::unique_ptr<TSurfacesWindow> surfaces_;
     std::unique_ptr<TParametersWindow> parameters_;
+    std::unique_ptr<TAnimateWindow> animate_;
+    TAnimationPlayer* player_ = nullptr; // the view window's child
     // The data file the surface was read from (TDocument::Data) and its checksum then.
     std::string data_, dataChecksum_;
     TLivePasses live_;

@@ -133,6 +133,9 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     parameters_ = new QAction(tr("Parameters…"), this);
     parameters_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(parameters_, &QAction::triggered, this, &TDraw3DWindow::parametersRequested);
+    animate_ = new QAction(tr("Animate…"), this);
+    animate_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(animate_, &QAction::triggered, this, &TDraw3DWindow::animateRequested);
     fit_ = new QAction(tr("Fit to window"), this);
     fit_->setShortcut(Qt::Key_F);
     connect(fit_, &QAction::triggered, this, &TDraw3DWindow::fitRequested);
@@ -150,6 +153,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(fit_);
     addAction(surfaces_);
     addAction(parameters_);
+    addAction(animate_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setMouseTracking(true); // the readout follows the mouse with no button pressed
     resizeRest_.setSingleShot(true);

@@ -69,6 +69,8 @@ public:
     QAction* SurfacesAction() const { return surfaces_; }
     // The context menu's "Parameters…" (Ctrl+P): asks for the Parameters window.
     QAction* ParametersAction() const { return parameters_; }
+    // The context menu's "Animate…" (Ctrl+M): asks for the Animate window.
+    QAction* AnimateAction() const { return animate_; }
 
     // The context menu's "Fit to window" (key F).
     QAction* FitAction() const { return fit_; }
@@ -122,6 +124,7 @@ signals:
     void resizeSettled();
     void surfacesRequested();
     void parametersRequested();
+    void animateRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -160,6 +163,7 @@ private:
     std::optional<QPoint> panFrom_;
     QAction* surfaces_;
     QAction* parameters_;
+    QAction* animate_;
     TSurfaceReadout readout_;
     std::optional<TDocument> drawn_; // what drew the picture shown
     QString caption_;
