@@ -5,7 +5,9 @@ Run through bench/turning.sh, which starts Xvfb and the program. For each
 grid size: types the counts into the panel, presses Start and waits for the
 picture, then drags across the view for 2 s (2 px every 16 ms, through the
 XTEST extension) while another thread captures the view window as fast as it
-can. Prints the distinct pictures a second during the drag, the time from
+can. With --slider it drags a parameter's slider in the Parameters window
+instead (1 px every 16 ms, a new value at each), the formula scaled by that
+parameter. Prints the distinct pictures a second during the drag, the time from
 release until the last picture, and the full pass's time for comparison
 (surface3d-render with the same texts, the median of five runs before the drag
 and five after the final picture).
@@ -107,20 +109,40 @@ def set_field(panel, left, top, text):
     xdotool("type", "--window", panel, text)
 
 
-def full_pass_times(render, n, alfa):
+def full_pass_times(render, n, alfa, formula):
     """Five runs of the full pass, in seconds."""
     times = []
     for _ in range(5):
         start = time.monotonic()
-        subprocess.run([render, "--segments-x", str(n), "--segments-y", str(n), "--alfa", alfa, "-o", "/dev/null"],
-                       check=True, capture_output=True)
+        subprocess.run([render, *formula, "--segments-x", str(n), "--segments-y", str(n), "--alfa", alfa,
+                        "-o", "/dev/null"], check=True, capture_output=True)
         times.append(time.monotonic() - start)
     return times
 
 
-def measure(n, render):
+def open_slider(panel, view):
+    """Opens the Parameters window with one parameter, a, scaling the
+    formula; returns where its slider's handle stands (at a = 1, its right
+    end) on the screen. The windows stand at the screen's corner, with no
+    window manager to place them."""
+    xdotool("mousemove", "--window", view, 250, 250, "click", 1)
+    xdotool("key", "ctrl+p")
+    parameters = window("^Parameters$")
+    xdotool("mousemove", "--window", parameters, 50, 41, "click", 1)  # Add: a = 1
+    time.sleep(1.0)
+    # A step of 1/400 of the range -1 .. 1: a new value at every pixel the
+    # handle moves, as turning has a new angle at every step of the mouse.
+    set_field(parameters, 368, 31, "0.005")
+    xdotool("key", "Return")
+    set_field(panel, 59, 7, "4*a*exp(-x^2-y^2)")
+    px, py = origin(parameters)
+    return px + 282, py + 41
+
+
+def measure(n, render, slider):
     panel, view = window("Control Panel"), window("Light and Shine")
     grabber = Grabber(view)
+    handle = open_slider(panel, view) if slider else None
     set_field(panel, 268, 59, str(n))
     set_field(panel, 268, 85, str(n))
     xdotool("mousemove", "--window", panel, 288, 172, "click", 1)  # Start
@@ -138,8 +160,9 @@ def measure(n, render):
     # after the final picture; the median of the ten stands for the machine
     # as it was around the drag (the window's pass is one run on the same
     # noisy cores, and the best of several would stand for a luckier one).
-    alfa = str(20 + STEP_PX * steps / 2).rstrip("0").rstrip(".")
-    times = full_pass_times(render, n, alfa)
+    alfa = "20" if slider else str(20 + STEP_PX * steps / 2).rstrip("0").rstrip(".")
+    formula = ["-f", "4*a*exp(-x^2-y^2)", "--param", "a=0.5"] if slider else []
+    times = full_pass_times(render, n, alfa, formula)
     full = sorted(times)[2]  # for the capturing's timing
     released = None
     frames = []  # (time, checksum)
@@ -167,7 +190,8 @@ def measure(n, render):
             time.sleep(min(IDLE_SECONDS, wake - now) if now < wake else SETTLE_SECONDS)
 
     driver = X11.XOpenDisplay(None)
-    x0, y0 = vx + 150, vy + 250
+    x0, y0 = handle if slider else (vx + 150, vy + 250)
+    step_px = -1 if slider else STEP_PX
     XTST.XTestFakeMotionEvent(driver, -1, x0, y0, 0)
     X11.XFlush(driver)
     time.sleep(0.2)
@@ -178,7 +202,7 @@ def measure(n, render):
     XTST.XTestFakeButtonEvent(driver, 1, 1, 0)
     X11.XFlush(driver)
     for i in range(1, steps + 1):
-        XTST.XTestFakeMotionEvent(driver, -1, x0 + STEP_PX * i, y0, 0)
+        XTST.XTestFakeMotionEvent(driver, -1, x0 + step_px * i, y0, 0)
         X11.XFlush(driver)
         next_at = pressed + i * STEP_SECONDS
         time.sleep(max(0.0, next_at - time.monotonic()))
@@ -192,7 +216,7 @@ def measure(n, render):
     stop.set()
     capturer.join()
 
-    times += full_pass_times(render, n, alfa)
+    times += full_pass_times(render, n, alfa, formula)
     full = (sorted(times)[4] + sorted(times)[5]) / 2
     final = frames[-1][1]
     during = [c for t, c in frames if pressed <= t <= released]
@@ -208,11 +232,12 @@ def measure(n, render):
 
 def main():
     render = sys.argv[1]
-    sizes = [int(a) for a in sys.argv[2:]] or [50, 400, 1000, 3000]
+    slider = "--slider" in sys.argv[2:]
+    sizes = [int(a) for a in sys.argv[2:] if a != "--slider"] or [50, 400, 1000, 3000]
     print(f"{'N':>6} {'pictures/s':>11} {'distinct':>9} {'release->final':>15} {'full pass':>10} "
           f"{'limit':>7} {'captures/s':>11}")
     for n in sizes:
-        r = measure(n, render)
+        r = measure(n, render, slider)
         limit = r["full"] + 0.1
         verdict = "ok" if r["changes"] >= 20 and r["to_final"] <= limit else "MISSED"
         print(f"{n:>6} {r['changes']:>11.1f} {r['distinct']:>9} {r['to_final']:>13.3f} s {r['full']:>8.3f} s "

@@ -7,13 +7,17 @@
 #
 #   bench/turning.sh              N = 50, 400, 1000 and 3000
 #   bench/turning.sh 1000 2000    other sizes
+#   bench/turning.sh --slider     a parameter's slider dragged instead (the
+#                                 picture changes as a, scaling the formula, does)
 #
 # Run it on a quiet machine: the program measures its own passes and adapts,
 # but the capturing competes with it for the cores.
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
-sizes=("$@")
+slider=()
+sizes=()
+for a in "$@"; do if [ "$a" = --slider ]; then slider=(--slider); else sizes+=("$a"); fi; done
 [ ${#sizes[@]} -gt 0 ] || sizes=(50 400 1000 3000)
 
 bash scripts/deps.sh xvfb xdotool x11-utils python3
@@ -37,7 +41,7 @@ header=1
 for n in "${sizes[@]}"; do
     "$build/ui/surface3d" >/dev/null 2>&1 &
     app=$!
-    python3 bench/turning.py "$build/cli/surface3d-render" "$n" | { if [ $header = 1 ]; then cat; else tail -n +2; fi; }
+    python3 bench/turning.py "$build/cli/surface3d-render" "$n" "${slider[@]}" | { if [ $header = 1 ]; then cat; else tail -n +2; fi; }
     header=0
     kill "$app" 2>/dev/null || true
     wait "$app" 2>/dev/null || true
