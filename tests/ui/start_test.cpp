@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Smooth Edges ",
                                     "Colour ", "Leave holes where undefined ", "Cut at the Border ", "Height Range… ", "Lines… ",
                                     "Background Colour… ", "3D Solid Base… ", "Fit to window F", "Surfaces… Ctrl+U",
-                                    "Parameters… Ctrl+P", "Open… Ctrl+O",
+                                    "Parameters… Ctrl+P", "Animate… Ctrl+M", "Open… Ctrl+O",
                                     "Open Recent ", "Save Settings As… Ctrl+Shift+S"}));
         QCOMPARE(view.contextMenuPolicy(), Qt::ActionsContextMenu);
         QStringList smooth;
