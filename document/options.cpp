@@ -273,7 +273,9 @@ const std::array Table{
     TOption{"data", 0, TOptionKind::Text, "FILE",
             "draw the heights a text file holds instead of the formula, on the file's own grid: a row a line, "
             "values separated by white space, commas or semicolons, an optional first row of x and first column "
-            "of y (the corner between them ignored), empty or nan where there is no data (a hole); sets the "
+            "of y (the corner between them ignored), empty or nan where there is no data (a hole); or rows of x, "
+            "y and z in any order, one for each node of a regular grid (a first line of three words, or two first "
+            "lines of three numbers, say so); sets the "
             "bounds and segments to the file's (the file is read when drawing, so options after it cannot change "
             "them); empty for none",
             nullptr, std::nullopt,

@@ -1,100 +1,34 @@
 #include "plot/data_grid.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "base/input_file.h"
 #include "base/printable.h"
+#include "plot/data_text.h"
 
 namespace {
 
 constexpr double NoData = std::numeric_limits<double>::quiet_NaN();
-// How far a coordinate may lie from its even step, in steps: a file written
-// with six digits stays within it.
-constexpr double EvenTolerance = 1e-3;
 // How far a point of the walk may lie from a node and still take its value,
 // in steps: the walk's roundings stay far within it.
 constexpr double StepTolerance = 1e-6;
 
-struct TField {
-    std::string_view Text;
-    size_t Column; // 1-based byte column
-};
-
-struct TLine {
-    std::vector<TField> Fields;
-    size_t Number;
-};
-
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view Trim(std::string_view s, size_t& offset)
+// Rows of x, y and z: a first line of three words (x,y,z), or first two
+// lines of three values each, beginning with a number. A matrix with
+// coordinates begins with an empty or worded corner followed by numbers, or
+// with white space a first row one value shorter than the second; a matrix
+// three heights wide and without coordinates reads as rows.
+bool HoldsRows(const TDataLines& text)
 {
-    while (!s.empty() && Blank(s.front())) s.remove_prefix(1), ++offset;
-    while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::vector<TField> Split(std::string_view line, char separator)
-{
-    std::vector<TField> fields;
-    if (separator == ' ') {
-        for (size_t i = 0; i < line.size();) {
-            if (Blank(line[i])) {
-                ++i;
-                continue;
-            }
-            size_t end = i;
-            while (end < line.size() && !Blank(line[end])) ++end;
-            fields.push_back({line.substr(i, end - i), i + 1});
-            i = end;
-        }
-        return fields;
-    }
-    for (size_t start = 0;;) {
-        const size_t end = std::min(line.find(separator, start), line.size());
-        size_t offset = start;
-        const std::string_view field = Trim(line.substr(start, end - start), offset);
-        fields.push_back({field, offset + 1});
-        if (end == line.size()) return fields;
-        start = end + 1;
-    }
-}
-
-bool IsNan(std::string_view s)
-{
-    return s.size() == 3 && (s[0] | 0x20) == 'n' && (s[1] | 0x20) == 'a' && (s[2] | 0x20) == 'n';
-}
-
-// A finite number, the whole text.
-bool Number(std::string_view s, double& value)
-{
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    const auto [stop, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return error == std::errc() && stop == s.data() + s.size() && std::isfinite(value);
-}
-
-std::string At(const std::string& source, size_t line, size_t column)
-{
-    return Printable(source) + ", line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
-}
-
-// Coordinates that step evenly from the first to the last, rising or falling.
-std::string CheckSteps(const std::vector<double>& c, const char* axis, const std::string& where)
-{
-    const double first = c.front(), last = c.back(), n = static_cast<double>(c.size() - 1);
-    if (!(first != last)) return where + "the " + axis + " coordinates do not change";
-    if (!std::isfinite(last - first)) return where + "the " + axis + " coordinates span more than a double holds";
-    const double step = (last - first) / n;
-    for (size_t i = 1; i + 1 < c.size(); ++i) {
-        const double even = first + step * static_cast<double>(i);
-        if (!(std::fabs(c[i] - even) <= EvenTolerance * std::fabs(step)))
-            return where + "the " + axis + " coordinates do not step evenly: number " + std::to_string(i + 1) +
-                   " should lie near " + std::to_string(even);
-    }
-    return "";
+    const std::vector<TDataLine>& lines = text.Lines;
+    const std::vector<TDataField>& head = lines[0].Fields;
+    if (head.size() != 3) return false;
+    double ignored;
+    auto word = [&](const TDataField& f) { return !NoDataText(f.Text) && !DataNumber(f.Text, ignored); };
+    if (std::all_of(head.begin(), head.end(), word)) return true;
+    return DataNumber(head[0].Text, ignored) && (lines.size() < 2 || lines[1].Fields.size() == 3);
 }
 
 } // namespace
@@ -108,117 +42,12 @@ uint64_t DataChecksum(std::string_view bytes)
 
 TDataRead ReadDataText(std::string_view text, const std::string& source)
 {
-    auto fail = [](std::string why) { return TDataRead{std::nullopt, std::move(why)}; };
-    const std::string name = Printable(source);
-    // The lines with something on them; "#" begins a comment line.
-    std::vector<TLine> lines;
-    char separator = 0;
-    size_t number = 0;
-    for (size_t start = 0; start <= text.size();) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view line = text.substr(start, end - start);
-        ++number;
-        start = end + 1;
-        size_t offset = 0;
-        const std::string_view content = Trim(line, offset);
-        if (content.empty() || content.front() == '#') {
-            if (end == text.size()) break;
-            continue;
-        }
-        for (size_t i = 0; i < line.size(); ++i)
-            if (static_cast<unsigned char>(line[i]) < 0x20 && !Blank(line[i]))
-                return fail(At(source, number, i + 1) + "a control byte");
-        if (!separator) separator = line.find(';') != std::string_view::npos   ? ';'
-                                    : line.find(',') != std::string_view::npos ? ','
-                                                                               : ' ';
-        lines.push_back({Split(line, separator), number});
-        if (end == text.size()) break;
-    }
-    if (lines.empty()) return fail(name + ": no values");
-
-    // Coordinates: a first row whose first value is empty or no number, or
-    // one value short with white space.
-    auto numeric = [](std::string_view s) {
-        double v;
-        return s.empty() || IsNan(s) || Number(s, v);
-    };
-    const std::vector<TField>& head = lines[0].Fields;
-    const bool shortHead = separator == ' ' && lines.size() > 1 && head.size() + 1 == lines[1].Fields.size();
-    const bool coordinates = shortHead || head.front().Text.empty() || !numeric(head.front().Text);
-    const size_t skip = coordinates ? 1 : 0;   // rows and columns before the heights
-    const size_t xFrom = shortHead ? 0 : skip; // the first x in the head row
-    const size_t width = coordinates ? head.size() - xFrom : head.size();
-    const size_t rows = lines.size() - skip;
-    if (width < 2 || rows < 2)
-        return fail(name + ": a grid needs 2 rows and 2 columns of heights at least, and this has " +
-                    std::to_string(rows) + " by " + std::to_string(width));
-    if (static_cast<double>(width) * static_cast<double>(rows) > static_cast<double>(MaxDataNodes))
-        return fail(name + ": more than " + std::to_string(MaxDataNodes) + " heights");
-
-    TDataGrid grid;
-    grid.Columns = static_cast<int64_t>(width);
-    grid.Rows = static_cast<int64_t>(rows);
-    grid.Z.resize(width * rows);
-    std::vector<double> xs(width), ys(rows);
-    std::vector<std::string_view> xTexts(width), yTexts(rows);
-    for (size_t k = 0; k < width; ++k) {
-        if (!coordinates) {
-            xs[k] = static_cast<double>(k);
-            continue;
-        }
-        const TField& f = head[xFrom + k];
-        if (!Number(f.Text, xs[k]))
-            return fail(At(source, lines[0].Number, f.Column) + "the x coordinate '" + Printable(f.Text) +
-                        "' is no number");
-        xTexts[k] = f.Text;
-    }
-    for (size_t r = 0; r < rows; ++r) {
-        const TLine& line = lines[r + skip];
-        if (line.Fields.size() != width + skip)
-            return fail(At(source, line.Number, line.Fields.back().Column) + std::to_string(line.Fields.size()) +
-                        " values, and the rows before have " + std::to_string(width + skip));
-        if (coordinates) {
-            const TField& f = line.Fields[0];
-            if (!Number(f.Text, ys[r]))
-                return fail(At(source, line.Number, f.Column) + "the y coordinate '" + Printable(f.Text) +
-                            "' is no number");
-            yTexts[r] = f.Text;
-        } else
-            ys[r] = static_cast<double>(r);
-        for (size_t k = 0; k < width; ++k) {
-            const TField& f = line.Fields[skip + k];
-            double z = NoData;
-            if (!f.Text.empty() && !IsNan(f.Text) && !Number(f.Text, z))
-                return fail(At(source, line.Number, f.Column) + "'" + Printable(f.Text) + "' is no number");
-            grid.Z[r * width + k] = z;
-        }
-    }
-    if (coordinates) {
-        if (std::string err = CheckSteps(xs, "x", name + ": "); !err.empty()) return fail(err);
-        if (std::string err = CheckSteps(ys, "y", name + ": "); !err.empty()) return fail(err);
-    }
-    // Stored rising in both.
-    const bool flipX = xs.back() < xs.front(), flipY = ys.back() < ys.front();
-    if (flipX)
-        for (size_t r = 0; r < rows; ++r)
-            for (size_t k = 0; k < width / 2; ++k) std::swap(grid.Z[r * width + k], grid.Z[r * width + width - 1 - k]);
-    if (flipY)
-        for (size_t r = 0; r < rows / 2; ++r)
-            for (size_t k = 0; k < width; ++k) std::swap(grid.Z[r * width + k], grid.Z[(rows - 1 - r) * width + k]);
-    auto ends = [&](const std::vector<double>& c, const std::vector<std::string_view>& t, bool flip, double& lo,
-                    double& hi, std::string& loText, std::string& hiText) {
-        const size_t a = flip ? c.size() - 1 : 0, b = flip ? 0 : c.size() - 1;
-        lo = c[a];
-        hi = c[b];
-        loText = coordinates ? std::string(t[a]) : std::to_string(static_cast<int64_t>(c[a]));
-        hiText = coordinates ? std::string(t[b]) : std::to_string(static_cast<int64_t>(c[b]));
-        if (!loText.empty() && loText[0] == '+') loText.erase(0, 1);
-        if (!hiText.empty() && hiText[0] == '+') hiText.erase(0, 1);
-    };
-    ends(xs, xTexts, flipX, grid.X0, grid.X1, grid.X0Text, grid.X1Text);
-    ends(ys, yTexts, flipY, grid.Y0, grid.Y1, grid.Y0Text, grid.Y1Text);
-    grid.Checksum = DataChecksum(text);
-    return {std::move(grid), ""};
+    TResult<TDataLines> lines = SplitDataLines(text, source);
+    if (!lines) return {std::nullopt, lines.Reason()};
+    if (lines->Lines.empty()) return {std::nullopt, Printable(source) + ": no values"};
+    TDataRead read = HoldsRows(*lines) ? ReadDataRows(*lines, source) : ReadDataMatrix(*lines, source);
+    if (read.Grid) read.Grid->Checksum = DataChecksum(text);
+    return read;
 }
 
 TDataRead ReadDataFile(const std::string& path)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 
 #include "document/data_file.h"
@@ -28,13 +29,18 @@ TEST(DataGrid, ReadsTheFormats)
         const char *X0, *X1, *Y0, *Y1;
         std::vector<double> Z; // rising y, then rising x; NaN for no data
     } cases[] = {
-        {"plain", "1 2 3\n4 5 6\n", 3, 2, "0", "2", "0", "1", {1, 2, 3, 4, 5, 6}},
+        {"plain", "1 2 3 4\n5 6 7 8\n", 4, 2, "0", "3", "0", "1", {1, 2, 3, 4, 5, 6, 7, 8}},
         {"coordinates, head one short", "  -1 0 1\n0.5 1 2 3\n1.5 4 5 6\n", 3, 2, "-1", "1", "0.5", "1.5",
          {1, 2, 3, 4, 5, 6}},
         {"commas, empty corner, no data", ",0,2\n0,1,\n1,nan,4\n", 2, 2, "0", "2", "0", "1", {1, NAN, NAN, 4}},
         {"semicolons, a text corner, falling", "y\\x;2;1\n1;1;2\n0;3;4\n", 2, 2, "1", "2", "0", "1", {4, 3, 2, 1}},
         {"comments, blank lines, CRLF", "# heights\r\n\r\n1\t2\r\n3\t+4\r\n", 2, 2, "0", "1", "0", "1",
          {1, 2, 3, 4}},
+        {"rows with names, any order", "x,y,z\n1,0,2\n0,0,1\n0,1,3\n1,1,\n", 2, 2, "0", "1", "0", "1",
+         {1, 2, 3, NAN}},
+        {"rows, white space", "0.5 2 7\n-0.5 2 5\n+0.5 1 6\n-0.5 1 4\n", 2, 2, "-0.5", "0.5", "1", "2", {4, 6, 5, 7}},
+        {"rows, three x", "x;y;z\n2;5;nan\n0;5;1\n1;5;2\n2;4;3\n1;4;4\n0;4;5\n", 3, 2, "0", "2", "4", "5",
+         {5, 4, 3, 1, 2, NAN}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -66,11 +72,23 @@ TEST(DataGrid, RefusesBadInput)
         {"ragged", "1 2 3\n4 5\n", "d.txt, line 2, column 3: 2 values, and the rows before have 3"},
         {"no number", "1 2\n3 x4\n", "d.txt, line 2, column 3: 'x4' is no number"},
         {"infinite", "1 2\n3 inf\n", "d.txt, line 2, column 3: 'inf' is no number"},
-        {"one row", "1 2 3\n", "d.txt: a grid needs 2 rows and 2 columns of heights at least, and this has 1 by 3"},
+        {"one row", "1 2 3 4\n", "d.txt: a grid needs 2 rows and 2 columns of heights at least, and this has 1 by 4"},
         {"one column", "1\n2\n", "d.txt: a grid needs 2 rows and 2 columns of heights at least, and this has 2 by 1"},
         {"empty", "\n# nothing\n", "d.txt: no values"},
         {"uneven x", ",0,1,3\n0,1,2,3\n1,4,5,6\n", "d.txt: the x coordinates do not step evenly: number 2"},
         {"a y that is no number", ",0,1\n0,1,2\nz,4,5\n", "d.txt, line 3, column 1: the y coordinate 'z' is no number"},
+        {"rows: ragged", "x,y,z\n0,0,1\n1,0\n", "d.txt, line 3, column 3: 2 values, and a row of x, y and z has 3"},
+        {"rows: a z that is no number", "0 0 1\n1 0 a\n0 1 2\n1 1 3\n", "d.txt, line 2, column 5: 'a' is no number"},
+        {"rows: an x that is no number", "x,y,z\n0,0,1\n1,0,2\n0,1,3\nq,1,4\n",
+         "d.txt, line 5, column 1: the x coordinate 'q' is no number"},
+        {"rows: a node twice", "0 0 1\n1 0 2\n0 1 3\n1 1 4\n1 0 5\n",
+         "d.txt, line 5, column 1: x = 1, y = 0 again: line 2 gave it first"},
+        {"rows: uneven x", "0 0 1\n1 0 2\n3 0 3\n0 1 4\n1 1 5\n3 1 6\n",
+         "d.txt, line 2, column 1: the grid is not regular: x = 1 lies off the even step"},
+        {"rows: a node missing", "0 0 1\n1 0 2\n0 1 3\n",
+         "d.txt: the grid is not regular: no row for x = 1, y = 1"},
+        {"rows: one x", "x y z\n0 0 1\n0 1 2\n",
+         "d.txt: a grid needs 2 values of x and 2 of y at least, and this has 1 of x and 2 of y"},
         {"a control byte", "1 2\n3 4\x1b\n", "d.txt, line 2, column 4: a control byte"},
     };
     for (const auto& c : cases) {
@@ -156,6 +174,29 @@ TEST_F(DataSurface, AMatrixDrawsAsTheFormulaThatMadeIt)
             Corners(data, fromData);
             EXPECT_TRUE(fromData.Bits == drawn.Bits);
         }
+}
+
+TEST_F(DataSurface, RowsInAnyOrderDrawAsTheFormulaThatMadeThem)
+{
+    TImage drawn, fromData;
+    const auto corners = Corners(Formula("sin(x)*cos(y)"), drawn);
+    // Rows by falling height: no order of x or y left.
+    std::vector<std::pair<double, std::pair<double, double>>> rows;
+    for (const auto& [at, z] : corners) rows.push_back({z, at});
+    std::sort(rows.rbegin(), rows.rend());
+    const fs::path path = dir / "rows.csv";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fprintf(f, "x,y,z\n");
+    for (const auto& [z, at] : rows) std::fprintf(f, "%.17g,%.17g,%.17g\n", at.first, at.second, z);
+    std::fclose(f);
+    TDocument data;
+    data.Width = data.Height = 200;
+    data.Data = path.string();
+    std::string warning;
+    ASSERT_EQ(LoadData(data, warning), "");
+    EXPECT_EQ(Text(data.Fields, TField::EditSegmX), "17");
+    Corners(data, fromData);
+    EXPECT_TRUE(fromData.Bits == drawn.Bits);
 }
 
 TEST_F(DataSurface, NoDataIsAHoleAndAChangedFileIsTold)
