@@ -2,6 +2,11 @@
 // A document whose surface comes from a data file (TDocument::Data): the
 // file read into the drawing options, its grid's bounds and segments into
 // the fields, and its checksum compared with the one the settings kept.
+// Segment fields that ask for fewer cells than the file's take every k-th
+// node, k the smallest stride that gives no more cells than asked (a regular
+// subsample: every corner a node); the upper bound then moves to the last
+// node taken. Empty segment fields (as the data option leaves them) take the
+// file's own.
 //
 //   TDocument doc;  doc.Data = "terrain.txt";
 //   std::string warning;

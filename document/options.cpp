@@ -271,17 +271,19 @@ const std::array Table{
              "the formula z = f(x, y): x, y, numbers with a decimal point, + - * / ^, parentheses, pi and the "
              "functions sin cos tan arctan arcsin arccos exp ln sqrt sqr abs fa, written without spaces"),
     TOption{"data", 0, TOptionKind::Text, "FILE",
-            "draw the heights a text file holds instead of the formula, on the file's own grid: a row a line, "
-            "values separated by white space, commas or semicolons, an optional first row of x and first column "
-            "of y (the corner between them ignored), empty or nan where there is no data (a hole); or rows of x, "
-            "y and z in any order, one for each node of a regular grid (a first line of three words, or two first "
-            "lines of three numbers, say so); sets the "
-            "bounds and segments to the file's (the file is read when drawing, so options after it cannot change "
-            "them); empty for none",
+            "draw the heights a file holds instead of the formula, on the file's own grid: a text matrix, a row a "
+            "line, values separated by white space, commas or semicolons, an optional first row of x and first "
+            "column of y (the corner between them ignored), empty or nan where there is no data (a hole); or rows "
+            "of x, y and z in any order, one for each node of a regular grid (a first line of three words, or two "
+            "first lines of three numbers, say so); or a raster GDAL reads, such as a GeoTIFF elevation model (its "
+            "geotransform gives x and y, its no-data value holes); sets the bounds and segments to the file's, "
+            "and --segments-x/-y after it ask for fewer cells: every k-th node, a regular subsample; empty for none",
             nullptr, std::nullopt,
             [](TDocument& doc, const TOption&, const std::string& text) -> std::string {
                 doc.Data = text;
                 doc.DataChecksum.clear();
+                // The file's own segments, unless asked for fewer after this.
+                if (!text.empty()) Text(doc.Fields, TField::EditSegmX) = Text(doc.Fields, TField::EditSegmY) = "";
                 return "";
             },
             [](const TDocument& doc, const TOption&) { return doc.Data; }},

@@ -6,6 +6,7 @@
 
 #include "base/input_file.h"
 #include "base/printable.h"
+#include "plot/data_raster.h"
 #include "plot/data_text.h"
 
 namespace {
@@ -33,12 +34,7 @@ bool HoldsRows(const TDataLines& text)
 
 } // namespace
 
-uint64_t DataChecksum(std::string_view bytes)
-{
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
-    return h;
-}
+uint64_t DataChecksum(std::string_view bytes) { return DataChecksumOn(FnvBasis, bytes); }
 
 TDataRead ReadDataText(std::string_view text, const std::string& source)
 {
@@ -57,6 +53,10 @@ TDataRead ReadDataFile(const std::string& path)
             return {std::nullopt, "cannot read the data file " + Printable(path) + ": its name holds control bytes"};
     TInputFile file(path);
     if (!file.Error().empty()) return {std::nullopt, "cannot read " + Printable(path) + ": " + file.Error()};
+    // GDAL reads a raster by its name and looks at its bytes more than once:
+    // a pipe is text.
+    if (file.Regular())
+        if (std::optional<TDataRead> raster = ReadDataRaster(path)) return std::move(*raster);
     // Text of a grid at MaxDataNodes, at most 32 bytes a value.
     constexpr uint64_t MaxBytes = static_cast<uint64_t>(MaxDataNodes) * 32;
     std::string text;

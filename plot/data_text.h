@@ -3,6 +3,7 @@
 // with something on them split into values with their columns, numbers read
 // whole, the place a message names, and the check that coordinates step
 // evenly.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,15 @@ std::optional<TUnevenStep> UnevenStep(const std::vector<double>& c);
 // How far a coordinate may lie from its even step, in steps: a file written
 // with six digits stays within it.
 inline constexpr double EvenTolerance = 1e-3;
+
+// FNV-1a (DataChecksum) of bytes that follow those whose checksum is from;
+// FnvBasis before any.
+inline constexpr uint64_t FnvBasis = 0xcbf29ce484222325ull;
+inline uint64_t DataChecksumOn(uint64_t from, std::string_view bytes)
+{
+    for (unsigned char c : bytes) from = (from ^ c) * 0x100000001b3ull;
+    return from;
+}
 
 // Reads a grid from the lines of each text format.
 TDataRead ReadDataMatrix(const TDataLines& text, const std::string& source);

@@ -334,6 +334,33 @@ TEST_F(Cli, ErrorsExitCodesAndTexts)
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "surface3d-render: --alfa takes a text");
 }
 
+// A data file that cannot be read draws nothing and leaves the picture there before untouched.
+TEST_F(Cli, DataErrorsNameTheFileAndDrawNothing)
+{
+    ASSERT_EQ(Run({"-o", Png()}).code, 0);
+    const std::string before = Slurp(Png());
+    const fs::path rows = dir / "rows.csv", junk = dir / "junk.tif";
+    std::ofstream(rows) << "x,y,z\n0,0,1\n1,0,2\n0,1,3\n1,0,4\n";
+    std::ofstream(junk, std::ios::binary) << std::string("II*\0garbage", 11);
+    const std::string odd = (dir / "a\x1b.txt").string();
+    const struct {
+        std::string Path, Err;
+    } cases[] = {
+        {rows.string(), "surface3d-render: " + rows.string() + ", line 5, column 1: x = 1, y = 0 again: line 3 gave it first"},
+        {junk.string(), "surface3d-render: cannot read " + junk.string() + ": GDAL cannot read it as a raster (GTiff)"},
+        {(dir / "none.csv").string(), "surface3d-render: cannot read " + (dir / "none.csv").string() +
+                                          ": No such file or directory"},
+        {odd, "surface3d-render: cannot read the data file " + (dir / "a\\x1b.txt").string() +
+                  ": its name holds control bytes"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = Run({"--data", c.Path, "-o", Png()});
+        EXPECT_EQ(run.code, 1) << c.Err;
+        EXPECT_EQ(run.err.rfind(c.Err, 0), 0u) << run.err;
+        EXPECT_EQ(Slurp(Png()), before) << c.Err;
+    }
+}
+
 TEST_F(Cli, HintsFollowTheText)
 {
     TRun run = Run({"-f", "sin(x) * cos(y)", "-o", Png()});

@@ -9,9 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <array>
 #include <map>
 
+#include <gdal.h>
+
 #include "document/data_file.h"
+#include "document/options.h"
 #include "document/render.h"
 #include "plot/data_grid.h"
 #include "raster/draw.h"
@@ -99,6 +103,26 @@ TEST(DataGrid, RefusesBadInput)
     }
     EXPECT_EQ(ReadDataFile("/nonexistent/d.txt").Error, "cannot read /nonexistent/d.txt: No such file or directory");
     EXPECT_EQ(ReadDataFile("d\n.txt").Error, "cannot read the data file d\\n.txt: its name holds control bytes");
+}
+
+// A GeoTIFF made with GDAL: 4 columns by 3 rows of Float32, pixels 10 wide
+// and 5 high from (100, 500) down, the height 10 r + c, with -9999 as no data
+// at row 1, column 2; transform replaces the geotransform.
+void WriteGeoTiff(const std::string& path, std::array<double, 6> transform = {100, 10, 0, 500, 0, -5})
+{
+    GDALAllRegister();
+    GDALDriverH driver = GDALGetDriverByName("GTiff");
+    GDALDatasetH set = GDALCreate(driver, path.c_str(), 4, 3, 1, GDT_Float32, nullptr);
+    ASSERT_TRUE(set);
+    GDALSetGeoTransform(set, transform.data());
+    GDALRasterBandH band = GDALGetRasterBand(set, 1);
+    GDALSetRasterNoDataValue(band, -9999);
+    float z[3][4];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) z[r][c] = static_cast<float>(10 * r + c);
+    z[1][2] = -9999;
+    ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, 0, 4, 3, z, 4, 3, GDT_Float32, 0, 0), CE_None);
+    GDALClose(set);
 }
 
 class DataSurface : public ::testing::Test {
@@ -197,6 +221,122 @@ TEST_F(DataSurface, RowsInAnyOrderDrawAsTheFormulaThatMadeThem)
     EXPECT_EQ(Text(data.Fields, TField::EditSegmX), "17");
     Corners(data, fromData);
     EXPECT_TRUE(fromData.Bits == drawn.Bits);
+}
+
+TEST_F(DataSurface, FewerSegmentsTakeEveryKthNode)
+{
+    // 9 by 7 nodes, z = 10 x + y, x and y counting from 0.
+    const fs::path path = dir / "k.txt";
+    {
+        std::ofstream out(path);
+        for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < 9; ++x) out << 10 * x + y << ' ';
+            out << '\n';
+        }
+    }
+    const struct {
+        const char *X, *Y;          // asked after --data
+        const char *SegmX, *X2, *SegmY, *Y2; // then
+        int StrideX, StrideY;
+    } cases[] = {
+        {"3", "6", "2", "6", "6", "6", 3, 1},   // 8 cells: every 3rd node, the last two left out
+        {"4", "2", "4", "8", "2", "6", 2, 3},   // strides that divide the cells keep the bounds
+        {"100", "", "8", "8", "6", "6", 1, 1},  // more than the file's, or none: the file's own
+        {"2.5", "1", "8", "8", "1", "6", 1, 6}, // no whole number: the file's own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.X) + " " + c.Y);
+        TDocument doc;
+        doc.Width = doc.Height = 200;
+        ASSERT_EQ(FindOption("data")->Read(doc, *FindOption("data"), path.string()), "");
+        for (const auto& [name, asked] : {std::pair{"segments-x", c.X}, {"segments-y", c.Y}}) {
+            if (*asked) {
+                ASSERT_EQ(FindOption(name)->Read(doc, *FindOption(name), asked), "");
+            }
+        }
+        std::string warning;
+        ASSERT_EQ(LoadData(doc, warning), "");
+        EXPECT_EQ(Text(doc.Fields, TField::EditSegmX), c.SegmX);
+        EXPECT_EQ(Text(doc.Fields, TField::EditBoundX2), c.X2);
+        EXPECT_EQ(Text(doc.Fields, TField::EditSegmY), c.SegmY);
+        EXPECT_EQ(Text(doc.Fields, TField::EditBoundY2), c.Y2);
+        // Every corner drawn is a node of the stride, its value unchanged.
+        TImage image;
+        size_t corners = 0;
+        for (const auto& [at, z] : Corners(doc, image)) {
+            const auto [x, y] = at;
+            if (x > std::stod(c.X2) || y > std::stod(c.Y2)) continue; // the row and column past the bounds
+            ++corners;
+            EXPECT_EQ(std::fmod(x, c.StrideX), 0) << x;
+            EXPECT_EQ(std::fmod(y, c.StrideY), 0) << y;
+            EXPECT_EQ(z, 10 * x + y);
+        }
+        EXPECT_EQ(corners, (std::stoul(c.SegmX) + 1) * (std::stoul(c.SegmY) + 1));
+    }
+}
+
+TEST_F(DataSurface, AGeoTiffReadsWithItsCoordinatesAndHoles)
+{
+    const std::string path = (dir / "dem.tif").string();
+    WriteGeoTiff(path);
+    const TDataRead read = ReadDataFile(path);
+    ASSERT_EQ(read.Error, "");
+    const TDataGrid& g = *read.Grid;
+    EXPECT_EQ(g.Columns, 4);
+    EXPECT_EQ(g.Rows, 3);
+    // Nodes at the pixels' centres; the rows run south, the grid north.
+    EXPECT_EQ(g.X0Text, "105");
+    EXPECT_EQ(g.X1Text, "135");
+    EXPECT_EQ(g.Y0Text, "487.5");
+    EXPECT_EQ(g.Y1Text, "497.5");
+    const double z[] = {20, 21, 22, 23, 10, 11, NAN, 13, 0, 1, 2, 3};
+    for (size_t i = 0; i < 12; ++i)
+        if (std::isnan(z[i]))
+            EXPECT_TRUE(std::isnan(g.Z[i])) << i;
+        else
+            EXPECT_EQ(g.Z[i], z[i]) << i;
+    EXPECT_TRUE(std::isnan(DataHeight(g, 125, 490)));
+    EXPECT_EQ(DataHeight(g, 110, 495), (10 + 11 + 0 + 1) / 4.0);
+
+    // Drawn, the cells round the hole are left out and the rest drawn.
+    TDocument doc;
+    doc.Data = path;
+    std::string warning;
+    ASSERT_EQ(LoadData(doc, warning), "");
+    EXPECT_EQ(Text(doc.Fields, TField::EditBoundX1), "105");
+    EXPECT_EQ(Text(doc.Fields, TField::EditSegmY), "2");
+    size_t whole = 0;
+    TDraw3D plot{};
+    SetupImage(plot, doc.Width, doc.Height);
+    TPassPlatform platform;
+    platform.Drawn = [&](const TDrawnCell& cell) { whole += cell.Triangle == -1; };
+    ASSERT_EQ(RenderDocument(plot, doc, platform).End, TPassEnd::Drawn);
+    EXPECT_EQ(whole, 6u - 4u);
+}
+
+TEST_F(DataSurface, RastersGdalCannotReadAreRefused)
+{
+    const std::string good = (dir / "good.tif").string(), cut = (dir / "cut.tif").string(),
+                      turned = (dir / "turned.tif").string();
+    WriteGeoTiff(good);
+    WriteGeoTiff(turned, {100, 10, 1, 500, 0, -5});
+    {
+        std::ifstream in(good, std::ios::binary);
+        std::string head(16, '\0');
+        in.read(head.data(), 16);
+        std::ofstream(cut, std::ios::binary) << head;
+    }
+    const struct {
+        std::string Path, Says;
+    } cases[] = {
+        {cut, "cannot read " + cut + ": GDAL cannot read it as a raster (GTiff)"},
+        {turned, "cannot read " + turned + ": its grid is turned against x and y"},
+    };
+    for (const auto& c : cases) {
+        const TDataRead read = ReadDataFile(c.Path);
+        EXPECT_FALSE(read.Grid);
+        EXPECT_EQ(read.Error.rfind(c.Says, 0), 0u) << read.Error;
+    }
 }
 
 TEST_F(DataSurface, NoDataIsAHoleAndAChangedFileIsTold)
