@@ -22,12 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (grid.Columns < 2 || grid.Rows < 2 || grid.Z.size() != static_cast<size_t>(grid.Columns * grid.Rows)
         || !(grid.X0 < grid.X1) || !(grid.Y0 < grid.Y1))
         std::abort();
-    const double xs[] = {grid.X0, grid.X1, (grid.X0 + grid.X1) / 2, grid.X0 - 1, grid.X1 + (grid.X1 - grid.X0)};
-    const double ys[] = {grid.Y0, grid.Y1, grid.Y0 / 3 + grid.Y1 * 2 / 3, grid.Y1 + 1, grid.Y0};
-    double z[5];
-    TPointEnd ends[5];
-    DataBlock(grid, xs, ys, 5, z, ends);
-    for (int i = 0; i < 5; ++i)
+    // Nodes, between them, outside, and within a hair before the first node.
+    const double hair = (grid.X1 - grid.X0) * 1e-12;
+    const double xs[] = {grid.X0, grid.X1, (grid.X0 + grid.X1) / 2, grid.X0 - 1, grid.X1 + (grid.X1 - grid.X0),
+                         grid.X0 - hair};
+    const double ys[] = {grid.Y0, grid.Y1, grid.Y0 / 3 + grid.Y1 * 2 / 3, grid.Y1 + 1, grid.Y0,
+                         grid.Y0 / 3 + grid.Y1 * 2 / 3};
+    double z[6];
+    TPointEnd ends[6];
+    DataBlock(grid, xs, ys, 6, z, ends);
+    for (int i = 0; i < 6; ++i)
         if (std::isnan(z[i])) std::abort();
     return 0;
 }

@@ -83,8 +83,10 @@ double DataHeight(const TDataGrid& grid, double x, double y)
     const double ku = std::round(u), kv = std::round(v);
     const auto k = static_cast<int64_t>(ku), r = static_cast<int64_t>(kv);
     if (std::fabs(u - ku) <= StepTolerance && std::fabs(v - kv) <= StepTolerance) return node(k, r);
-    const int64_t k0 = std::min(static_cast<int64_t>(std::floor(u)), grid.Columns - 2);
-    const int64_t r0 = std::min(static_cast<int64_t>(std::floor(v)), grid.Rows - 2);
+    // A point within the tolerance outside the first node (u or v just
+    // below 0) takes the first cell, as one just past the last takes the last.
+    const int64_t k0 = std::clamp(static_cast<int64_t>(std::floor(u)), int64_t{0}, grid.Columns - 2);
+    const int64_t r0 = std::clamp(static_cast<int64_t>(std::floor(v)), int64_t{0}, grid.Rows - 2);
     const double a = std::clamp(u - static_cast<double>(k0), 0.0, 1.0), b = std::clamp(v - static_cast<double>(r0), 0.0, 1.0);
     return (1 - b) * ((1 - a) * node(k0, r0) + a * node(k0 + 1, r0)) +
            b * ((1 - a) * node(k0, r0 + 1) + a * node(k0 + 1, r0 + 1));

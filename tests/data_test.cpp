@@ -297,6 +297,8 @@ TEST_F(DataSurface, AGeoTiffReadsWithItsCoordinatesAndHoles)
             EXPECT_EQ(g.Z[i], z[i]) << i;
     EXPECT_TRUE(std::isnan(DataHeight(g, 125, 490)));
     EXPECT_EQ(DataHeight(g, 110, 495), (10 + 11 + 0 + 1) / 4.0);
+    // Within the tolerance before the first node, between two rows: the first cell's mean.
+    EXPECT_EQ(DataHeight(g, 105 - 1e-9, 490), (20 + 10) / 2.0);
 
     // Drawn, the cells round the hole are left out and the rest drawn.
     TDocument doc;

@@ -506,7 +506,7 @@ void TControl_Panel::Show(TPassResult& result)
     std::vector<TParameter> parameters;
     ParameterValues(result.Doc.Options.Parameters, parameters); // sound: the pass drew with them
     TSurfaceReadout readout(result.Plot, result.Doc.Fields, std::move(result.Record), result.Doc.Surfaces,
-                            std::move(result.SurfaceOfPixel), std::move(parameters));
+                            std::move(result.SurfaceOfPixel), std::move(parameters), result.Doc.Options.Data);
     draw3D_->ShowDrawn(std::move(result.Plot), std::move(readout), result.Doc);
 }
 

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "document/options.h"
 #include "export/picture_settings.h"
 #include "ui/error_report.h"
 
@@ -41,6 +42,8 @@ TSettingsActions::TSettingsActions(std::function<TDocument()> current, std::func
     save_ = new QAction(tr("Save Settings As…"), this);
     save_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(save_, &QAction::triggered, this, &TSettingsActions::AskAndSave);
+    openData_ = new QAction(tr("Open Data…"), this);
+    connect(openData_, &QAction::triggered, this, &TSettingsActions::AskAndOpenData);
     recent_ = new QMenu(tr("Open Recent"));
     connect(recent_, &QMenu::aboutToShow, this, &TSettingsActions::FillRecentMenu);
     FillRecentMenu();
@@ -52,6 +55,7 @@ void TSettingsActions::AddTo(QWidget* window)
 {
     window->addAction(open_);
     window->addAction(recent_->menuAction());
+    window->addAction(openData_);
     window->addAction(save_);
     window->setAcceptDrops(true);
     window->installEventFilter(this);
@@ -102,6 +106,16 @@ bool TSettingsActions::OpenFile(const QString& path)
     return true;
 }
 
+void TSettingsActions::OpenDataFile(const QString& path)
+{
+    TSettingsRead read;
+    read.Doc = current_();
+    // As --data does: the file's own bounds and segments.
+    const TOption& data = *FindOption("data");
+    data.Read(read.Doc, data, Native(path));
+    openDoc_(read);
+}
+
 QString TSettingsActions::SaveSettings(const QString& path)
 {
     const QString err = QString::fromStdString(WriteSettingsFile(current_(), Native(path)).Reason());
@@ -117,6 +131,14 @@ void TSettingsActions::AskAndOpen()
     const QString path = QFileDialog::getOpenFileName(parent_, tr("Open"), QString(),
                                                       tr("Settings or pictures (*.json *.png *.svg *.pdf);;All files (*)"));
     if (!path.isEmpty()) Guarded(parent_, [&] { OpenFile(path); });
+}
+
+void TSettingsActions::AskAndOpenData()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        parent_, tr("Open Data"), QString(),
+        tr("Heights (*.txt *.csv *.dat *.tif *.tiff *.asc);;All files (*)"));
+    if (!path.isEmpty()) Guarded(parent_, [&] { OpenDataFile(path); });
 }
 
 void TSettingsActions::AskAndSave()

@@ -1,5 +1,5 @@
 #pragma once
-// Open, Save Settings As and the Recent list, for both windows: the actions
+// Open, Open Data, Save Settings As and the Recent list, for both windows: the actions
 // (with their shortcuts) go into each window given to AddTo, which also
 // opens a file dropped on it. Opening a settings file, or a PNG the program
 // drew, hands what was read to `open`; an unreadable file or a picture
@@ -32,10 +32,15 @@ public:
     void AddTo(QWidget* window);
     // True when the file was opened; otherwise the error box has said why.
     bool OpenFile(const QString& path);
+    // The current document with its surface's heights from a data file, on
+    // the file's grid, handed to `open` (which reads the file, or says in the
+    // error box why it cannot and changes nothing).
+    void OpenDataFile(const QString& path);
     // Writes the current settings; returns "" or the text the error box showed.
     QString SaveSettings(const QString& path);
 
     QAction* OpenAction() const { return open_; }
+    QAction* OpenDataAction() const { return openData_; }
     QAction* SaveAction() const { return save_; }
     QMenu* RecentMenu() const { return recent_; }
     // The files last opened or saved, the newest first (at most RecentCount).
@@ -47,6 +52,7 @@ protected:
 
 private:
     void AskAndOpen();
+    void AskAndOpenData();
     void AskAndSave();
     void Remember(const QString& path);
     void FillRecentMenu();
@@ -55,6 +61,7 @@ private:
     std::function<void(const TSettingsRead&)> openDoc_;
     QWidget* parent_;
     QAction* open_;
+    QAction* openData_;
     QAction* save_;
     QMenu* recent_;
 };

@@ -1,5 +1,6 @@
 #include "ui/surface_readout.h"
 
+#include <cmath>
 #include <exception>
 #include <string>
 #include <utility>
@@ -10,9 +11,10 @@
 
 TSurfaceReadout::TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record,
                                  std::vector<TSceneSurface> further, std::vector<uint8_t> surfaceOfPixel,
-                                 std::vector<TParameter> parameters)
+                                 std::vector<TParameter> parameters, std::shared_ptr<const TDataGrid> data)
     : plot_(drawn), texts_(texts), record_(std::move(record)), width_(drawn.Image.Width), height_(drawn.Image.Height),
-      further_(std::move(further)), surfaceOfPixel_(std::move(surfaceOfPixel)), parameters_(std::move(parameters))
+      further_(std::move(further)), surfaceOfPixel_(std::move(surfaceOfPixel)), parameters_(std::move(parameters)),
+      data_(std::move(data))
 {
     plot_.Image = {}; // the window keeps the pixels
     for (const TSceneSurface& s : further_) several_ |= s.Visible;
@@ -64,6 +66,11 @@ std::optional<TSurfacePoint> TSurfaceReadout::At(int32_t px, int32_t py)
     if (pixel < surfaceOfPixel_.size()) point.Surface = surfaceOfPixel_[pixel];
     const size_t k = static_cast<size_t>(point.Surface);
     if (k >= programs_.size()) return point;
+    // A data cell is drawn only when its four nodes have data: P1 is a node.
+    if (k == 0 && data_) {
+        if (const double z = DataHeight(*data_, point.X, point.Y); !std::isnan(z)) point.Z = z;
+        return point;
+    }
     if (!programs_[k]) {
         std::string err;
         const std::string& formula = k == 0 ? Text(texts_, TField::EditRov) : further_[k - 1].Formula;

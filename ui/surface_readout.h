@@ -15,12 +15,14 @@
 // replayed from the pass's own texts and steps, which gives exactly the x and
 // y the pass used, and f is evaluated there again.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QString>
 
 #include "formula/formula.h"
+#include "plot/data_grid.h"
 #include "plot/render_pass.h"
 #include "plot/walk.h"
 #include "scene/surfaces.h"
@@ -40,10 +42,12 @@ public:
     // texts: the field texts the pass drew with; record: what it recorded.
     // further, surfaceOfPixel: the document's further surfaces and the
     // scene's record of which won each pixel, when several were drawn;
-    // parameters: the values of the parameters the pass drew with.
+    // parameters: the values of the parameters the pass drew with; data: the
+    // grid the fields' surface took its heights from (TDrawOptions::Data),
+    // read at the point instead of the formula.
     TSurfaceReadout(const TDraw3D& drawn, const TFieldTexts& texts, TPassRecord record,
                     std::vector<TSceneSurface> further = {}, std::vector<uint8_t> surfaceOfPixel = {},
-                    std::vector<TParameter> parameters = {});
+                    std::vector<TParameter> parameters = {}, std::shared_ptr<const TDataGrid> data = nullptr);
 
     // Nothing over the background or outside the picture. The walk is
     // replayed at the first call.
@@ -65,6 +69,7 @@ private:
     std::vector<TSceneSurface> further_;
     std::vector<uint8_t> surfaceOfPixel_;
     std::vector<TParameter> parameters_;
+    std::shared_ptr<const TDataGrid> data_;
     bool several_ = false;
     std::vector<std::optional<TPostfix>> programs_; // by surface, compiled when first needed; none if it does not compile
 };

@@ -202,6 +202,52 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("… and 192 more"));
     }
 
+    // Open Data… draws the file's heights on its grid and the tooltip reads
+    // them; a file that cannot be read says why and changes nothing.
+    void openDataDrawsTheFileAndTheTooltipReadsIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("heights.txt"), bad = dir.filePath("bad.txt");
+        for (const auto& [name, bytes] : {std::pair{path, "  -1.5 -0.5 0.5 1.5\n-1 1 2 3 4\n1 5 6 7 8.5\n"},
+                                          {bad, "1 2\n3 x\n"}}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        TControl_Panel panel;
+        QVERIFY(panel.Draw3D()->actions().contains(panel.SettingsActions()->OpenDataAction()));
+        QCOMPARE(panel.SettingsActions()->OpenDataAction()->text(), QStringLiteral("Open Data…"));
+        TCapturedBoxes boxes;
+        panel.SettingsActions()->OpenDataFile(path);
+        QCOMPARE(boxes.Boxes.size(), size_t{0});
+        const char* fields[][2] = {{"-1.5", "1.5"}, {"-1", "1"}, {"3", "1"}};
+        const TField names[][2] = {{TField::EditBoundX1, TField::EditBoundX2},
+                                   {TField::EditBoundY1, TField::EditBoundY2},
+                                   {TField::EditSegmX, TField::EditSegmY}};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 2; ++j) QCOMPARE(panel.Field(names[i][j])->text(), QString(fields[i][j]));
+        QCOMPARE(panel.Document().Data, path.toStdString());
+        // Every value the tooltip reads is a node's.
+        const TImage& image = panel.Draw3D()->Plot().Image;
+        const QStringList nodes = {"1", "2", "3", "4", "5", "6", "7", "8.5"};
+        int read = 0;
+        for (int y = 0; y < image.Height; y += 7)
+            for (int x = 0; x < image.Width; x += 7) {
+                const QString text = panel.Draw3D()->ReadoutAt(QPoint(x, y));
+                if (text.isEmpty()) continue;
+                QVERIFY2(nodes.contains(text.section(QStringLiteral("z = "), 1)), qPrintable(text));
+                ++read;
+            }
+        QVERIFY(read > 100);
+
+        const TImage before = image;
+        panel.SettingsActions()->OpenDataFile(bad);
+        QCOMPARE(boxes.Boxes.size(), size_t{1});
+        QCOMPARE(boxes.Boxes[0].Text, bad + ", line 2, column 3: 'x' is no number");
+        QCOMPARE(panel.Field(TField::EditBoundX1)->text(), QStringLiteral("-1.5"));
+        QVERIFY(SamePixels(panel.Draw3D()->Plot().Image, before));
+    }
+
     void aPlainPictureIsNotSettings()
     {
         QTemporaryDir dir;

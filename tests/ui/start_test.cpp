@@ -188,7 +188,7 @@ private slots:
                                     "Colour ", "Leave holes where undefined ", "Cut at the Border ", "Height Range… ", "Lines… ",
                                     "Background Colour… ", "3D Solid Base… ", "Fit to window F", "Surfaces… Ctrl+U",
                                     "Parameters… Ctrl+P", "Animate… Ctrl+M", "Open… Ctrl+O",
-                                    "Open Recent ", "Save Settings As… Ctrl+Shift+S"}));
+                                    "Open Recent ", "Open Data… ", "Save Settings As… Ctrl+Shift+S"}));
         QCOMPARE(view.contextMenuPolicy(), Qt::ActionsContextMenu);
         QStringList smooth;
         for (const QAction* action : view.actions()[3]->menu()->actions()) smooth << action->text();
