@@ -158,6 +158,18 @@ protected:
         return z;
     }
 
+    // The cells the pass of doc drew whole, neither cut nor left out.
+    static size_t WholeCells(const TDocument& doc)
+    {
+        size_t whole = 0;
+        TDraw3D plot{};
+        SetupImage(plot, doc.Width, doc.Height);
+        TPassPlatform platform;
+        platform.Drawn = [&](const TDrawnCell& cell) { whole += cell.Triangle == -1; };
+        EXPECT_EQ(RenderDocument(plot, doc, platform).End, TPassEnd::Drawn);
+        return whole;
+    }
+
     // The heights of a grid as a matrix file with coordinates, 17 digits each.
     fs::path WriteMatrix(const std::map<std::pair<double, double>, double>& z, const char* separator)
     {
@@ -307,13 +319,7 @@ TEST_F(DataSurface, AGeoTiffReadsWithItsCoordinatesAndHoles)
     ASSERT_EQ(LoadData(doc, warning), "");
     EXPECT_EQ(Text(doc.Fields, TField::EditBoundX1), "105");
     EXPECT_EQ(Text(doc.Fields, TField::EditSegmY), "2");
-    size_t whole = 0;
-    TDraw3D plot{};
-    SetupImage(plot, doc.Width, doc.Height);
-    TPassPlatform platform;
-    platform.Drawn = [&](const TDrawnCell& cell) { whole += cell.Triangle == -1; };
-    ASSERT_EQ(RenderDocument(plot, doc, platform).End, TPassEnd::Drawn);
-    EXPECT_EQ(whole, 6u - 4u);
+    EXPECT_EQ(WholeCells(doc), 6u - 4u);
 }
 
 TEST_F(DataSurface, RastersGdalCannotReadAreRefused)
@@ -349,13 +355,7 @@ TEST_F(DataSurface, NoDataIsAHoleAndAChangedFileIsTold)
     doc.Data = path.string();
     std::string warning;
     ASSERT_EQ(LoadData(doc, warning), "");
-    size_t whole = 0;
-    TDraw3D plot{};
-    SetupImage(plot, doc.Width, doc.Height);
-    TPassPlatform platform;
-    platform.Drawn = [&](const TDrawnCell& cell) { whole += cell.Triangle == -1; };
-    ASSERT_EQ(RenderDocument(plot, doc, platform).End, TPassEnd::Drawn);
-    EXPECT_EQ(whole, 9u - 4u); // the four cells around the node without data are not drawn whole
+    EXPECT_EQ(WholeCells(doc), 9u - 4u); // the four cells around the node without data are not drawn whole
 
     const std::string kept = doc.DataChecksum;
     std::ofstream(path) << "1 2\n3 4\n";
