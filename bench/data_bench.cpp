@@ -58,13 +58,13 @@ bool MakeTerrain(const std::string& path)
 // The document of the data surface, read once.
 const TDocument* Terrain()
 {
-    static const TDocument* doc = [] {
+    static const TDocument* doc = []() -> const TDocument* {
         static TDocument d;
-        if (!MakeTerrain(TerrainPath())) return static_cast<const TDocument*>(nullptr);
+        if (!MakeTerrain(TerrainPath())) return nullptr;
         d.Fields = DefaultTexts(Side - 1);
         d.Data = TerrainPath();
         std::string warning;
-        return LoadData(d, warning).empty() ? &d : nullptr;
+        return LoadData(d, warning).empty() ? static_cast<const TDocument*>(&d) : nullptr;
     }();
     return doc;
 }

@@ -208,7 +208,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("heights.txt"), bad = dir.filePath("bad.txt");
-        for (const auto& [name, bytes] : {std::pair{path, "  -1.5 -0.5 0.5 1.5\n-1 1 2 3 4\n1 5 6 7 8.5\n"},
+        for (const auto& [name, bytes] : {std::pair{path, "  -1.5 -0.5 0.5 1.5\n-1 -1 -2 -3 -4\n1 -2 -1.5 -1 -0.5\n"},
                                           {bad, "1 2\n3 x\n"}}) {
             QFile file(name);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -227,9 +227,9 @@ private slots:
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 2; ++j) QCOMPARE(panel.Field(names[i][j])->text(), QString(fields[i][j]));
         QCOMPARE(panel.Document().Data, path.toStdString());
-        // Every value the tooltip reads is a node's.
+        // Every value the tooltip reads is a node's (heights the default view shows).
         const TImage& image = panel.Draw3D()->Plot().Image;
-        const QStringList nodes = {"1", "2", "3", "4", "5", "6", "7", "8.5"};
+        const QStringList nodes = {"-1", "-2", "-3", "-4", "-1.5", "-0.5"};
         int read = 0;
         for (int y = 0; y < image.Height; y += 7)
             for (int x = 0; x < image.Width; x += 7) {
