@@ -24,6 +24,7 @@
 #include "export/picture_file.h"
 #include "export/picture_settings.h"
 #include "document/settings_file.h"
+#include "document/transparent_picture.h"
 #include "framing/fit.h"
 #include "framing/outside.h"
 #include "plot/render_pass.h"
@@ -183,8 +184,10 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     TPassRecord record;
     platform.Record = &record;
     TPassOutcome outcome;
+    std::vector<uint8_t> alpha; // with a transparent background
     try {
-        outcome = RenderDocument(plot, doc, platform);
+        outcome = doc.Options.Transparent ? RenderTransparent(plot, doc, platform, alpha)
+                                          : RenderDocument(plot, doc, platform);
     } catch (const FloatFault& fault) {
         progress.Clear();
         return Error(std::string(fault.what()) + ".", ExitFault, FaultHints(doc, fault, plot));
@@ -203,10 +206,10 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     progress.Writing();
     TResult<> written;
     if (out == "-") {
-        if (const std::optional<TWriteFailure> failure = EncodePng(plot.Image, STDOUT_FILENO, texts))
+        if (const std::optional<TWriteFailure> failure = EncodePng(plot.Image, STDOUT_FILENO, texts, alpha))
             written = CannotWrite("standard output", *failure);
     } else
-        written = WritePng(plot.Image, out, texts);
+        written = WritePng(plot.Image, out, texts, alpha);
     progress.Clear();
     if (!written) return Error(written.Reason(), ExitError);
     warnSettings();
@@ -273,6 +276,8 @@ int Perform(const TCommandLine& cl)
     animation.Frames = cl.Frames;
     animation.Fps = cl.Fps;
     const bool animated = !animation.Animated.empty();
+    if (animated && doc.Options.Transparent)
+        return Usage("--background transparent is for pictures: an animation's frames need a background");
     if (animated && !out.empty() && !AnimationFormatOf(out))
         return Usage("cannot animate into '" + out + "': an animation's file name ends in " + AnimationNames);
     const std::optional<TPictureFormat> format = PictureFormatOf(out);

@@ -391,12 +391,19 @@ const std::array Table{
             },
             WriteRangeRow<&TDrawOptions::ZRange>},
     TOption{"background", 0, TOptionKind::Text, "COLOR",
-            "the colour behind the surface, #RRGGBB or R,G,B; by default #ffffe6, the view window's cream",
-            "the view window's context menu: Background Colour", std::nullopt,
+            "the colour behind the surface, #RRGGBB or R,G,B; by default #ffffe6, the view window's cream; "
+            "transparent leaves it out of the picture file (a PNG with an alpha channel, SVG and PDF without a "
+            "background), not possible for animations",
+            "the view window's context menu: Background Colour, Transparent Background", std::nullopt,
             [](TDocument& doc, const TOption&, const std::string& text) -> std::string {
-                return ReadColor(text, doc.Options.Background) ? "" : "--background takes #RRGGBB or R,G,B";
+                doc.Options.Transparent = text == "transparent";
+                if (doc.Options.Transparent) return "";
+                return ReadColor(text, doc.Options.Background) ? ""
+                                                               : "--background takes #RRGGBB, R,G,B or transparent";
             },
-            [](const TDocument& doc, const TOption&) { return ColorText(doc.Options.Background); }},
+            [](const TDocument& doc, const TOption&) {
+                return doc.Options.Transparent ? std::string("transparent") : ColorText(doc.Options.Background);
+            }},
     TOption{"solid", 0, TOptionKind::Text, "BASE",
             "for a 3D file (.stl, .obj, .glb): close the surface into a watertight solid down to the plane z = BASE, "
             "for 3D printing, with walls under its rim and the edges of its holes; BASE at or below the surface's "

@@ -59,7 +59,7 @@ TResult<TPassOutcome> WriteVectorPicture(TPictureFormat format, const TDocument&
     TDraw3D plot{};
     SetupImage(plot, doc.Width, doc.Height);
     TVectorPicture picture;
-    picture.SetBackground(doc.Options.Background);
+    picture.SetBackground(doc.Options.Transparent ? std::nullopt : std::optional<TColor>(doc.Options.Background));
     picture.SetClipBorder(doc.Options.ClipBorder);
     TPassPlatform own = platform;
     own.Drawn = picture.Collector();

@@ -241,9 +241,11 @@ std::function<void(const TDrawnCell&)> TVectorPicture::Collector()
 void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes) const
 {
     const TFloatState state;
-    cairo_set_source_rgb(cr, background_.R / 255.0, background_.G / 255.0, background_.B / 255.0);
-    cairo_rectangle(cr, 0, 0, plot.Image.Width, plot.Image.Height);
-    cairo_fill(cr);
+    if (background_) {
+        cairo_set_source_rgb(cr, background_->R / 255.0, background_->G / 255.0, background_->B / 255.0);
+        cairo_rectangle(cr, 0, 0, plot.Image.Width, plot.Image.Height);
+        cairo_fill(cr);
+    }
 
     // Drawn straight into the file: a recorded layer played into an SVG or
     // PDF surface loses memory inside the drawing library.

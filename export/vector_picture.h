@@ -36,8 +36,9 @@ public:
     // The background, the far axes edges (with axes), the cells, the rest of
     // the axes; plot is the plot state the pass drew with.
     void Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes) const;
-    // What the cells are laid over (BackgroundColor unless set).
-    void SetBackground(TColor background) { background_ = background; }
+    // What the cells are laid over (BackgroundColor unless set); nothing
+    // leaves the picture transparent there.
+    void SetBackground(std::optional<TColor> background) { background_ = background; }
     // The colour scale drawn last, as the raster picture's (overlay/color_scale.h).
     void SetColorScale(const THeightColours& colours) { scale_.emplace(colours); }
     // Level and mesh lines over each cell, drawn right after it, so that the
@@ -50,6 +51,6 @@ private:
     std::vector<TDrawnCell> cells_;
     std::optional<THeightColours> scale_;
     TSurfaceLines lines_;
-    TColor background_ = BackgroundColor;
+    std::optional<TColor> background_ = BackgroundColor;
     bool clip_ = false;
 };

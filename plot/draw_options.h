@@ -64,6 +64,10 @@ struct TDrawOptions {
     // What the picture shows where no surface is: the image is cleared to it
     // before the cells are drawn, and a vector file lays it under them.
     TColor Background = BackgroundColor;
+    // The picture files leave the background out: a PNG keeps an alpha
+    // channel (document/transparent_picture.h), SVG and PDF lay nothing under
+    // the cells; the windows show Background behind the surface.
+    bool Transparent = false;
     // Named numbers every formula of the picture may use (plot/parameters.h);
     // a pass with one that is not sound ends with TPassFailure::Parameter.
     std::vector<TParameterText> Parameters = {};

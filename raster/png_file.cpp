@@ -53,7 +53,8 @@ std::vector<png_text> Chunks(const std::vector<TPngText>& texts)
 
 // A longjmp out of libpng runs no destructor, so everything this function
 // holds across its setjmp is made by its caller.
-bool Encode(const TImage& image, const std::vector<png_text>& chunks, TEncoding& encoding)
+bool Encode(const TImage& image, std::span<const uint8_t> bgra, const std::vector<png_text>& chunks,
+            TEncoding& encoding)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -68,30 +69,48 @@ bool Encode(const TImage& image, const std::vector<png_text>& chunks, TEncoding&
     }
     png_set_write_fn(png, &encoding, WriteBytes, FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width), static_cast<png_uint_32>(image.Height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 bgra.empty() ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!chunks.empty()) png_set_text(png, info, chunks.data(), static_cast<int>(chunks.size()));
     png_write_info(png, info);
     png_set_bgr(png); // the image keeps blue, green, red
+    const size_t bgraLine = 4 * static_cast<size_t>(image.Width);
     for (int32_t row = 0; row < image.Height; ++row)
-        png_write_row(png, const_cast<png_bytep>(image.ScanLine(row)));
+        png_write_row(png, const_cast<png_bytep>(bgra.empty() ? image.ScanLine(row)
+                                                              : bgra.data() + static_cast<size_t>(row) * bgraLine));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
+// The image's pixels with their alpha beside each, blue, green, red, alpha.
+std::vector<uint8_t> Interleaved(const TImage& image, std::span<const uint8_t> alpha)
+{
+    std::vector<uint8_t> bgra;
+    bgra.reserve(4 * alpha.size());
+    for (int32_t row = 0; row < image.Height; ++row) {
+        const uint8_t* px = image.ScanLine(row);
+        const uint8_t* a = alpha.data() + static_cast<size_t>(row) * static_cast<size_t>(image.Width);
+        for (int32_t c = 0; c < image.Width; ++c, px += 3) bgra.insert(bgra.end(), {px[0], px[1], px[2], a[c]});
+    }
+    return bgra;
+}
+
 } // namespace
 
-std::optional<TWriteFailure> EncodePng(const TImage& image, int fd, const std::vector<TPngText>& texts)
+std::optional<TWriteFailure> EncodePng(const TImage& image, int fd, const std::vector<TPngText>& texts,
+                                       std::span<const uint8_t> alpha)
 {
     TEncoding encoding{fd, 0, {}};
     const std::vector<png_text> chunks = Chunks(texts);
-    if (!Encode(image, chunks, encoding)) return TWriteFailure{encoding.Error, encoding.PngText};
+    const std::vector<uint8_t> bgra = alpha.empty() ? std::vector<uint8_t>() : Interleaved(image, alpha);
+    if (!Encode(image, bgra, chunks, encoding)) return TWriteFailure{encoding.Error, encoding.PngText};
     return std::nullopt;
 }
 
-TResult<> WritePng(const TImage& image, const std::string& path, const std::vector<TPngText>& texts)
+TResult<> WritePng(const TImage& image, const std::string& path, const std::vector<TPngText>& texts,
+                   std::span<const uint8_t> alpha)
 {
-    return ReplaceFile(path, [&](int fd) { return EncodePng(image, fd, texts); });
+    return ReplaceFile(path, [&](int fd) { return EncodePng(image, fd, texts, alpha); });
 }
 
 std::string ReadPng(const std::string& path, TImage& image)

@@ -1,5 +1,6 @@
 #pragma once
-// 24-bit PNG files of a TImage (libpng).
+// 24-bit PNG files of a TImage (libpng), or 32-bit with an alpha plane
+// beside it (one byte a pixel, row by row, Width to a row).
 //
 //   if (TResult<> written = WritePng(plot.Image, "surface.png"); !written)
 //       std::fprintf(stderr, "%s\n", written.Reason().c_str()); // "cannot write surface.png: No space left on device"
@@ -18,6 +19,7 @@
 //   std::string err = FindPngText(file, "surface3d", 1 << 20, text); // "" and text, or why not
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,10 @@ struct TPngText {
     std::string Text;    // UTF-8
 };
 
-TResult<> WritePng(const TImage& image, const std::string& path, const std::vector<TPngText>& texts = {});
-std::optional<TWriteFailure> EncodePng(const TImage& image, int fd, const std::vector<TPngText>& texts = {});
+TResult<> WritePng(const TImage& image, const std::string& path, const std::vector<TPngText>& texts = {},
+                   std::span<const uint8_t> alpha = {});
+std::optional<TWriteFailure> EncodePng(const TImage& image, int fd, const std::vector<TPngText>& texts = {},
+                                       std::span<const uint8_t> alpha = {});
 std::string ReadPng(const std::string& path, TImage& image);
 
 // A picture's texts stand before its pixels: right after the header in one

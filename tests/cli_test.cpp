@@ -597,6 +597,7 @@ TEST_F(Cli, AnimationFramesAreThePicturesDrawnAlone)
              {"--animate", "alfa=20..30", "--frames", "3", "-o", (files / "a.png").string()},
              {"--animate", "alfa=20..30", "--frames", "3", "-o", (files / "a.svg").string()},
              {"--animate", "alfa=20..30", "--frames", "3", "--fps", "0", "-o", webp},
+             {"--animate", "alfa=20..30", "--frames", "3", "--background", "transparent", "-o", webp},
              {"-o", webp}}) {
         const TRun refused = Run(bad);
         EXPECT_EQ(refused.code, 64) << bad[1];

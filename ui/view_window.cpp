@@ -30,6 +30,7 @@
 #include "base/printable.h"
 #include "document/options.h"
 #include "document/settings_file.h"
+#include "document/transparent_picture.h"
 #include "export/picture_file.h"
 #include "framing/outside.h"
 #include "raster/draw.h"
@@ -123,6 +124,14 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
                               static_cast<uint8_t>(chosen.blue())};
         Change(options);
     });
+    // The window shows the background; a picture file leaves it out.
+    transparent_ = new QAction(tr("Transparent Background"), this);
+    transparent_->setCheckable(true);
+    connect(transparent_, &QAction::toggled, this, [this](bool on) {
+        TDrawOptions options = options_;
+        options.Transparent = on;
+        Change(options);
+    });
     // What a 3D file of the picture closes its surface down to (export/solid.h).
     solidBase_ = new QAction(tr("3D Solid Base…"), this);
     solidBase_->setCheckable(true);
@@ -149,6 +158,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(heightRange_);
     addAction(lines_);
     addAction(background);
+    addAction(transparent_);
     addAction(solidBase_);
     addAction(fit_);
     addAction(surfaces_);
@@ -208,7 +218,9 @@ void TDraw3DWindow::SetOptions(const TDrawOptions& options)
 
 void TDraw3DWindow::ShowOptions()
 {
-    const QSignalBlocker quietAxes(axes_), quietHoles(holes_), quietClip(clipBorder_);
+    const QSignalBlocker quietAxes(axes_), quietHoles(holes_), quietClip(clipBorder_),
+        quietTransparent(transparent_);
+    transparent_->setChecked(options_.Transparent);
     axes_->setChecked(options_.Axes);
     holes_->setChecked(options_.Holes);
     clipBorder_->setChecked(options_.ClipBorder);
@@ -343,12 +355,18 @@ QString TDraw3DWindow::SavePicture(const QString& path)
         else
             why = json.Reason();
     }
+    // Without its background: drawn again over black and white for the alpha.
+    TDraw3D plot = plot_;
+    std::vector<uint8_t> alpha;
+    if (drawn_ && drawn_->Options.Transparent) RenderTransparent(plot, *drawn_, {}, alpha);
     const QString err =
-        QString::fromStdString(WritePng(plot_.Image, QFile::encodeName(path).toStdString(), texts).Reason());
+        QString::fromStdString(WritePng(plot.Image, QFile::encodeName(path).toStdString(), texts, alpha).Reason());
     if (!err.isEmpty())
         ShowErrorBox(this, err);
     else if (!why.empty())
         ShowErrorBox(this, NoSettingsKept(why));
+    else if (drawn_)
+        emit pictureSaved(path);
     return err;
 }
 

@@ -120,6 +120,8 @@ signals:
     void optionsChanged();
     // Save Picture As chose an SVG or PDF file: the picture is drawn again as shapes.
     void vectorSaveRequested(const QString& path);
+    // A PNG was saved with the settings that drew it, so it opens again.
+    void pictureSaved(const QString& path);
     // The client area has kept a new size for ResizeRestMs.
     void resizeSettled();
     void surfacesRequested();
@@ -155,6 +157,7 @@ private:
     QAction* clipBorder_;
     QAction* heightRange_;
     QAction* solidBase_;
+    QAction* transparent_;
     std::optional<double> solid_;
     QAction* lines_;
     QAction* fit_;

@@ -186,8 +186,8 @@ private slots:
             menu << action->text() + " " + action->shortcut().toString();
         QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Smooth Edges ",
                                     "Colour ", "Leave holes where undefined ", "Cut at the Border ", "Height Range… ", "Lines… ",
-                                    "Background Colour… ", "3D Solid Base… ", "Fit to window F", "Surfaces… Ctrl+U",
-                                    "Parameters… Ctrl+P", "Animate… Ctrl+M", "Open… Ctrl+O",
+                                    "Background Colour… ", "Transparent Background ", "3D Solid Base… ", "Fit to window F",
+                                    "Surfaces… Ctrl+U", "Parameters… Ctrl+P", "Animate… Ctrl+M", "Open… Ctrl+O",
                                     "Open Recent ", "Open Data… ", "Save Settings As… Ctrl+Shift+S"}));
         QCOMPARE(view.contextMenuPolicy(), Qt::ActionsContextMenu);
         QStringList smooth;
