@@ -347,6 +347,9 @@ void TControl_Panel::SetDraw3D()
             parameters_->activateWindow();
         });
         connect(view, &TDraw3DWindow::vectorSaveRequested, this, &TControl_Panel::SaveVector);
+        // The actions come later in the constructor.
+        connect(view, &TDraw3DWindow::pictureSaved, this,
+                [this](const QString& path) { settingsActions_->Remember(path); });
     });
 }
 
@@ -419,6 +422,9 @@ void TControl_Panel::SaveVector(const QString& path)
             ShowErrorBox(draw3D_.get(), QString::fromStdString(drawn.Reason()));
         else if (!settings)
             ShowErrorBox(draw3D_.get(), NoSettingsKept(settings.Reason()));
+        else if (const TPictureFormat format = *PictureFormatOf(native);
+                 format == TPictureFormat::Svg || format == TPictureFormat::Pdf)
+            settingsActions_->Remember(path); // it keeps its settings; a 3D file keeps none
     });
 }
 

@@ -45,6 +45,8 @@ public:
     QMenu* RecentMenu() const { return recent_; }
     // The files last opened or saved, the newest first (at most RecentCount).
     static QStringList RecentFiles();
+    // Puts path first in that list: a file opened, or one saved that opens again.
+    void Remember(const QString& path);
     static constexpr int RecentCount = 8;
 
 protected:
@@ -54,7 +56,6 @@ private:
     void AskAndOpen();
     void AskAndOpenData();
     void AskAndSave();
-    void Remember(const QString& path);
     void FillRecentMenu();
 
     std::function<TDocument()> current_;

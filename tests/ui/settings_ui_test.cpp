@@ -80,6 +80,7 @@ private slots:
         const TFieldTexts drawn = first.FieldTexts();
         SetText(first, TField::EditAlfa, "10"); // not drawn
         QCOMPARE(first.Draw3D()->SavePicture(path), QString());
+        QCOMPARE(TSettingsActions::RecentFiles(), QStringList({QFileInfo(path).absoluteFilePath()}));
 
         TControl_Panel second;
         QVERIFY(second.SettingsActions()->OpenFile(path));
