@@ -261,6 +261,18 @@ constexpr TOption FlagRow(const char* name, const char* help, const char* label)
     return {name, 0, TOptionKind::Flag, nullptr, help, label, std::nullopt, ReadFlagRow<Member>, WriteFlagRow<Member>};
 }
 
+// A title of the picture: any text, kept as typed.
+template <std::string TTitles::*Member>
+constexpr TOption TitleRow(const char* name, const char* help)
+{
+    return {name, 0, TOptionKind::Text, "TEXT", help, "the view window's context menu: Titles", std::nullopt,
+            [](TDocument& doc, const TOption&, const std::string& text) -> std::string {
+                doc.Options.Titles.*Member = text;
+                return "";
+            },
+            [](const TDocument& doc, const TOption&) { return doc.Options.Titles.*Member; }};
+}
+
 constexpr TOption FieldRow(const char* name, char shortName, TField field, const char* label, const char* help)
 {
     return {name, shortName, TOptionKind::Text, "TEXT", help, label, field, ReadField, WriteField};
@@ -425,6 +437,10 @@ const std::array Table{
             "the heights given, separated by commas (one height with a comma after it, as 0,); each cell's pieces "
             "of them are hidden with the cell; empty for none",
             "the view window's context menu: Lines", std::nullopt, ReadContours, WriteContours},
+    FlagRow<&TDrawOptions::ContoursFloor>("contours-floor",
+            "lay the --contours level lines also on the plane under the surface, at its lowest height drawn, where "
+            "the surface does not hide them: in the palette's colour for their level with --palette",
+            "the view window's context menu: Lines"),
     TOption{"contour-color", 0, TOptionKind::Text, "COLOR",
             "the colour of the level lines, #RRGGBB or R,G,B; by default a dark grey, or with --palette each "
             "cell's own colour darkened; empty for the default",
@@ -460,6 +476,16 @@ const std::array Table{
                            : "--line-width takes W, a whole number from 1 to " + std::to_string(MaxLineWidth);
             },
             [](const TDocument& doc, const TOption&) { return std::to_string(doc.Options.LineWidth); }},
+    TitleRow<&TTitles::X>("x-label",
+            "the title of the x axis, written beside its numbers in place of the letter x (with --axes): any text, "
+            "as typed; empty for none"),
+    TitleRow<&TTitles::Y>("y-label", "the title of the y axis, as --x-label's"),
+    TitleRow<&TTitles::Z>("z-label", "the title of the vertical axis, running up beside its numbers, as --x-label's"),
+    TitleRow<&TTitles::ColorScale>("color-scale-label",
+            "the title of the colour scale, written above it (with --palette); empty for none"),
+    TitleRow<&TTitles::Picture>("title",
+            "the picture's title, centred above it; any text, as typed (control characters are written as escapes "
+            "such as \\n); empty for none"),
     TOption{"surface", 0, TOptionKind::Text, "FORMULA",
             "one more surface, drawn with the one of -f; repeat for up to 7",
             "the Surfaces window (the view window's context menu: Surfaces)", std::nullopt, ReadSurface, nullptr,

@@ -26,7 +26,7 @@ TPassOutcome RenderDocument(TDraw3D& plot, const TDocument& doc, TPassPlatform p
     const TPassOutcome outcome =
         smooth == 1 ? DrawScene(plot, doc.Fields, doc.Surfaces, options, std::move(platform), recorded ? &scene : nullptr)
                     : SmoothScene(plot, doc.Fields, doc.Surfaces, options, std::move(platform), smooth,
-                                  recorded ? &scene : nullptr, options.Axes ? &uncovered : nullptr);
+                                  recorded ? &scene : nullptr, options.Axes || options.ContoursFloor ? &uncovered : nullptr);
     if (outcome.End == TPassEnd::Drawn) {
         if (overlays) DrawOverlays(plot, options, scene, smooth == 1 ? nullptr : &uncovered);
         if (repaint) repaint();

@@ -21,6 +21,7 @@ void ReduceRecord(const TSceneRecord& big, int32_t k, int32_t width, int32_t hei
     record.Cells = big.Cells;
     record.ColourRange = big.ColourRange;
     record.Lines = big.Lines;
+    record.Floor = big.Floor;
     const size_t size = static_cast<size_t>(width) * height;
     record.Cells.CellOfPixel.assign(size, 0);
     record.SurfaceOfPixel.assign(size, 0);

@@ -21,5 +21,8 @@ TResult<> WritePdf(const TVectorPicture& picture, const TDraw3D& plot, const TAx
                 cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_SUBJECT, EscapeNoncharacters(settings).c_str());
             return pdf;
         },
-        [&](cairo_t* cr) { picture.Draw(cr, plot, axes); });
+        [&](cairo_t* cr) {
+            TCairoCanvas canvas(cr);
+            picture.Draw(canvas, plot, axes);
+        });
 }

@@ -10,6 +10,7 @@
 #include "export/solid.h"
 #include "export/vector_files.h"
 #include "overlay/axes.h"
+#include "overlay/floor_lines.h"
 #include "raster/draw.h"
 
 std::optional<TPictureFormat> PictureFormatOf(const std::string& path)
@@ -71,11 +72,17 @@ TResult<TPassOutcome> WriteVectorPicture(TPictureFormat format, const TDocument&
     surface.Options.Axes = false;
     surface.Options.Smooth = 1;
     surface.Options.HideColorScale = true;
+    surface.Options.Titles = {};
     std::optional<THeightRange> colourRange;
     TSurfaceLines lines;
     const TPassOutcome outcome = RenderDocument(plot, surface, own, nullptr, &colourRange, &lines);
     if (outcome.End != TPassEnd::Drawn) return outcome;
     picture.SetLines(lines);
+    picture.SetTitles(doc.Options.Titles);
+    if (doc.Options.ContoursFloor)
+        picture.SetFloor(record.ZMin, [&options = doc.Options, colourRange](double level) {
+            return FloorLineColor(options, colourRange, level);
+        });
     if (doc.Options.Palette && colourRange && !doc.Options.HideColorScale)
         picture.SetColorScale(THeightColours(*doc.Options.Palette, *colourRange));
     const TAxesBox box = AxesBoxOf(record);

@@ -1,5 +1,6 @@
 #pragma once
-// SVG and PDF files of a vector picture, written by cairo, one unit (a CSS
+// SVG and PDF files of a vector picture, SVG written as text here
+// (export/svg_canvas.h) and PDF by cairo, one unit (a CSS
 // pixel in SVG, a point in PDF) a pixel of the raster picture, each keeping
 // the settings text that drew it (picture_settings.h reads it back):
 //

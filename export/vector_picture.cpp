@@ -9,6 +9,9 @@
 #include "export/shared_ground.h"
 #include "overlay/axes.h"
 #include "overlay/color_scale.h"
+#include "overlay/floor_lines.h"
+#include "overlay/titles.h"
+#include "plot/level_pieces.h"
 
 namespace {
 
@@ -71,7 +74,7 @@ double Turn(TPicturePoint a, TPicturePoint b, TPicturePoint c)
 // `by` on every side: each corner moves to where its two sides, moved out,
 // meet. A sharp corner moves far; it is held to Spike times `by`, which
 // leaves that corner's tip a little thinner than the rest of the outline.
-void GrownPolygon(cairo_t* cr, const TPicturePoint* p, int n, double by)
+void GrownPolygon(TCanvas& canvas, const TPicturePoint* p, int n, double by)
 {
     constexpr double Spike = 4;
     double area = 0;
@@ -92,11 +95,11 @@ void GrownPolygon(cairo_t* cr, const TPicturePoint* p, int n, double by)
             scale = Spike * by / std::max(std::hypot(move.X, move.Y), 1e-300);
         move = {move.X * scale, move.Y * scale};
         if (i == 0)
-            cairo_move_to(cr, p[i].X + move.X, p[i].Y + move.Y);
+            canvas.MoveTo(p[i].X + move.X, p[i].Y + move.Y);
         else
-            cairo_line_to(cr, p[i].X + move.X, p[i].Y + move.Y);
+            canvas.LineTo(p[i].X + move.X, p[i].Y + move.Y);
     }
-    cairo_close_path(cr);
+    canvas.ClosePath();
 }
 
 // Twice the area of a polygon, unsigned.
@@ -113,7 +116,7 @@ double Area(const TPicturePoint* p, int n)
 // diagonal is its two triangles. Returns false for a cell seen edge-on,
 // whose path is then its outline, to be stroked as the raster draws it: a
 // line of pixels.
-bool CellPath(cairo_t* cr, const TDraw3D& plot, const TDrawnCell& cell, TTriangles filled)
+bool CellPath(TCanvas& canvas, const TDraw3D& plot, const TDrawnCell& cell, TTriangles filled)
 {
     const TPicturePoint p[4] = {Place(plot, cell, 0), Place(plot, cell, 1), Place(plot, cell, 2),
                                 Place(plot, cell, 3)};
@@ -121,10 +124,10 @@ bool CellPath(cairo_t* cr, const TDraw3D& plot, const TDrawnCell& cell, TTriangl
     const double firstArea = filled.First ? Area(first, 3) : 0, secondArea = filled.Second ? Area(second, 3) : 0;
     if (firstArea + secondArea < MinArea) {
         auto outline = [&](const TPicturePoint* t) {
-            cairo_move_to(cr, t[0].X, t[0].Y);
-            cairo_line_to(cr, t[1].X, t[1].Y);
-            cairo_line_to(cr, t[2].X, t[2].Y);
-            cairo_close_path(cr);
+            canvas.MoveTo(t[0].X, t[0].Y);
+            canvas.LineTo(t[1].X, t[1].Y);
+            canvas.LineTo(t[2].X, t[2].Y);
+            canvas.ClosePath();
         };
         if (filled.First) outline(first);
         if (filled.Second) outline(second);
@@ -132,25 +135,25 @@ bool CellPath(cairo_t* cr, const TDraw3D& plot, const TDrawnCell& cell, TTriangl
     }
     const double by = OutlineWidth / 2;
     if (!filled.First || !filled.Second) {
-        GrownPolygon(cr, filled.First ? first : second, 3, by);
+        GrownPolygon(canvas, filled.First ? first : second, 3, by);
         return true;
     }
     const double turnFirst = Turn(p[0], p[1], p[2]), turnSecond = Turn(p[2], p[3], p[0]);
     if ((turnFirst > 0) == (turnSecond > 0) && turnFirst != 0 && turnSecond != 0) {
-        GrownPolygon(cr, p, 4, by);
+        GrownPolygon(canvas, p, 4, by);
         return true;
     }
     // Each grown on its own turn; the fill's winding rule takes a part that
     // both cover once only if they turn the same way.
-    GrownPolygon(cr, first, 3, by);
+    GrownPolygon(canvas, first, 3, by);
     const TPicturePoint secondTurned[3] = {p[0], p[3], p[2]};
-    GrownPolygon(cr, (turnFirst > 0) == (Turn(p[0], p[3], p[2]) > 0) ? secondTurned : second, 3, by);
+    GrownPolygon(canvas, (turnFirst > 0) == (Turn(p[0], p[3], p[2]) > 0) ? secondTurned : second, 3, by);
     return true;
 }
 
 // The surfaces' cells over one cell of the ground, cut where they cross and
 // painted far to near, each piece grown by half a pixel as a cell is.
-void DrawSharedGround(cairo_t* cr, const TDraw3D& plot, const std::vector<TDrawnCell>& cells, bool clip)
+void DrawSharedGround(TCanvas& canvas, const TDraw3D& plot, const std::vector<TDrawnCell>& cells, bool clip)
 {
     std::vector<std::array<bool, 2>> filled;
     for (const TDrawnCell& cell : cells) {
@@ -160,36 +163,27 @@ void DrawSharedGround(cairo_t* cr, const TDraw3D& plot, const std::vector<TDrawn
     for (const TGroundPiece& piece : SharedGroundPieces(plot, cells, filled)) {
         const TPicturePoint* p = piece.Corners.data();
         const int n = static_cast<int>(piece.Corners.size());
-        cairo_set_source_rgb(cr, piece.Color.R / 255.0, piece.Color.G / 255.0, piece.Color.B / 255.0);
+        canvas.SetColor(piece.Color);
         // Filled and outlined in its colour: the outline's round joins cover
         // the seams at the thin pieces' sharp corners, where a widened
         // polygon is held back; seen edge-on it is a line, as in the raster.
-        cairo_move_to(cr, p[0].X, p[0].Y);
-        for (int k = 1; k < n; ++k) cairo_line_to(cr, p[k].X, p[k].Y);
-        cairo_close_path(cr);
-        cairo_fill_preserve(cr);
-        cairo_stroke(cr);
+        canvas.MoveTo(p[0].X, p[0].Y);
+        for (int k = 1; k < n; ++k) canvas.LineTo(p[k].X, p[k].Y);
+        canvas.ClosePath();
+        canvas.FillPreserve();
+        canvas.Stroke();
     }
 }
 
-// Where the edge a-b passes the level, from its lower end, as the raster's
-// pieces are placed.
-TVector3 LevelCrossing(TVector3 a, TVector3 b, double level)
-{
-    if (a.Z > b.Z) std::swap(a, b);
-    const double t = (level - a.Z) / (b.Z - a.Z);
-    return {a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y), level};
-}
-
 // The cell's mesh sides and its pieces of the level lines, over it.
-void DrawCellLines(cairo_t* cr, const TDraw3D& plot, const TDrawnCell& cell, TTriangles filled,
+void DrawCellLines(TCanvas& canvas, const TDraw3D& plot, const TDrawnCell& cell, TTriangles filled,
                    const TSurfaceLines& lines)
 {
     auto stroke = [&](TPicturePoint a, TPicturePoint b, TColor c) {
-        cairo_set_source_rgb(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0);
-        cairo_move_to(cr, a.X, a.Y);
-        cairo_line_to(cr, b.X, b.Y);
-        cairo_stroke(cr);
+        canvas.SetColor(c);
+        canvas.MoveTo(a.X, a.Y);
+        canvas.LineTo(b.X, b.Y);
+        canvas.Stroke();
     };
     if (cell.MeshSides) {
         const TColor mesh = Darker(cell.Color, MeshDarkening);
@@ -201,33 +195,21 @@ void DrawCellLines(cairo_t* cr, const TDraw3D& plot, const TDrawnCell& cell, TTr
     const TColor level = lines.LevelColor ? *lines.LevelColor
                          : lines.ByHeight ? Darker(cell.Color, LevelDarkening)
                                           : LevelLineColor;
-    const int triangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
-    for (int t = 0; t < 2; ++t) {
-        if (!(t == 0 ? filled.First : filled.Second)) continue;
-        const TVector3 p[3] = {cell.Corner[triangles[t][0]], cell.Corner[triangles[t][1]], cell.Corner[triangles[t][2]]};
-        const double lo = std::min({p[0].Z, p[1].Z, p[2].Z}), hi = std::max({p[0].Z, p[1].Z, p[2].Z});
-        for (auto at = std::upper_bound(lines.Levels.begin(), lines.Levels.end(), lo);
-             at != lines.Levels.end() && *at <= hi; ++at) {
-            std::optional<TPicturePoint> ends[2];
-            int found = 0;
-            for (int e = 0; e < 3 && found < 2; ++e) {
-                const TVector3 a = p[e], b = p[(e + 1) % 3];
-                if ((a.Z >= *at) != (b.Z >= *at)) ends[found++] = PictureOf(plot, LevelCrossing(a, b, *at));
-            }
-            if (found == 2 && ends[0] && ends[1]) stroke(*ends[0], *ends[1], level);
-        }
-    }
+    ForEachLevelPiece(cell, filled.First, filled.Second, lines.Levels, [&](TVector3 a, TVector3 b, double) {
+        const std::optional<TPicturePoint> from = PictureOf(plot, a), to = PictureOf(plot, b);
+        if (from && to) stroke(*from, *to, level);
+    });
 }
 
 // The axes' layer `far` or `near` onto cr, in their colour and font; the
 // other layer is only placed, so that both calls make the same choices.
-void DrawAxesLayer(cairo_t* cr, bool far, const TDraw3D& plot, const TAxesBox& axes)
+void DrawAxesLayer(TCanvas& canvas, bool far, const TDraw3D& plot, const TAxesBox& axes, const TTitles& titles)
 {
-    cairo_save(cr);
-    SetUpAxesContext(cr);
-    cairo_set_source_rgb(cr, AxesColor.R / 255.0, AxesColor.G / 255.0, AxesColor.B / 255.0);
-    DrawAxesOnto(far ? cr : nullptr, far ? nullptr : cr, plot, axes);
-    cairo_restore(cr);
+    canvas.Save();
+    SetUpAxesCanvas(canvas);
+    canvas.SetColor(AxesColor);
+    DrawAxesOnto(far ? &canvas : nullptr, far ? nullptr : &canvas, plot, axes, titles);
+    canvas.Restore();
 }
 
 } // namespace
@@ -238,34 +220,42 @@ std::function<void(const TDrawnCell&)> TVectorPicture::Collector()
     return [this](const TDrawnCell& cell) { cells_.push_back(cell); };
 }
 
-void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes) const
+void TVectorPicture::Draw(TCanvas& canvas, const TDraw3D& plot, const TAxesBox* axes) const
 {
     const TFloatState state;
     if (background_) {
-        cairo_set_source_rgb(cr, background_->R / 255.0, background_->G / 255.0, background_->B / 255.0);
-        cairo_rectangle(cr, 0, 0, plot.Image.Width, plot.Image.Height);
-        cairo_fill(cr);
+        canvas.SetColor(*background_);
+        canvas.Rectangle(0, 0, plot.Image.Width, plot.Image.Height);
+        canvas.Fill();
     }
 
     // Drawn straight into the file: a recorded layer played into an SVG or
     // PDF surface loses memory inside the drawing library.
-    if (axes) DrawAxesLayer(cr, true, plot, *axes);
-
-    cairo_save(cr);
-    if (clip_) {
-        cairo_rectangle(cr, 0, 0, plot.Image.Width, plot.Image.Height);
-        cairo_clip(cr);
+    if (floor_ && !lines_.Levels.empty()) {
+        std::vector<TLevelPiece> pieces;
+        for (const TDrawnCell& cell : cells_)
+            ForEachLevelPiece(cell, true, cell.Triangle == -1, lines_.Levels,
+                              [&](TVector3 a, TVector3 b, double level) { pieces.push_back({a, b, level}); });
+        canvas.Save();
+        canvas.SetLineWidth(lines_.Width);
+        canvas.SetLineCap(CAIRO_LINE_CAP_ROUND);
+        DrawFloorLinesOnto(canvas, plot, pieces, *floor_, floorColour_);
+        canvas.Restore();
     }
-    cairo_set_line_width(cr, OutlineWidth);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (axes) DrawAxesLayer(canvas, true, plot, *axes, titles_);
+
+    canvas.Save();
+    if (clip_) canvas.ClipToRectangle(0, 0, plot.Image.Width, plot.Image.Height);
+    canvas.SetLineWidth(OutlineWidth);
+    canvas.SetLineJoin(CAIRO_LINE_JOIN_ROUND);
     // The lines' width, set around each cell's lines so that the cells' outline stays as it is.
     const bool lines = lines_.Any();
     auto cellLines = [&](const TDrawnCell& cell, TTriangles filled) {
-        cairo_save(cr);
-        cairo_set_line_width(cr, lines_.Width);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        DrawCellLines(cr, plot, cell, filled, lines_);
-        cairo_restore(cr);
+        canvas.Save();
+        canvas.SetLineWidth(lines_.Width);
+        canvas.SetLineCap(CAIRO_LINE_CAP_ROUND);
+        DrawCellLines(canvas, plot, cell, filled, lines_);
+        canvas.Restore();
     };
     for (size_t i = 0; i < cells_.size();) {
         // The cells of one place in the walk: several surfaces' share the ground.
@@ -274,7 +264,7 @@ void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes
         for (; end < cells_.size() && cells_[end].Place == cells_[i].Place; ++end)
             shared |= cells_[end].Surface != cells_[i].Surface;
         if (shared) {
-            DrawSharedGround(cr, plot, std::vector<TDrawnCell>(cells_.begin() + i, cells_.begin() + end), clip_);
+            DrawSharedGround(canvas, plot, std::vector<TDrawnCell>(cells_.begin() + i, cells_.begin() + end), clip_);
             if (lines)
                 for (size_t k = i; k < end; ++k) cellLines(cells_[k], Filled(plot, cells_[k], clip_));
             i = end;
@@ -283,15 +273,16 @@ void TVectorPicture::Draw(cairo_t* cr, const TDraw3D& plot, const TAxesBox* axes
         const TDrawnCell& cell = cells_[i++];
         const TTriangles filled = Filled(plot, cell, clip_);
         if (!filled.First && !filled.Second) continue;
-        cairo_set_source_rgb(cr, cell.Color.R / 255.0, cell.Color.G / 255.0, cell.Color.B / 255.0);
-        if (CellPath(cr, plot, cell, filled))
-            cairo_fill(cr);
+        canvas.SetColor(cell.Color);
+        if (CellPath(canvas, plot, cell, filled))
+            canvas.Fill();
         else
-            cairo_stroke(cr);
+            canvas.Stroke();
         if (lines) cellLines(cell, filled);
     }
-    cairo_restore(cr);
+    canvas.Restore();
 
-    if (axes) DrawAxesLayer(cr, false, plot, *axes);
-    if (scale_) DrawColorScaleOnto(cr, plot.Image.Width, plot.Image.Height, *scale_);
+    if (axes) DrawAxesLayer(canvas, false, plot, *axes, titles_);
+    if (scale_) DrawColorScaleOnto(canvas, plot.Image.Width, plot.Image.Height, *scale_, titles_.ColorScale);
+    DrawTitleOnto(canvas, plot.Image.Width, titles_.Picture);
 }

@@ -13,6 +13,7 @@
 #include "framing/surface_box.h"
 #include "geometry/viewpoint.h"
 #include "overlay/color_scale.h"
+#include "overlay/titles.h"
 #include "plot/cell_edges.h"
 #include "plot/walk.h"
 
@@ -23,6 +24,10 @@ constexpr double MarginShare = 0.04;
 // How far the axes' ticks, numbers and letters stand out from the box, in
 // pixels (a tick, a gap, a number of five characters, a gap and a letter).
 constexpr double AxesLabelPixels = 48;
+// How much further the axes' titles stand out than their letters: a title
+// beside the vertical edge is a line's height across where its letter was a
+// letter's width.
+constexpr double AxisTitlePixels = 16;
 // The pass reads the top edge from EditY2's two decimals: the window keeps
 // this much spare height so that the rounding cannot cut the surface.
 constexpr double TopEdgeRounding = 0.01;
@@ -171,18 +176,25 @@ TResult<TFraming> Fit(const TDocument& doc)
                               THeightColours(*doc.Options.Palette, doc.Options.ColorRange ? *doc.Options.ColorRange
                                                                           : THeightRange{box.Box.Z.Lo, box.Box.Z.Hi}));
 
+    // The picture's title takes its rows from the top, as far as the picture
+    // has them to spare.
+    const int32_t top = doc.Options.Titles.Picture.empty() ? 0 : std::min(TitleRoom, height / 4);
+
     // Pixels per unit such that the surface fills the picture but for the
     // margin on every side.
     const double side = std::min(width, height);
-    const double margin = std::min(MarginShare * side + (axes ? AxesLabelPixels : 0), 0.4 * side);
+    const double labels = axes ? AxesLabelPixels + (HasAxisTitles(doc.Options.Titles) ? AxisTitlePixels : 0) : 0;
+    const double margin = std::min(MarginShare * side + labels, 0.4 * side);
     const double spanU = std::max(extent.U1 - extent.U0, 1e-12), spanV = std::max(extent.V1 - extent.V0, 1e-12);
-    const double scale = std::min((width - room - 2 * margin) / spanU, (height - 2 * margin) / spanV);
+    const double scale = std::min((width - room - 2 * margin) / spanU, (height - top - 2 * margin) / spanV);
     // The window's size on the plane, with the spare height for the top edge.
     double windowW = width / scale;
     const double windowH = height / scale;
     windowW = std::max(windowW, (windowH + 2 * TopEdgeRounding) * width / height);
     // The surface's middle at the middle of what the scale leaves.
-    const double midU = (extent.U0 + extent.U1) / 2 + room / 2.0 * windowW / width, midV = (extent.V0 + extent.V1) / 2;
+    const double midU = (extent.U0 + extent.U1) / 2 + room / 2.0 * windowW / width;
+    double midV = (extent.V0 + extent.V1) / 2;
+    if (top > 0) midV += top / 2.0 * windowH / height;
     if (!(std::fabs(midU) + windowW < LargestEdge && std::fabs(midV) + windowW * height / width < LargestEdge))
         return Failure("the surface reaches too far to be written into the window fields");
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include FT_FREETYPE_H
 
 #include "base/float_state.h"
+#include "base/printable.h"
 #include "overlay/coverage.h"
 #include "overlay/ticks.h"
 
@@ -81,6 +83,14 @@ void SetUpAxesContext(cairo_t* cr)
     if (cairo_font_face_t* face = LabelFace()) cairo_set_font_face(cr, face);
 }
 
+void SetUpAxesCanvas(TCanvas& canvas)
+{
+    if (auto* cairo = dynamic_cast<TCairoCanvas*>(&canvas)) SetUpAxesContext(cairo->Cr());
+    canvas.SetLineWidth(LineWidth);
+    canvas.SetLineCap(CAIRO_LINE_CAP_BUTT);
+    canvas.SetLineJoin(CAIRO_LINE_JOIN_MITER);
+}
+
 namespace {
 
 struct TRect {
@@ -94,7 +104,7 @@ struct TRect {
 
 class TAxesPainter {
 public:
-    TAxesPainter(const TDraw3D& plot, const TAxesBox& box, cairo_t* far, cairo_t* near)
+    TAxesPainter(const TDraw3D& plot, const TAxesBox& box, TCanvas* far, TCanvas* near)
         : plot_(plot), box_(box), far_(far), near_(near)
     {
     }
@@ -103,50 +113,55 @@ public:
     {
         const std::optional<TPictureSegment> seen = VisiblePart(plot_, edge);
         if (!seen) return;
-        if (cairo_t* cr = ContextOf(edge)) {
-            cairo_move_to(cr, seen->A.X, seen->A.Y);
-            cairo_line_to(cr, seen->B.X, seen->B.Y);
+        if (TCanvas* canvas = CanvasOf(edge)) {
+            canvas->MoveTo(seen->A.X, seen->A.Y);
+            canvas->LineTo(seen->B.X, seen->B.Y);
         }
     }
 
-    // Ticks with their numbers, then the letter beyond the middle of the edge.
-    void Axis(const TBoxEdge& edge, const char* letter)
+    // Ticks with their numbers, then beyond the middle of the edge its title,
+    // or the letter when it has none.
+    void Axis(const TBoxEdge& edge, const char* letter, const std::string& title)
     {
         const std::optional<TPictureSegment> seen = VisiblePart(plot_, edge);
         if (!seen) return;
-        cairo_t* const cr = ContextOf(edge);
-        cairo_t* const measure = cr ? cr : far_ ? far_ : near_;
+        TCanvas* const canvas = CanvasOf(edge);
+        TCanvas* const measure = canvas ? canvas : far_ ? far_ : near_;
         const TRange range = edge.Axis == 0 ? box_.X : edge.Axis == 1 ? box_.Y : box_.Z;
         double reach = 0; // how far the numbers stand out beyond the ticks
         const TPicturePoint letterDir =
             Outward(edge, static_cast<double>((static_cast<long double>(range.Lo) + range.Hi) / 2));
-        cairo_set_font_size(measure, LabelSize);
+        measure->SetFontSize(LabelSize);
         for (const TTick& tick : RoundTicks(range.Lo, range.Hi)) {
             const std::optional<TPicturePoint> base = PictureOf(plot_, PointOn(edge, tick.Value));
             if (!base || !InPicture(*base)) continue;
             const TPicturePoint dir = Outward(edge, tick.Value);
             const TPicturePoint end{base->X + dir.X * TickLength, base->Y + dir.Y * TickLength};
-            if (cr) {
-                cairo_move_to(cr, base->X, base->Y);
-                cairo_line_to(cr, end.X, end.Y);
+            if (canvas) {
+                canvas->MoveTo(base->X, base->Y);
+                canvas->LineTo(end.X, end.Y);
             }
-            if (const std::optional<double> size = Text(cr, measure, tick.Text, end, dir))
+            if (const std::optional<double> size = Text(canvas, measure, tick.Text, end, dir))
                 reach = std::max(reach, *size);
         }
         const TPicturePoint middle{(seen->A.X + seen->B.X) / 2, (seen->A.Y + seen->B.Y) / 2};
         const double out = TickLength + LabelGap + reach;
-        cairo_set_font_size(measure, LetterSize);
-        Text(cr, measure, letter, {middle.X + letterDir.X * out, middle.Y + letterDir.Y * out}, letterDir);
+        const TPicturePoint beyond{middle.X + letterDir.X * out, middle.Y + letterDir.Y * out};
+        measure->SetFontSize(LetterSize);
+        if (title.empty())
+            Text(canvas, measure, letter, beyond, letterDir);
+        else
+            Title(title, beyond, letterDir, edge.Axis == 2);
     }
 
     void Stroke()
     {
-        if (far_) cairo_stroke(far_);
-        if (near_) cairo_stroke(near_);
+        if (far_) far_->Stroke();
+        if (near_) near_->Stroke();
     }
 
 private:
-    cairo_t* ContextOf(const TBoxEdge& edge) const { return edge.Near ? near_ : far_; }
+    TCanvas* CanvasOf(const TBoxEdge& edge) const { return edge.Near ? near_ : far_; }
 
     bool InPicture(TPicturePoint p) const
     {
@@ -171,39 +186,66 @@ private:
         return {dx / length, dy / length};
     }
 
+    // The rectangle of a text whose ink is width x height, centred beyond
+    // `from` in the direction dir.
+    static TRect Placed(double width, double height, TPicturePoint from, TPicturePoint dir)
+    {
+        const double along = std::fabs(dir.X) * width + std::fabs(dir.Y) * height;
+        const double cx = from.X + dir.X * (LabelGap + along / 2), cy = from.Y + dir.Y * (LabelGap + along / 2);
+        return {cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2};
+    }
+
     // The text centred beyond `from` in the direction dir, unless it would
-    // run into a text already written; measured on `measure`, written onto cr
-    // unless that is null. Returns how far it reaches along dir.
-    std::optional<double> Text(cairo_t* cr, cairo_t* measure, const std::string& text, TPicturePoint from,
+    // run into a text already written; measured on `measure`, written onto
+    // canvas unless that is null. Returns how far it reaches along dir.
+    std::optional<double> Text(TCanvas* canvas, TCanvas* measure, const std::string& text, TPicturePoint from,
                                TPicturePoint dir)
     {
         if (!LabelFace()) return std::nullopt;
-        cairo_text_extents_t ink;
-        cairo_text_extents(measure, text.c_str(), &ink);
-        const double along = std::fabs(dir.X) * ink.width + std::fabs(dir.Y) * ink.height;
-        const double cx = from.X + dir.X * (LabelGap + along / 2), cy = from.Y + dir.Y * (LabelGap + along / 2);
-        const TRect rect{cx - ink.width / 2, cy - ink.height / 2, cx + ink.width / 2, cy + ink.height / 2};
+        const cairo_text_extents_t ink = measure->Extents(text);
+        const TRect rect = Placed(ink.width, ink.height, from, dir);
         if (std::any_of(written_.begin(), written_.end(), [&](const TRect& r) { return r.Meets(rect); }))
             return std::nullopt;
         written_.push_back(rect);
-        if (!cr) return along;
         // Text is filled at once; the move only adds an empty piece to the
         // lines that are stroked at the end.
-        cairo_move_to(cr, cx - ink.width / 2 - ink.x_bearing, cy - ink.height / 2 - ink.y_bearing);
-        cairo_show_text(cr, text.c_str());
-        return along;
+        if (canvas) canvas->Text(text, rect.Left - ink.x_bearing, rect.Top - ink.y_bearing);
+        return std::fabs(dir.X) * ink.width + std::fabs(dir.Y) * ink.height;
+    }
+
+    // An axis's title where its letter would stand, always written and over
+    // the surface (onto the near layer): a title is read, not hidden. Beside
+    // the vertical edge it is turned to run up the edge, so that a long one
+    // keeps to the edge's height instead of reaching across the picture.
+    void Title(const std::string& text, TPicturePoint from, TPicturePoint dir, bool upright)
+    {
+        if (!LabelFace()) return;
+        TCanvas* const measure = near_ ? near_ : far_;
+        const std::string shown = Printable(text);
+        const cairo_text_extents_t ink = measure->Extents(shown);
+        const TRect rect = upright ? Placed(ink.height, ink.width, from, dir) : Placed(ink.width, ink.height, from, dir);
+        written_.push_back(rect);
+        if (!near_) return;
+        const double cx = (rect.Left + rect.Right) / 2, cy = (rect.Top + rect.Bottom) / 2;
+        if (!upright) {
+            near_->Text(shown, rect.Left - ink.x_bearing, rect.Top - ink.y_bearing);
+            return;
+        }
+        // Turned a quarter counter-clockwise, the ink's middle (x, y) from the
+        // origin lies at (y, -x) from it.
+        near_->Text(shown, cx - (ink.y_bearing + ink.height / 2), cy + (ink.x_bearing + ink.width / 2), -std::numbers::pi / 2);
     }
 
     const TDraw3D& plot_;
     const TAxesBox& box_;
-    cairo_t* const far_;
-    cairo_t* const near_;
+    TCanvas* const far_;
+    TCanvas* const near_;
     std::vector<TRect> written_;
 };
 
 } // namespace
 
-void DrawAxesOnto(cairo_t* far, cairo_t* near, const TDraw3D& plot, const TAxesBox& box)
+void DrawAxesOnto(TCanvas* far, TCanvas* near, const TDraw3D& plot, const TAxesBox& box, const TTitles& titles)
 {
     const TFloatState state;
     TAxesPainter painter(plot, box, far, near);
@@ -211,13 +253,14 @@ void DrawAxesOnto(cairo_t* far, cairo_t* near, const TDraw3D& plot, const TAxesB
     for (const TBoxEdge& edge : edges.All) painter.Edge(edge);
     // Where numbers would collide the first axis keeps its own: the heights
     // first, as they are all a flat surface has to tell.
-    if (edges.TickZ >= 0) painter.Axis(edges.All[edges.TickZ], "z");
-    painter.Axis(edges.All[edges.TickX], "x");
-    painter.Axis(edges.All[edges.TickY], "y");
+    if (edges.TickZ >= 0) painter.Axis(edges.All[edges.TickZ], "z", titles.Z);
+    painter.Axis(edges.All[edges.TickX], "x", titles.X);
+    painter.Axis(edges.All[edges.TickY], "y", titles.Y);
     painter.Stroke();
 }
 
-void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record, const std::vector<uint8_t>* uncovered)
+void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record, const std::vector<uint8_t>* uncovered,
+              const TTitles& titles)
 {
     TImage& image = plot.Image;
     if (image.Width <= 0 || image.Height <= 0
@@ -228,7 +271,8 @@ void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record, con
     if (!farLayer.Ok() || !nearLayer.Ok()) return;
     SetUpAxesContext(farLayer.Cr());
     SetUpAxesContext(nearLayer.Cr());
-    DrawAxesOnto(farLayer.Cr(), nearLayer.Cr(), plot, box);
+    TCairoCanvas farCanvas(farLayer.Cr()), nearCanvas(nearLayer.Cr());
+    DrawAxesOnto(&farCanvas, &nearCanvas, plot, box, titles);
 
     // The far layer only where no cell was drawn, the near one everywhere.
     for (int32_t r = 0; r < image.Height; ++r) {

@@ -2,7 +2,7 @@
 // Axes over the finished picture: the edges of the box over the domain and
 // the heights the pass drew, ticks at round steps with their numbers on the
 // x, y and vertical edges nearest the viewer's lower left, and the letters
-// x, y, z. Lines and text are smooth, in dark grey. Edges on the far side of
+// x, y, z or the axes' titles in their place. Lines and text are smooth, in dark grey. Edges on the far side of
 // the box show only where no cell was drawn; the others show over everything.
 //
 //   TDraw3D plot{};
@@ -18,6 +18,7 @@
 #include <cairo.h>
 
 #include "overlay/axes_box.h"
+#include "overlay/canvas.h"
 #include "plot/render_pass.h"
 #include "scene/scene.h"
 
@@ -41,18 +42,21 @@ TAxesBox AxesBoxOf(const TPassRecord& record);
 // With `uncovered` (how much of each pixel shows the background, 0 to 255, as
 // a smooth picture has it) the far edges show that much; without, where no
 // cell was drawn.
+// The titles of the axes stand where their letters would (overlay/titles.h).
 void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record,
-              const std::vector<uint8_t>* uncovered = nullptr);
+              const std::vector<uint8_t>* uncovered = nullptr, const TTitles& titles = {});
 
-// The lines and text of the axes as DrawAxes draws them, onto two cairo
-// contexts in their current source: those of the far edges onto `far`, the
-// rest onto `near`. A vector picture draws the far ones under the surface.
-// A null context leaves its layer undrawn but placed, measured on the other,
-// so that a second call for it writes the numbers that the first left room
-// for: the same decisions as one call with both.
-void DrawAxesOnto(cairo_t* far, cairo_t* near, const TDraw3D& plot, const TAxesBox& box);
+// The lines and text of the axes as DrawAxes draws them, onto two canvases
+// in their current colour: those of the far edges onto `far`, the rest and
+// the titles onto `near`. A vector picture draws the far ones under the
+// surface. A null canvas leaves its layer undrawn but placed, measured on the
+// other, so that a second call for it writes the numbers that the first left
+// room for: the same decisions as one call with both.
+void DrawAxesOnto(TCanvas* far, TCanvas* near, const TDraw3D& plot, const TAxesBox& box, const TTitles& titles = {});
 // The line width, line ends and font that the axes are drawn with.
 void SetUpAxesContext(cairo_t* cr);
+// The same for any canvas (the font of one that is not cairo's is its own).
+void SetUpAxesCanvas(TCanvas& canvas);
 // Whether the font of the numbers is installed: without it lines are drawn
 // without their numbers.
 bool HasLabelFont();

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "base/float_state.h"
+#include "base/printable.h"
 #include "overlay/axes.h"
 #include "overlay/coverage.h"
 #include "overlay/ticks.h"
+#include "overlay/titles.h"
 
 namespace {
 
@@ -16,6 +18,9 @@ constexpr int32_t BarWidth = 12; // pixels
 constexpr int32_t EdgeGap = 10;  // from the numbers to the picture's edge
 constexpr double BarShare = 0.6; // of the picture's height
 constexpr int32_t LeastHeight = 70;
+// From the foot of the scale's title to the top of the bar: room for the
+// half of the top number that stands above it.
+constexpr double TitleLift = AxesLabelSize;
 
 struct TBar {
     int32_t Left, Top, Height; // pixels
@@ -24,8 +29,8 @@ struct TBar {
 };
 
 // Where the bar goes in a picture of width x height, its numbers measured
-// with cr's font; nothing when it does not fit.
-std::optional<TBar> BarOf(cairo_t* cr, int32_t width, int32_t height, const THeightColours& colours)
+// in the canvas's font; nothing when it does not fit.
+std::optional<TBar> BarOf(TCanvas& canvas, int32_t width, int32_t height, const THeightColours& colours)
 {
     if (height < LeastHeight) return std::nullopt;
     TBar bar;
@@ -33,12 +38,8 @@ std::optional<TBar> BarOf(cairo_t* cr, int32_t width, int32_t height, const THei
     bar.Ticks = RoundTicks(range.Lo, range.Hi);
     double widest = 0;
     if (HasLabelFont()) {
-        cairo_set_font_size(cr, AxesLabelSize);
-        for (const TTick& tick : bar.Ticks) {
-            cairo_text_extents_t ink;
-            cairo_text_extents(cr, tick.Text.c_str(), &ink);
-            widest = std::max(widest, ink.width);
-        }
+        canvas.SetFontSize(AxesLabelSize);
+        for (const TTick& tick : bar.Ticks) widest = std::max(widest, canvas.Extents(tick.Text).width);
     }
     bar.Height = static_cast<int32_t>(std::lround(height * BarShare));
     bar.Top = (height - bar.Height) / 2;
@@ -64,35 +65,41 @@ double RowOf(const TBar& bar, const THeightRange& range, double value)
     return std::floor(static_cast<double>(bar.Top + share * bar.Height)) + 0.5;
 }
 
-// The outline, the ticks and the numbers onto cr in its current source.
-void DrawMarks(cairo_t* cr, const TBar& bar, const THeightRange& range)
+// The outline, the ticks and the numbers, and the title above the bar, in
+// the canvas's current colour; a long title keeps to the picture's right edge.
+void DrawMarks(TCanvas& canvas, const TBar& bar, const THeightRange& range, int32_t width, const std::string& title)
 {
-    cairo_rectangle(cr, bar.Left - 0.5, bar.Top - 0.5, BarWidth + 1, bar.Height + 1);
-    cairo_stroke(cr);
+    canvas.Rectangle(bar.Left - 0.5, bar.Top - 0.5, BarWidth + 1, bar.Height + 1);
+    canvas.Stroke();
     const double right = bar.Left + BarWidth + 0.5;
     for (const TTick& tick : bar.Ticks) {
         const double y = std::clamp(RowOf(bar, range, tick.Value), bar.Top + 0.5, bar.Top + bar.Height - 0.5);
-        cairo_move_to(cr, right - 0.5, y);
-        cairo_line_to(cr, right + AxesTickLength, y);
-        cairo_stroke(cr);
+        canvas.MoveTo(right - 0.5, y);
+        canvas.LineTo(right + AxesTickLength, y);
+        canvas.Stroke();
         if (!HasLabelFont()) continue;
-        cairo_text_extents_t ink;
-        cairo_text_extents(cr, tick.Text.c_str(), &ink);
-        cairo_move_to(cr, bar.TextLeft - ink.x_bearing, y - ink.height / 2 - ink.y_bearing);
-        cairo_show_text(cr, tick.Text.c_str());
+        const cairo_text_extents_t ink = canvas.Extents(tick.Text);
+        canvas.Text(tick.Text, bar.TextLeft - ink.x_bearing, y - ink.height / 2 - ink.y_bearing);
     }
+    if (title.empty() || !HasLabelFont()) return;
+    const std::string shown = Printable(title);
+    canvas.SetFontSize(TitleLetterSize);
+    const cairo_text_extents_t ink = canvas.Extents(shown);
+    const double left = std::min(bar.Left + BarWidth / 2.0 - ink.width / 2, width - EdgeGap - ink.width);
+    canvas.Text(shown, left - ink.x_bearing, bar.Top - TitleLift - ink.height - ink.y_bearing);
 }
 
 } // namespace
 
-void DrawColorScale(TImage& image, const THeightColours& colours)
+void DrawColorScale(TImage& image, const THeightColours& colours, const std::string& title)
 {
     const TFloatState state;
     if (image.Width <= 0 || image.Height <= 0) return;
     const TCoverage marks(image.Width, image.Height);
     if (!marks.Ok()) return;
     SetUpAxesContext(marks.Cr());
-    const std::optional<TBar> bar = BarOf(marks.Cr(), image.Width, image.Height, colours);
+    TCairoCanvas canvas(marks.Cr());
+    const std::optional<TBar> bar = BarOf(canvas, image.Width, image.Height, colours);
     if (!bar) return;
     const THeightRange range = colours.Range();
     for (int32_t r = bar->Top; r < bar->Top + bar->Height; ++r) {
@@ -100,17 +107,8 @@ void DrawColorScale(TImage& image, const THeightColours& colours)
         uint8_t* px = image.ScanLine(r) + 3 * static_cast<size_t>(bar->Left);
         for (int32_t i = 0; i < BarWidth; ++i, px += 3) px[0] = c.B, px[1] = c.G, px[2] = c.R;
     }
-    DrawMarks(marks.Cr(), *bar, range);
-    for (int32_t r = 0; r < image.Height; ++r) {
-        uint8_t* px = image.ScanLine(r);
-        const uint8_t* cover = marks.Row(r);
-        for (int32_t c = 0; c < image.Width; ++c, px += 3) {
-            if (cover[c] == 0) continue;
-            px[0] = Blend(px[0], AxesColor.B, cover[c]);
-            px[1] = Blend(px[1], AxesColor.G, cover[c]);
-            px[2] = Blend(px[2], AxesColor.R, cover[c]);
-        }
-    }
+    DrawMarks(canvas, *bar, range, image.Width, title);
+    BlendCoverage(image, marks, AxesColor);
 }
 
 int32_t ColorScaleRoom(int32_t width, int32_t height, const THeightColours& colours)
@@ -118,27 +116,28 @@ int32_t ColorScaleRoom(int32_t width, int32_t height, const THeightColours& colo
     const TFloatState state;
     const TCoverage measure(1, 1);
     SetUpAxesContext(measure.Cr()); // the numbers measured in the font they are drawn in
-    const std::optional<TBar> bar = BarOf(measure.Cr(), width, height, colours);
+    TCairoCanvas canvas(measure.Cr());
+    const std::optional<TBar> bar = BarOf(canvas, width, height, colours);
     return bar ? width - bar->Left + EdgeGap : 0;
 }
 
-void DrawColorScaleOnto(cairo_t* cr, int32_t width, int32_t height, const THeightColours& colours)
+void DrawColorScaleOnto(TCanvas& canvas, int32_t width, int32_t height, const THeightColours& colours,
+                        const std::string& title)
 {
     const TFloatState state;
-    cairo_save(cr);
-    SetUpAxesContext(cr);
-    if (const std::optional<TBar> bar = BarOf(cr, width, height, colours)) {
+    canvas.Save();
+    SetUpAxesCanvas(canvas);
+    if (const std::optional<TBar> bar = BarOf(canvas, width, height, colours)) {
         const THeightRange range = colours.Range();
         // Each row's rectangle reaches down to the foot of the bar and the
         // next covers all of it but its own row: no seam between the rows.
         for (int32_t r = bar->Top; r < bar->Top + bar->Height; ++r) {
-            const TColor c = colours.At(HeightAtRow(*bar, range, r)).Front;
-            cairo_set_source_rgb(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0);
-            cairo_rectangle(cr, bar->Left, r, BarWidth, bar->Top + bar->Height - r);
-            cairo_fill(cr);
+            canvas.SetColor(colours.At(HeightAtRow(*bar, range, r)).Front);
+            canvas.Rectangle(bar->Left, r, BarWidth, bar->Top + bar->Height - r);
+            canvas.Fill();
         }
-        cairo_set_source_rgb(cr, AxesColor.R / 255.0, AxesColor.G / 255.0, AxesColor.B / 255.0);
-        DrawMarks(cr, *bar, range);
+        canvas.SetColor(AxesColor);
+        DrawMarks(canvas, *bar, range, width, title);
     }
-    cairo_restore(cr);
+    canvas.Restore();
 }

@@ -4,24 +4,25 @@
 // its foot and the high end at its top, ticks at round steps (1, 2 or 5
 // times a power of ten) with their numbers to its right, written as the axes
 // write theirs, in their colour and font. Over the heights drawn its numbers
-// are those of the z axis.
+// are those of the z axis. Its title, when it has one, stands above the bar.
 //
-//   DrawColorScale(plot.Image, colours);                        // into the picture
-//   DrawColorScaleOnto(cr, doc.Width, doc.Height, colours);     // as shapes, 1 unit a pixel
+//   DrawColorScale(plot.Image, colours, "height / m");              // into the picture
+//   DrawColorScaleOnto(canvas, doc.Width, doc.Height, colours, ""); // as shapes, 1 unit a pixel
 //
 // The bar's rows take the colour of the front of a cell at the height of the
 // row's middle, unlit: what the surface shows with --unlit. A picture too
 // small to hold the bar beside a surface (under 70 pixels high, or a bar that
 // would reach the left half) gets none.
 #include <cstdint>
-
-#include <cairo.h>
+#include <string>
 
 #include "base/image.h"
+#include "overlay/canvas.h"
 #include "plot/palette.h"
 
-void DrawColorScale(TImage& image, const THeightColours& colours);
+void DrawColorScale(TImage& image, const THeightColours& colours, const std::string& title = {});
 // The pixels the scale takes from the right edge of a picture of this size,
 // its gap to the surface included; 0 when it gets none.
 int32_t ColorScaleRoom(int32_t width, int32_t height, const THeightColours& colours);
-void DrawColorScaleOnto(cairo_t* cr, int32_t width, int32_t height, const THeightColours& colours);
+void DrawColorScaleOnto(TCanvas& canvas, int32_t width, int32_t height, const THeightColours& colours,
+                        const std::string& title = {});

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/image.h"
+#include "plot/shade.h"
+
 #include <cairo.h>
 
 class TCoverage {
@@ -38,4 +41,19 @@ private:
 inline uint8_t Blend(uint8_t under, uint8_t over, unsigned alpha)
 {
     return static_cast<uint8_t>((under * (255 - alpha) + over * alpha + 127) / 255);
+}
+
+// The layer's coverage blended into the image (of the layer's size) in colour.
+inline void BlendCoverage(TImage& image, const TCoverage& layer, TColor colour)
+{
+    for (int32_t r = 0; r < image.Height; ++r) {
+        uint8_t* px = image.ScanLine(r);
+        const uint8_t* cover = layer.Row(r);
+        for (int32_t c = 0; c < image.Width; ++c, px += 3) {
+            if (cover[c] == 0) continue;
+            px[0] = Blend(px[0], colour.B, cover[c]);
+            px[1] = Blend(px[1], colour.G, cover[c]);
+            px[2] = Blend(px[2], colour.R, cover[c]);
+        }
+    }
 }

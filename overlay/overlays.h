@@ -1,7 +1,7 @@
 #pragma once
-// What is drawn over a scene once every surface is drawn whole: the axes box
-// with its scales, and the colour scale of surfaces coloured by height, as
-// the drawing options ask.
+// What is drawn over a scene once every surface is drawn whole: level lines
+// on the floor, the axes box with its scales, the colour scale of surfaces coloured by height and the
+// titles, as the drawing options ask.
 //
 //   TSceneRecord record;
 //   if (DrawScene(plot, texts, further, options, platform, &record).End == TPassEnd::Drawn)

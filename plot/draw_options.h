@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "plot/data_grid.h"
@@ -34,6 +35,14 @@ struct TContours {
 inline constexpr int32_t MaxContours = 1000;
 // The widest line, in pixels.
 inline constexpr int32_t MaxLineWidth = 16;
+
+// Words written on the picture (overlay/titles.h), each as typed, empty for
+// none: the axes' titles beside their numbers (with the axes), the colour
+// scale's above it (with the scale) and the picture's above it all.
+struct TTitles {
+    std::string X, Y, Z, ColorScale, Picture;
+    friend bool operator==(const TTitles&, const TTitles&) = default;
+};
 
 struct TDrawOptions {
     // Colour by height with this palette (one of Palettes), or null: each
@@ -75,10 +84,14 @@ struct TDrawOptions {
     // when set.
     TContours Contours = {};
     std::optional<TColor> ContourColor = std::nullopt;
+    // The level lines also laid on the plane under the surface, at the lowest
+    // height drawn, where the surface does not hide them (overlay/floor_lines.h).
+    bool ContoursFloor = false;
     // Mesh lines along every Mesh-th grid line in both directions; 0 is off.
     int32_t Mesh = 0;
     // The width of level and mesh lines in the picture's pixels.
     int32_t LineWidth = 1;
+    TTitles Titles = {};
     // The panel's surface takes its heights from this grid instead of its
     // formula, always with holes where it has no data; the document reads it
     // (document/data_file.h) and sets the bounds and segments to its own.

@@ -172,6 +172,13 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
             }
     const TSurfaceLines lines = Lines(members, options, heightsDrawn);
     if (record) record->ColourRange = range, record->Lines = lines;
+    if (record && options.ContoursFloor && !lines.Levels.empty())
+        platform.Drawn = [&record, &lines, drawn = std::move(platform.Drawn)](const TDrawnCell& cell) {
+            ForEachLevelPiece(cell, true, cell.Triangle == -1, lines.Levels, [&](TVector3 a, TVector3 b, double level) {
+                record->Floor.push_back({a, b, level});
+            });
+            if (drawn) drawn(cell);
+        };
 
     platform.Record = record ? &record->Cells : nullptr;
     // Which surface wins a pixel is decided from the formulas' values.

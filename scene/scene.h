@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/float_fault.h"
+#include "plot/level_pieces.h"
 #include "plot/palette.h"
 #include "plot/render_pass.h"
 #include "scene/surfaces.h"
@@ -39,6 +40,9 @@ struct TSceneRecord {
     std::optional<THeightRange> ColourRange;
     // The lines drawn over every surface, their levels laid.
     TSurfaceLines Lines;
+    // With level lines on the floor, every surface's pieces of them in space
+    // (plot/level_pieces.h), to be laid on the floor once its height is known.
+    std::vector<TLevelPiece> Floor;
 };
 
 // options: the colours (each surface in its two side colours, or, with a

@@ -23,13 +23,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The fill colours of an SVG's paths in the file's order, as bytes.
+// The fill colours of an SVG's paths in the file's order, as bytes: ours
+// (fill="#rrggbb") or the drawing library's (poppler's SVG of a PDF).
 std::vector<TColor> FillColours(const std::string& svg)
 {
-    static const std::regex fill(R"(fill:rgb\(([0-9.]+)%,([0-9.]+)%,([0-9.]+)%\))");
+    static const std::regex fill(R"re(fill="#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})"|fill:rgb\(([0-9.]+)%,([0-9.]+)%,([0-9.]+)%\))re");
     std::vector<TColor> colours;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), fill); it != std::sregex_iterator(); ++it) {
-        auto byte = [&](int i) { return static_cast<uint8_t>(std::lround(std::stod((*it)[i]) * 2.55)); };
+        const bool hex = (*it)[1].matched;
+        auto byte = [&](int i) {
+            return static_cast<uint8_t>(hex ? std::stoi((*it)[i], nullptr, 16) : std::lround(std::stod((*it)[i + 3]) * 2.55));
+        };
         colours.push_back({byte(1), byte(2), byte(3)});
     }
     return colours;
@@ -317,9 +321,9 @@ TEST_F(Export, AxesAreLinesAndText)
 {
     const TFieldTexts texts = Texts({{TField::EditSegmX, "20"}, {TField::EditSegmY, "20"}});
     const std::string svg = Slurp(Write(texts, TPictureFormat::Svg, true));
-    // The glyphs of the numbers, where their font is installed; without it the lines come alone.
-    EXPECT_EQ(svg.find("<symbol") != std::string::npos, HasLabelFont());
-    EXPECT_NE(svg.find("stroke:rgb(25.098039%,25.098039%,25.098039%)"), std::string::npos); // AxesColor lines
+    // The numbers as text, where their font is installed; without it the lines come alone.
+    EXPECT_EQ(svg.find("<text") != std::string::npos, HasLabelFont());
+    EXPECT_NE(svg.find("stroke=\"#404040\""), std::string::npos); // AxesColor lines
 }
 
 } // namespace

@@ -96,7 +96,9 @@ TEST_F(SettingsFile, TheDefaultsAsWritten)
     EXPECT_NE(text.find("\n  \"size\": \"500x500\",\n  \"clip-border\": false,\n  \"axes\": false,\n  \"smooth\": \"1\",\n  \"palette\": \"sides\",\n"
                         "  \"color-range\": \"\",\n  \"unlit\": false,\n  \"hide-color-scale\": false,\n  \"holes\": false,\n"
                         "  \"z-range\": \"\",\n  \"background\": \"#ffffe6\",\n  \"solid\": \"\",\n  \"contours\": \"\",\n"
-                        "  \"contour-color\": \"\",\n  \"mesh\": \"0\",\n  \"line-width\": \"1\",\n  \"surface\": [],\n"
+                        "  \"contours-floor\": false,\n  \"contour-color\": \"\",\n  \"mesh\": \"0\",\n  \"line-width\": \"1\",\n  \"x-label\": \"\",\n"
+                        "  \"y-label\": \"\",\n  \"z-label\": \"\",\n  \"color-scale-label\": \"\",\n  \"title\": \"\",\n"
+                        "  \"surface\": [],\n"
                         "  \"surface-color\": [],\n  \"surface-hidden\": [],\n  \"surface-palette\": [],\n  \"param\": []\n}\n"),
               std::string::npos)
         << text;

@@ -5,6 +5,7 @@
 // options' texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -259,6 +260,7 @@ TEST(SurfaceLines, OneTwoAndThreeThreadsDrawTheSamePicture)
     TDocument doc = Doc("sin(2*x)*cos(2*y)", 220, "30", "35");
     doc.Options.Contours.Count = 12;
     doc.Options.Mesh = 10;
+    doc.Options.ContoursFloor = true;
     doc.Options.ZRange = THeightRange{-0.7, 0.8};
     std::vector<TDraw3D> plots;
     for (unsigned threads : {1u, 2u, 3u}) {
@@ -272,9 +274,48 @@ TEST(SurfaceLines, OneTwoAndThreeThreadsDrawTheSamePicture)
     TDocument plain = doc;
     plain.Options.Contours = {};
     plain.Options.Mesh = 0;
+    plain.Options.ContoursFloor = false;
     TDraw3D without = NewPlot(doc.Width, doc.Height);
     ASSERT_EQ(RenderDocument(without, plain, {}).End, TPassEnd::Drawn);
     EXPECT_GT(DifferentPixels(without.Image, plots[0].Image), 1000);
+}
+
+// Level lines on the floor show only where no cell was drawn, within the
+// floor of the box around the surface, with smooth edges too.
+TEST(SurfaceLines, FloorLinesLieUnderTheSurface)
+{
+    for (int32_t smooth : {1, 3}) {
+        TDocument doc = Doc("x^2-y^2", 40, "30", "25");
+        doc.Options.Contours.Count = 8;
+        doc.Options.Palette = FindPalette("viridis");
+        doc.Options.Smooth = smooth;
+        const TRendered plain = Rendered(doc);
+        doc.Options.ContoursFloor = true;
+        const TRendered floor = Rendered(doc);
+        ASSERT_EQ(floor.Outcome.End, TPassEnd::Drawn);
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        for (double x : {floor.Record.XMin, floor.Record.XMax})
+            for (double y : {floor.Record.YMin, floor.Record.YMax}) {
+                const std::optional<TPicturePoint> p = PictureOf(floor.Plot, {x, y, floor.Record.ZMin});
+                ASSERT_TRUE(p);
+                left = std::min(left, p->X), right = std::max(right, p->X);
+                top = std::min(top, p->Y), bottom = std::max(bottom, p->Y);
+            }
+        const TImage& a = plain.Plot.Image;
+        const TImage& b = floor.Plot.Image;
+        int64_t changed = 0, covered = 0, outside = 0;
+        for (int32_t y = 0; y < a.Height; ++y)
+            for (int32_t x = 0; x < a.Width; ++x) {
+                if (std::memcmp(a.ScanLine(y) + 3 * x, b.ScanLine(y) + 3 * x, 3) == 0) continue;
+                ++changed;
+                // With smooth edges a pixel of the outline shows a share of the line.
+                covered += smooth == 1 && floor.Record.CellOfPixel[static_cast<size_t>(y) * a.Width + x] != 0;
+                outside += x < left - 2 || x > right + 2 || y < top - 2 || y > bottom + 2;
+            }
+        EXPECT_GT(changed, 300) << smooth;
+        EXPECT_EQ(covered, 0) << smooth;
+        EXPECT_EQ(outside, 0) << smooth;
+    }
 }
 
 // An SVG file strokes each cell's pieces of the lines right after the cell.
@@ -290,8 +331,8 @@ TEST(SurfaceLines, AnSvgFileDrawsTheLines)
     ASSERT_EQ(drawn->End, TPassEnd::Drawn);
     const std::string svg = Slurp(path);
     size_t red = 0, mesh = 0;
-    for (size_t at = 0; (at = svg.find("stroke:rgb(100%,0%,0%)", at)) != std::string::npos; ++at) ++red;
-    for (size_t at = 0; (at = svg.find("stroke-linecap:round", at)) != std::string::npos; ++at) ++mesh;
+    for (size_t at = 0; (at = svg.find("stroke=\"#ff0000\"", at)) != std::string::npos; ++at) ++red;
+    for (size_t at = 0; (at = svg.find("stroke-linecap=\"round\"", at)) != std::string::npos; ++at) ++mesh;
     EXPECT_GT(red, 100u);
     EXPECT_GT(mesh, red + 100);
 }

@@ -10,7 +10,9 @@
 
 #include "document/options.h"
 
-std::vector<const char*> LinesOptions() { return {"contours", "contour-color", "mesh", "line-width"}; }
+std::vector<const char*> LinesOptions() { return {"contours", "contours-floor", "contour-color", "mesh", "line-width"}; }
+
+std::vector<const char*> TitlesOptions() { return {"title", "x-label", "y-label", "z-label", "color-scale-label"}; }
 
 TOptionsDialog::TOptionsDialog(const QString& title, std::vector<const char*> names, const TDrawOptions& current,
                                QWidget* parent)

@@ -2,7 +2,7 @@
 // A small dialog of option texts: a field per option of the option table
 // (document/options.h), filled with the text the settings file would keep and
 // read back by the same row, so that it takes exactly what the command line
-// takes. Lines… (level and mesh lines) asks through it:
+// takes. Lines… (level and mesh lines) and Titles… ask through it:
 //
 //   TOptionsDialog dialog(tr("Lines"), LinesOptions(), options, parent);
 //   if (dialog.exec() == QDialog::Accepted) options = dialog.Options();
@@ -16,8 +16,10 @@
 class QLabel;
 class QLineEdit;
 
-// The options of Lines…: --contours, --contour-color, --mesh, --line-width.
+// The options of Lines…: --contours, --contours-floor, --contour-color, --mesh, --line-width.
 std::vector<const char*> LinesOptions();
+// The options of Titles…: --title, --x-label, --y-label, --z-label, --color-scale-label.
+std::vector<const char*> TitlesOptions();
 
 class TOptionsDialog : public QDialog {
     Q_OBJECT

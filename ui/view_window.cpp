@@ -108,12 +108,8 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     heightRange_ = new QAction(tr("Height Range…"), this);
     heightRange_->setCheckable(true);
     connect(heightRange_, &QAction::triggered, this, &TDraw3DWindow::AskHeightRange);
-    lines_ = new QAction(tr("Lines…"), this);
-    lines_->setCheckable(true);
-    connect(lines_, &QAction::triggered, this, [this] {
-        TOptionsDialog dialog(tr("Lines"), LinesOptions(), options_, this);
-        Change(dialog.exec() == QDialog::Accepted ? dialog.Options() : options_);
-    });
+    lines_ = OptionsAction(tr("Lines…"), tr("Lines"), LinesOptions());
+    titles_ = OptionsAction(tr("Titles…"), tr("Titles"), TitlesOptions());
     auto* background = new QAction(tr("Background Colour…"), this);
     connect(background, &QAction::triggered, this, [this] {
         const TColor c = options_.Background;
@@ -157,6 +153,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(clipBorder_);
     addAction(heightRange_);
     addAction(lines_);
+    addAction(titles_);
     addAction(background);
     addAction(transparent_);
     addAction(solidBase_);
@@ -169,6 +166,17 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     resizeRest_.setSingleShot(true);
     resizeRest_.setInterval(ResizeRestMs);
     connect(&resizeRest_, &QTimer::timeout, this, &TDraw3DWindow::resizeSettled);
+}
+
+QAction* TDraw3DWindow::OptionsAction(const QString& text, const QString& title, std::vector<const char*> names)
+{
+    auto* action = new QAction(text, this);
+    action->setCheckable(true); // checked while any of its options is set, whatever the click did
+    connect(action, &QAction::triggered, this, [this, title, names] {
+        TOptionsDialog dialog(title, names, options_, this);
+        Change(dialog.exec() == QDialog::Accepted ? dialog.Options() : options_);
+    });
+    return action;
 }
 
 QImage TDraw3DWindow::Picture() const
@@ -228,6 +236,7 @@ void TDraw3DWindow::ShowOptions()
         smoothChoices_[options_.Smooth - 1]->setChecked(true);
     heightRange_->setChecked(options_.ZRange.has_value()); // the item's check follows the range, not the click
     lines_->setChecked(options_.Contours.On() || options_.Mesh > 0);
+    titles_->setChecked(options_.Titles != TTitles{});
     colours_->Show(options_);
 }
 

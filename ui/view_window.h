@@ -5,6 +5,7 @@
 // reported once the window has kept its new size for a moment. The plot state lives here for the whole run. With no button
 // pressed, a tooltip beside the cursor reads the surface under it.
 #include <optional>
+#include <vector>
 
 #include <QImage>
 #include <QPoint>
@@ -65,6 +66,8 @@ public:
     QAction* HeightRangeAction() const { return heightRange_; }
     // The context menu's "Lines…": asks for level and mesh lines; checked while any are drawn.
     QAction* LinesAction() const { return lines_; }
+    // The context menu's "Titles…": asks for the axes', the colour scale's and the picture's titles.
+    QAction* TitlesAction() const { return titles_; }
     // The context menu's "Surfaces…": asks for the Surfaces window.
     QAction* SurfacesAction() const { return surfaces_; }
     // The context menu's "Parameters…" (Ctrl+P): asks for the Parameters window.
@@ -145,6 +148,8 @@ private:
     // The menu's checks as options_ has them.
     void ShowOptions();
     void AskSolidBase();
+    // A menu item that asks for the options `names` in a dialog of that title.
+    QAction* OptionsAction(const QString& text, const QString& title, std::vector<const char*> names);
     // options_ takes a changed value; optionsChanged when it differs.
     void Change(const TDrawOptions& options);
 
@@ -160,6 +165,7 @@ private:
     QAction* transparent_;
     std::optional<double> solid_;
     QAction* lines_;
+    QAction* titles_;
     QAction* fit_;
     bool outside_ = false;
     QStringList warnings_;
