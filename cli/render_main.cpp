@@ -177,6 +177,8 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
         warn();
         if (!drawn) return Error(drawn.Reason(), ExitError);
         warnSettings();
+        for (const std::string& warning : FormatWarnings(format, doc))
+            std::fprintf(stderr, "surface3d-render: warning: %s\n", warning.c_str());
         return 0;
     }
     TDraw3D plot{};

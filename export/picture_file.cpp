@@ -27,6 +27,14 @@ std::optional<TPictureFormat> PictureFormatOf(const std::string& path)
     return std::nullopt;
 }
 
+std::vector<std::string> FormatWarnings(TPictureFormat format, const TDocument& doc)
+{
+    if (format == TPictureFormat::Png || doc.Options.Smooth == 1) return {};
+    const char* name = format == TPictureFormat::Svg ? "an SVG" : format == TPictureFormat::Pdf ? "a PDF" : "a 3D";
+    return {"--smooth " + std::to_string(doc.Options.Smooth) + " does nothing in " + name
+            + " file: its shapes keep their edges smooth at any size; only a PNG is drawn larger and averaged"};
+}
+
 namespace {
 
 TResult<TPassOutcome> WriteMeshFile(TPictureFormat format, const TDocument& doc, const std::string& path,

@@ -10,6 +10,7 @@
 //   // tells whether the pass drew it all, and only then was a file written.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "document/document.h"
@@ -31,3 +32,8 @@ std::optional<TPictureFormat> PictureFormatOf(const std::string& path);
 // draw everything writes nothing.
 TResult<TPassOutcome> WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& settings,
                                          const std::string& path, const TPassPlatform& platform = {});
+
+// What doc asks that a file of this format cannot do, each a sentence for a
+// warning: smooth edges in an SVG or PDF, whose shapes are smooth at any size
+// and drawn once, or in a 3D file, which has no pixels.
+std::vector<std::string> FormatWarnings(TPictureFormat format, const TDocument& doc);

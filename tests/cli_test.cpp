@@ -77,6 +77,24 @@ TEST_F(Cli, DrawsWhatThePassDraws)
     }
 }
 
+// Smooth edges in a file of shapes: written as without, with a warning.
+TEST_F(Cli, SmoothEdgesInAVectorFileWarn)
+{
+    for (const char* name : {"s.svg", "s.pdf"}) {
+        const std::string path = (dir / name).string();
+        const TRun plain = Run({"--segments-x", "10", "-o", path});
+        ASSERT_EQ(plain.code, 0) << plain.err;
+        EXPECT_EQ(plain.err, "");
+        const std::string without = Slurp(path);
+        const TRun smooth = Run({"--segments-x", "10", "--smooth", "3", "-o", path});
+        ASSERT_EQ(smooth.code, 0) << smooth.err;
+        EXPECT_EQ(smooth.err.rfind("surface3d-render: warning: --smooth 3 does nothing in ", 0), 0u) << smooth.err;
+        EXPECT_EQ(std::count(smooth.err.begin(), smooth.err.end(), '\n'), 1) << smooth.err;
+        // The same shapes; only the settings kept differ.
+        EXPECT_EQ(Slurp(path).size(), without.size()) << name;
+    }
+}
+
 // Settings that draw, but not what they seem to ask for: the picture is the
 // pass's as ever, exit 0, and a warning says what is odd.
 TEST_F(Cli, OddSettingsWarnAndDrawAsBefore)
