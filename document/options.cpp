@@ -439,7 +439,8 @@ const std::array Table{
             "the view window's context menu: Lines", std::nullopt, ReadContours, WriteContours},
     FlagRow<&TDrawOptions::ContoursFloor>("contours-floor",
             "lay the --contours level lines also on the plane under the surface, at its lowest height drawn, where "
-            "the surface does not hide them: in the palette's colour for their level with --palette",
+            "the surface does not hide them: in the palette's colour for their level with --palette, else in the level "
+            "lines' colour",
             "the view window's context menu: Lines"),
     TOption{"contour-color", 0, TOptionKind::Text, "COLOR",
             "the colour of the level lines, #RRGGBB or R,G,B; by default a dark grey, or with --palette each "

@@ -99,7 +99,8 @@ void GrownPolygon(TCanvas& canvas, const TPicturePoint* p, int n, double by)
         else
             canvas.LineTo(p[i].X + move.X, p[i].Y + move.Y);
     }
-    canvas.ClosePath();
+    // Left open: the fill closes it, and a closed path would repeat its
+    // first corner in every PDF polygon.
 }
 
 // Twice the area of a polygon, unsigned.

@@ -46,7 +46,7 @@ public:
 };
 
 // The calls passed to a cairo context, set up for text by SetUpAxesContext.
-class TCairoCanvas final : public TCanvas {
+class TCairoCanvas : public TCanvas {
 public:
     explicit TCairoCanvas(cairo_t* cr) : cr_(cr) {}
     cairo_t* Cr() const { return cr_; }

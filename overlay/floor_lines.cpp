@@ -9,9 +9,8 @@
 
 TColor FloorLineColor(const TDrawOptions& options, const std::optional<THeightRange>& range, double level)
 {
-    if (options.ContourColor) return *options.ContourColor;
     if (options.Palette && range) return THeightColours(*options.Palette, *range).At(level).Front;
-    return LevelLineColor;
+    return options.ContourColor ? *options.ContourColor : LevelLineColor;
 }
 
 void DrawFloorLinesOnto(TCanvas& canvas, const TDraw3D& plot, const std::vector<TLevelPiece>& pieces, double floor,

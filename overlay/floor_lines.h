@@ -18,8 +18,8 @@
 #include "plot/level_pieces.h"
 #include "scene/scene.h"
 
-// The colour of the floor's line at `level`: --contour-color, else the
-// palette's colour there (laid over range), else the level lines' own.
+// The colour of the floor's line at `level`: the palette's colour there
+// (laid over range), else the level lines' own (--contour-color or the default).
 TColor FloorLineColor(const TDrawOptions& options, const std::optional<THeightRange>& range, double level);
 
 void DrawFloorLines(TDraw3D& plot, const TDrawOptions& options, const TSceneRecord& record,
