@@ -1,4 +1,4 @@
-// The dialog of option texts behind Lines…: its fields hold the texts the
+// The dialog of option texts behind Lines… and Titles…: its fields hold the texts the
 // settings file keeps, it reads them as the command line does and stays open
 // on a refused one, and the view window's entry keeps what it accepts.
 #include <QAction>
@@ -61,6 +61,25 @@ private slots:
         QCOMPARE(view.Options().Mesh, 5);
         QVERIFY(view.LinesAction()->isChecked());
         QCOMPARE(changed.count(), 1);
+    }
+
+    // Titles… asks for the five titles; a title keeps what was typed inside it.
+    void theTitlesEntryKeepsTheTitles()
+    {
+        TDraw3DWindow view;
+        QVERIFY(!view.TitlesAction()->isChecked());
+        QTimer::singleShot(0, this, [] {
+            auto* dialog = qobject_cast<TOptionsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QVERIFY(dialog->Field("title") && dialog->Field("color-scale-label"));
+            dialog->Field("title")->setText(QStringLiteral("Höhe  über  NN"));
+            dialog->Field("z-label")->setText(QStringLiteral("z / m"));
+            dialog->accept();
+        });
+        view.TitlesAction()->trigger();
+        QCOMPARE(QString::fromStdString(view.Options().Titles.Picture), QStringLiteral("Höhe  über  NN"));
+        QCOMPARE(QString::fromStdString(view.Options().Titles.Z), QStringLiteral("z / m"));
+        QVERIFY(view.TitlesAction()->isChecked());
     }
 };
 
