@@ -212,7 +212,7 @@ TEST_F(Cli, BackgroundFillsWhatNoSurfaceCovers)
     }
     const std::string svg = (dir / "b.svg").string();
     ASSERT_EQ(Run({"--background", "#102030", "-o", svg}).code, 0);
-    EXPECT_NE(Slurp(svg).find("<path fill=\"#102030\" d=\"M0 0l500 0 0 500-500 0\"/>"), std::string::npos);
+    EXPECT_NE(Slurp(svg).find("<path fill=\"#102030\" d=\"M0 0l500 0 0 500-500 0z\"/>"), std::string::npos);
     for (const char* bad : {"white", "#12345", "1,2", "256,0,0", "-1,2,3"})
         EXPECT_EQ(Run({"--background", bad, "-o", Png()}).code, 64) << bad;
 }
