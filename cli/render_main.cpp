@@ -19,6 +19,7 @@
 #include "animation/animation_file.h"
 #include "document/data_file.h"
 #include "document/hints.h"
+#include "framing/proportion.h"
 #include "document/options.h"
 #include "document/render.h"
 #include "export/picture_file.h"
@@ -216,6 +217,7 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     if (!written) return Error(written.Reason(), ExitError);
     warnSettings();
     if (SurfaceOutside(plot, record)) std::fprintf(stderr, "surface3d-render: warning: %s\n", OutsideWarning);
+    if (OutOfProportion(record)) std::fprintf(stderr, "surface3d-render: hint: %s\n", ProportionHint);
     return 0;
 }
 

@@ -353,6 +353,25 @@ const std::array Table{
             "draw the cells that cross the picture's edge cut to it, so that a zoomed picture ends in straight "
             "edges; by default a cell reaching past the edge is left out",
             "the view window's context menu: Cut at the Border"),
+    TOption{"z-scale", 0, TOptionKind::Text, "K|auto",
+            "draw every height at K times its value (K above 0; 1, the default, draws them as they are), so that "
+            "heights out of proportion with the ground stand in it; auto chooses K so that the heights drawn span "
+            "three quarters of the domain's longer side; the tooltip, the axes' numbers, the colour scale, "
+            "--z-range, --color-range and --contours keep the heights themselves",
+            "the view window's context menu: Heights in Proportion (auto)", std::nullopt,
+            [](TDocument& doc, const TOption&, const std::string& text) -> std::string {
+                double k = 0;
+                if (text == "auto")
+                    doc.Options.ZScale = {1, true};
+                else if (ReadDouble(text, k) && k > 0)
+                    doc.Options.ZScale = {k, false};
+                else
+                    return "--z-scale takes a number above 0, or auto";
+                return "";
+            },
+            [](const TDocument& doc, const TOption&) {
+                return doc.Options.ZScale.Auto ? std::string("auto") : DoubleText(doc.Options.ZScale.K);
+            }},
     FlagRow<&TDrawOptions::Axes>("axes",
             "draw the box around the surface with its scales (ticks at round steps and their numbers) over it",
             "the view window's context menu: Axes"),

@@ -16,6 +16,8 @@
 #include "overlay/titles.h"
 #include "plot/cell_edges.h"
 #include "plot/walk.h"
+#include "plot/z_scale.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -40,7 +42,8 @@ constexpr double LargestEdge = 1e30;
 // found on the edges of the cells with values at some of their corners, where
 // the drawn part of each ends (plot/cell_edges.h).
 template <class Visit>
-bool ForEachCorner(const TDraw3D& plot, const TPostfix& program, const TSettings& s, bool holes, Visit&& visit)
+bool ForEachCorner(const TDraw3D& plot, const TPostfix& program, const TSettings& s, bool holes, double zScale,
+                   Visit&& visit)
 {
     TWalkColumns cols;
     std::vector<double> rowStarts;
@@ -50,7 +53,7 @@ bool ForEachCorner(const TDraw3D& plot, const TPostfix& program, const TSettings
         return false;
     const TBlockProgram block(plot, program);
     TBlockStack stack(block);
-    TCellEdges edges(block, holes, std::nullopt);
+    TCellEdges edges(block, holes, std::nullopt, nullptr, zScale);
     const size_t cells = cols.X1.size();
     std::vector<double> y1(cells), y3(cells), xs(4 * cells), ys(4 * cells), z(4 * cells);
     std::vector<TPointEnd> ends(4 * cells);
@@ -64,6 +67,7 @@ bool ForEachCorner(const TDraw3D& plot, const TPostfix& program, const TSettings
             const size_t count = std::min(BlockPoints, 4 * cells - done);
             done += EvaluateBlock(block, stack, &xs[done], &ys[done], count, &z[done], &ends[done]);
         }
+        if (zScale != 1) ScaleHeights(z.data(), ends.data(), 4 * cells, zScale);
         edges.Clear();
         size_t cut = 0;
         for (size_t c = 0; c < cells; ++c) {
@@ -139,10 +143,12 @@ TResult<TFraming> Fit(const TDocument& doc)
 
     // With a height range, a corner beyond it stands at the plane that cuts
     // its cell: what is drawn of the cell lies over it, at most that high.
-    auto held = [&](double z) { return range ? std::clamp(z, range->Lo, range->Hi) : z; };
+    // The heights as drawn (plot/z_scale.h), the range with them.
+    const double k = HeightScale(doc.Fields, doc.Surfaces, doc.Options, 0);
+    auto held = [&](double z) { return range ? std::clamp(z, range->Lo * k, range->Hi * k) : z; };
     auto eachCorner = [&](auto&& visit) {
         for (const TPostfix& program : programs)
-            if (!ForEachCorner(plot, program, s, doc.Options.Holes, visit)) return false;
+            if (!ForEachCorner(plot, program, s, doc.Options.Holes, k, visit)) return false;
         return true;
     };
     TSurfaceBox box;
@@ -174,7 +180,7 @@ TResult<TFraming> Fit(const TDocument& doc)
     if (doc.Options.Palette && !doc.Options.HideColorScale)
         room = ColorScaleRoom(width, height,
                               THeightColours(*doc.Options.Palette, doc.Options.ColorRange ? *doc.Options.ColorRange
-                                                                          : THeightRange{box.Box.Z.Lo, box.Box.Z.Hi}));
+                                                                          : THeightRange{box.Box.Z.Lo / k, box.Box.Z.Hi / k}));
 
     // The picture's title takes its rows from the top, as far as the picture
     // has them to spare.

@@ -132,10 +132,13 @@ public:
         const TPicturePoint letterDir =
             Outward(edge, static_cast<double>((static_cast<long double>(range.Lo) + range.Hi) / 2));
         measure->SetFontSize(LabelSize);
-        for (const TTick& tick : RoundTicks(range.Lo, range.Hi)) {
-            const std::optional<TPicturePoint> base = PictureOf(plot_, PointOn(edge, tick.Value));
+        // The z axis's numbers are the heights, placed where they are drawn.
+        const double k = edge.Axis == 2 ? box_.ZScale : 1;
+        for (const TTick& tick : RoundTicks(range.Lo / k, range.Hi / k)) {
+            const double at = tick.Value * k;
+            const std::optional<TPicturePoint> base = PictureOf(plot_, PointOn(edge, at));
             if (!base || !InPicture(*base)) continue;
-            const TPicturePoint dir = Outward(edge, tick.Value);
+            const TPicturePoint dir = Outward(edge, at);
             const TPicturePoint end{base->X + dir.X * TickLength, base->Y + dir.Y * TickLength};
             if (canvas) {
                 canvas->MoveTo(base->X, base->Y);
@@ -295,7 +298,7 @@ void DrawAxes(TDraw3D& plot, const TAxesBox& box, const TPassRecord& record, con
 
 TAxesBox AxesBoxOf(const TPassRecord& record)
 {
-    return {{record.XMin, record.XMax}, {record.YMin, record.YMax}, {record.ZMin, record.ZMax}};
+    return {{record.XMin, record.XMax}, {record.YMin, record.YMax}, {record.ZMin, record.ZMax}, record.ZScale};
 }
 
 TPassOutcome PlochaWithAxes(TDraw3D& plot, const TFieldTexts& texts, TPassPlatform platform, bool axes)

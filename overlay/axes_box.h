@@ -21,7 +21,10 @@ struct TRange {
     double Lo, Hi; // Lo <= Hi
 };
 struct TAxesBox {
-    TRange X, Y, Z;
+    TRange X, Y, Z; // Z as drawn
+    // The heights were drawn at this many times their value: the z axis's
+    // numbers are Z's divided by it (TDrawOptions::ZScale).
+    double ZScale = 1;
 };
 
 struct TPicturePoint {

@@ -1,5 +1,7 @@
 #include "plot/cell_edges.h"
 
+#include "plot/z_scale.h"
+
 #include <algorithm>
 
 // The searches. Each keeps two points on its edge, one on either side of what
@@ -50,8 +52,8 @@ TCellFacets WholeCellFacets(const TCellCorners& cell)
 }
 
 TCellEdges::TCellEdges(const TBlockProgram& program, bool holes, std::optional<THeightRange> range,
-                       const TDataGrid* data)
-    : program_(program), data_(data), stack_(program), holes_(holes), range_(range)
+                       const TDataGrid* data, double zScale)
+    : program_(program), data_(data), stack_(program), holes_(holes), range_(range), zScale_(zScale)
 {
 }
 
@@ -150,6 +152,7 @@ void TCellEdges::Halve(size_t first)
             for (size_t done = 0; done < count;)
                 done += data_ ? DataBlock(*data_, xs + done, ys + done, count - done, z + done, ends + done)
                               : EvaluateBlock(program_, stack_, xs + done, ys + done, count - done, z + done, ends + done);
+            if (zScale_ != 1) ScaleHeights(z, ends, count, zScale_);
             for (size_t i = 0; i < count; ++i) {
                 const bool defined = !(ends[i].Text | ends[i].Fault);
                 Step(searches_[active_[at + i]], {xs[i], ys[i], z[i]}, SideOf(defined, z[i]));

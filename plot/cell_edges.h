@@ -76,8 +76,10 @@ TCellFacets WholeCellFacets(const TCellCorners& cell);
 class TCellEdges {
 public:
     // data: the heights come from it instead of the program (plot/data_grid.h).
+    // zScale: the heights found along the edges are drawn at that many
+    // times their value, as the corners (plot/z_scale.h); range is as drawn.
     TCellEdges(const TBlockProgram& program, bool holes, std::optional<THeightRange> range,
-               const TDataGrid* data = nullptr);
+               const TDataGrid* data = nullptr, double zScale = 1);
 
     // Whether any edge of the cell is searched: without, its facets are
     // WholeCellFacets. With data, a cell with a node without data is not
@@ -126,6 +128,7 @@ private:
     TBlockStack stack_;
     bool holes_;
     std::optional<THeightRange> range_;
+    double zScale_;
     std::vector<TSearch> searches_;
     std::vector<TCell> cells_;
     size_t pending_ = 0, pendingCells_ = 0; // searches and cells added since the last Find

@@ -19,6 +19,7 @@
 #include "plot/data_grid.h"
 #include "plot/palette.h"
 #include "plot/parameters.h"
+#include "plot/z_scale.h"
 
 // The view window's cream, behind the surface unless a picture asks for another.
 inline constexpr TColor BackgroundColor{255, 255, 230};
@@ -64,6 +65,11 @@ struct TDrawOptions {
     // picture larger than its window ends in straight edges; off, a triangle
     // with a corner outside the picture is left out whole.
     bool ClipBorder = false;
+    // Every height drawn at K times its value, or at the K that puts the
+    // heights in proportion with the ground (plot/z_scale.h); the numbers
+    // shown stay the heights themselves. The scene settles Auto into K
+    // before the pass, which reads K alone.
+    TZScale ZScale = {};
     // The axes box with its scales over the finished surface (overlay/axes.h).
     bool Axes = false;
     // No colour scale beside a surface coloured by height (overlay/color_scale.h).

@@ -121,6 +121,7 @@ size_t EvaluatePoints(TRowWorker& worker, const TGridJob& job, TLine& line, size
         const size_t count = std::min(BlockPoints, p1 - p);
         const size_t done = job.Data ? DataBlock(*job.Data, &line.X[p], &line.Y[p], count, &line.Z[p], ends)
                                      : EvaluateBlock(worker.Block, worker.Stack, &line.X[p], &line.Y[p], count, &line.Z[p], ends);
+        if (job.ZScale != 1) ScaleHeights(&line.Z[p], ends, done, job.ZScale);
         // The flags' first two bytes are how the evaluation ended, the
         // projection's two still 0: a word widened from the end's two bytes.
         static_assert(sizeof(TPointEnd) == 2 && sizeof(TPointFlags) == 4);
@@ -714,7 +715,7 @@ void AddLineHeights(THeights& heights, const TLine& line, size_t points)
 } // namespace
 
 TRowWorker::TRowWorker(const TDraw3D& geometry, const TGridJob& job)
-    : Eval(geometry), Block(Eval, *job.Program), Stack(Block), Edges(Block, job.Holes, job.ZRange, job.Data),
+    : Eval(geometry), Block(Eval, *job.Program), Stack(Block), Edges(Block, job.Holes, job.ZRange, job.Data, job.ZScale),
       Y1(job.Chunking.Cells), Y3(job.Chunking.Cells)
 {
 }

@@ -24,6 +24,7 @@
 #include "plot/surface_paint.h"
 #include "plot/shade.h"
 #include "plot/walk.h"
+#include "plot/z_scale.h"
 
 // What failed at a point of a line.
 struct TPointFlags {
@@ -143,6 +144,7 @@ struct TGridJob {
     bool Holes = false;   // a failing cell is a hole (CellHole), and the pass goes on
     std::optional<THeightRange> ZRange = std::nullopt; // cells cut or outside it are marked so
     bool ClipBorder = false; // cells that cross the picture's edge are drawn cut to it
+    double ZScale = 1;       // every height drawn at this many times its value (plot/z_scale.h)
     // Whether cells may carry marks: without, the pass is compiled without
     // the checks for them, and looks at no cell for them.
     bool Marks() const { return Holes || ZRange.has_value(); }

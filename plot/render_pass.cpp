@@ -737,6 +737,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
         return Fail(platform, TPassFailure::BadWalk, ErrBadWalk);
     const size_t rows = rowStarts.size(), cells = cols.X1.size();
     StartRecord(platform.Record, plot, rows, cells);
+    if (platform.Record) platform.Record->ZScale = options.ZScale.K;
 
     // Without a depth buffer the picture is right only if farther cells are
     // drawn first: walk away from the side the eye is on.
@@ -760,8 +761,10 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
                        .ShadeFilter = TShadeFilter(plot, shade),
                        .Heights = platform.Record != nullptr,
                        .Holes = options.Holes || options.Data,
-                       .ZRange = options.ZRange,
-                       .ClipBorder = options.ClipBorder};
+                       .ZRange = options.ZRange ? std::optional(Scaled(*options.ZRange, options.ZScale.K))
+                                                : std::nullopt,
+                       .ClipBorder = options.ClipBorder,
+                       .ZScale = options.ZScale.K};
     TDrawingSoFar sofar;
     THeights heights;
     std::optional<TLineGatherer> lines;

@@ -30,6 +30,9 @@ struct TPassRecord {
     double XMin = 0, XMax = 0;
     double YMin = 0, YMax = 0;
     double ZMin = 0, ZMax = 0;
+    // The heights were drawn at this many times their value (ZMin and ZMax
+    // are as drawn; TDrawOptions::ZScale).
+    double ZScale = 1;
     // The facets of each cell drawn cut along the edge where the formula has
     // values or jumps (plot/cell_edges.h) that keep a piece, by the cell's
     // tag (1 + Row * Columns + Column), in the tags' order; any other cell
@@ -118,7 +121,8 @@ inline constexpr const char* ErrDataAlone =
     "A surface from a data file is drawn alone: hide or remove the further surfaces";
 
 // options: what the pass reads of them is Unlit, Holes, ZRange, Parameters,
-// Data and ClipBorder; the colours are paint's.
+// Data, ClipBorder and ZScale.K (Auto settled by the scene); the colours and
+// lines are paint's, as drawn.
 TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform& platform,
                     const TDrawOptions& options = {}, const TSurfacePaint& paint = {});
 

@@ -9,6 +9,7 @@
 
 #include "base/float_state.h"
 #include "formula/evaluate_block.h"
+#include "plot/z_scale.h"
 
 // The depth test. A pixel's centre is the point whose continuous column and
 // row are the pixel's own numbers (MapX and MapY round to the nearest). The
@@ -216,6 +217,7 @@ private:
             for (size_t done = 0; done < points;)
                 done += EvaluateBlock(programs_[k], stacks_[k], x_ + done, y_ + done, points - done, z_ + done,
                                       ends_ + done);
+            if (const double scale = drawn_[k].Record->ZScale; scale != 1) ScaleHeights(z_, ends_, points, scale);
             // The facets the pass drew each cell with: those it recorded for
             // a cell cut along an edge, else its triangles.
             const std::vector<uint64_t>& cut = cutTags_[k];

@@ -1,6 +1,7 @@
 #include "scene/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -108,9 +109,20 @@ std::optional<THeightRange> RangeOf(const TDrawOptions& options, THeightsDrawn& 
     return options.ColorRange ? options.ColorRange : Kept(drawn(true), options.ZRange);
 }
 
+// The factor the heights are drawn at: K, or with Auto the one that puts
+// what the height range keeps of the heights drawn in proportion.
+double ScaleOf(const TFieldTexts& texts, const TDrawOptions& options, THeightsDrawn& drawn)
+{
+    if (!options.ZScale.Auto) return options.ZScale.K;
+    const std::optional<TSettings> s = SettingsOf(texts);
+    if (!s) return 1; // the pass says what is wrong
+    const double side = std::max(std::fabs(s->BoundX2 - s->BoundX1), std::fabs(s->BoundY2 - s->BoundY1));
+    return ScaleFor(options.ZScale, side, Kept(drawn(), options.ZRange));
+}
+
 // The lines over every member's cells: the same levels on all, laid across
-// the heights all of them draw.
-TSurfaceLines Lines(std::vector<TMember>& members, const TDrawOptions& options, THeightsDrawn& drawn)
+// the heights all of them draw, and drawn at k times their height.
+TSurfaceLines Lines(std::vector<TMember>& members, const TDrawOptions& options, THeightsDrawn& drawn, double k)
 {
     TSurfaceLines lines;
     if (options.Contours.On())
@@ -121,6 +133,7 @@ TSurfaceLines Lines(std::vector<TMember>& members, const TDrawOptions& options, 
     lines.Mesh = options.Mesh;
     lines.Width = options.LineWidth;
     if (!lines.Any()) return {};
+    for (double& level : lines.Levels) level *= k;
     for (TMember& member : members) member.Paint.Lines = lines;
     return lines;
 }
@@ -156,21 +169,34 @@ std::optional<THeightRange> PaletteRange(const TFieldTexts& texts, const std::ve
     return RangeOf(options, drawn);
 }
 
+double HeightScale(const TFieldTexts& texts, const std::vector<TSceneSurface>& further, const TDrawOptions& options,
+                   unsigned threads)
+{
+    const std::vector<TMember> members = MembersOf(texts, further);
+    THeightsDrawn drawn(members, texts, options, threads);
+    return ScaleOf(texts, options, drawn);
+}
+
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
-                       const TDrawOptions& options, TPassPlatform platform, TSceneRecord* record)
+                       const TDrawOptions& given, TPassPlatform platform, TSceneRecord* record)
 {
     std::vector<TMember> members = MembersOf(texts, further);
-    THeightsDrawn heightsDrawn(members, texts, options, platform.Threads);
+    THeightsDrawn heightsDrawn(members, texts, given, platform.Threads);
+    // The passes draw the heights at one settled factor; the palette's range
+    // and the levels are heights, laid over the cells as drawn.
+    TDrawOptions options = given;
+    options.ZScale = {ScaleOf(texts, given, heightsDrawn), false};
+    const double k = options.ZScale.K;
     // The paint of the members coloured by height: a palette over the range,
     // if any, grey where the light does not fall, as the panel's formula.
     const std::optional<THeightRange> range = RangeOf(options, heightsDrawn);
     if (range)
         for (TMember& member : members)
             if (member.ByHeight) {
-                member.Paint.ByHeight.emplace(*options.Palette, *range);
+                member.Paint.ByHeight.emplace(*options.Palette, Scaled(*range, k));
                 member.Paint.ShadowTint = White;
             }
-    const TSurfaceLines lines = Lines(members, options, heightsDrawn);
+    const TSurfaceLines lines = Lines(members, options, heightsDrawn, k);
     if (record) record->ColourRange = range, record->Lines = lines;
     if (record && options.ContoursFloor && !lines.Levels.empty())
         platform.Drawn = [&record, &lines, drawn = std::move(platform.Drawn)](const TDrawnCell& cell) {

@@ -56,6 +56,11 @@ struct TSceneRecord {
 TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vector<TSceneSurface>& further,
                        const TDrawOptions& options, TPassPlatform platform, TSceneRecord* record = nullptr);
 
+// The factor DrawScene draws the heights at (options.ZScale, its Auto
+// settled over the heights every surface draws within the height range).
+double HeightScale(const TFieldTexts& texts, const std::vector<TSceneSurface>& further, const TDrawOptions& options,
+                   unsigned threads);
+
 // The range of heights DrawScene lays options.Palette over for the same
 // arguments, found without drawing; nothing without a palette, or when no
 // range can be found (the pass then ends early and says why).

@@ -125,7 +125,11 @@ TEST_F(Cli, OddSettingsWarnAndDrawAsBefore)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("surface3d-render: warning: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        // One warning; a sliver may also be hinted at as out of proportion.
+        size_t warnings = 0;
+        for (size_t at = 0; (at = run.err.find("surface3d-render: warning: ", at)) != std::string::npos; ++at)
+            ++warnings;
+        EXPECT_EQ(warnings, 1u) << run.err;
         TImage image;
         ASSERT_EQ(ReadPng(Png(), image), "");
         TDraw3D plot = NewPlot();

@@ -24,6 +24,7 @@
 #include "export/picture_file.h"
 #include "framing/fit.h"
 #include "framing/outside.h"
+#include "framing/proportion.h"
 #include "framing/surface_box.h"
 #include "framing/zoom.h"
 #include "overlay/axes.h"
@@ -508,6 +509,7 @@ void TControl_Panel::Show(TPassResult& result)
     draw3D_->SetOutside(SurfaceOutside(result.Plot, result.Record));
     QStringList warnings;
     for (const std::string& warning : SettingsWarnings(result.Doc.Fields)) warnings << QString::fromStdString(warning);
+    if (OutOfProportion(result.Record)) warnings << QString::fromUtf8(ProportionNote);
     draw3D_->SetWarnings(warnings);
     std::vector<TParameter> parameters;
     ParameterValues(result.Doc.Options.Parameters, parameters); // sound: the pass drew with them

@@ -105,6 +105,13 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
         options.ClipBorder = on;
         Change(options);
     });
+    proportion_ = new QAction(tr("Heights in Proportion"), this);
+    proportion_->setCheckable(true);
+    connect(proportion_, &QAction::toggled, this, [this](bool on) {
+        TDrawOptions options = options_;
+        options.ZScale = {1, on};
+        Change(options);
+    });
     heightRange_ = new QAction(tr("Height Range…"), this);
     heightRange_->setCheckable(true);
     connect(heightRange_, &QAction::triggered, this, &TDraw3DWindow::AskHeightRange);
@@ -151,6 +158,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(colours_->menuAction());
     addAction(holes_);
     addAction(clipBorder_);
+    addAction(proportion_);
     addAction(heightRange_);
     addAction(lines_);
     addAction(titles_);
@@ -227,8 +235,9 @@ void TDraw3DWindow::SetOptions(const TDrawOptions& options)
 void TDraw3DWindow::ShowOptions()
 {
     const QSignalBlocker quietAxes(axes_), quietHoles(holes_), quietClip(clipBorder_),
-        quietTransparent(transparent_);
+        quietTransparent(transparent_), quietProportion(proportion_);
     transparent_->setChecked(options_.Transparent);
+    proportion_->setChecked(options_.ZScale.Auto);
     axes_->setChecked(options_.Axes);
     holes_->setChecked(options_.Holes);
     clipBorder_->setChecked(options_.ClipBorder);

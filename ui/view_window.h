@@ -62,6 +62,7 @@ public:
     // The context menu's "Leave holes where undefined": holes in the next pictures.
     QAction* HolesAction() const { return holes_; }
     QAction* ClipBorderAction() const { return clipBorder_; }
+    QAction* ProportionAction() const { return proportion_; }
     // The context menu's "Height Range…": asks for the range; checked while one is set.
     QAction* HeightRangeAction() const { return heightRange_; }
     // The context menu's "Lines…": asks for level and mesh lines; checked while any are drawn.
@@ -160,6 +161,7 @@ private:
     TColourMenu* colours_;
     QAction* holes_;
     QAction* clipBorder_;
+    QAction* proportion_;
     QAction* heightRange_;
     QAction* solidBase_;
     QAction* transparent_;

@@ -185,11 +185,11 @@ private slots:
         for (const QAction* action : view.actions())
             menu << action->text() + " " + action->shortcut().toString();
         QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Smooth Edges ",
-                                    "Colour ", "Leave holes where undefined ", "Cut at the Border ", "Height Range… ",
-                                    "Lines… ", "Titles… ", "Background Colour… ", "Transparent Background ",
-                                    "3D Solid Base… ", "Fit to window F", "Surfaces… Ctrl+U", "Parameters… Ctrl+P",
-                                    "Animate… Ctrl+M", "Open… Ctrl+O", "Open Recent ", "Open Data… ",
-                                    "Save Settings As… Ctrl+Shift+S"}));
+                                    "Colour ", "Leave holes where undefined ", "Cut at the Border ",
+                                    "Heights in Proportion ", "Height Range… ", "Lines… ", "Titles… ",
+                                    "Background Colour… ", "Transparent Background ", "3D Solid Base… ",
+                                    "Fit to window F", "Surfaces… Ctrl+U", "Parameters… Ctrl+P", "Animate… Ctrl+M",
+                                    "Open… Ctrl+O", "Open Recent ", "Open Data… ", "Save Settings As… Ctrl+Shift+S"}));
         QCOMPARE(view.contextMenuPolicy(), Qt::ActionsContextMenu);
         QStringList smooth;
         for (const QAction* action : view.actions()[3]->menu()->actions()) smooth << action->text();
