@@ -166,8 +166,9 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
                          settings.Reason().c_str());
     };
     // Once the picture is drawn: what it shows is what these settings ask.
+    const std::vector<std::string> settingsWarnings = SettingsWarnings(doc.Fields);
     const auto warnSettings = [&] {
-        for (const std::string& warning : SettingsWarnings(doc.Fields))
+        for (const std::string& warning : settingsWarnings)
             std::fprintf(stderr, "surface3d-render: warning: %s\n", warning.c_str());
     };
     if (format != TPictureFormat::Png) {
@@ -217,7 +218,8 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     if (!written) return Error(written.Reason(), ExitError);
     warnSettings();
     if (SurfaceOutside(plot, record)) std::fprintf(stderr, "surface3d-render: warning: %s\n", OutsideWarning);
-    if (OutOfProportion(record)) std::fprintf(stderr, "surface3d-render: hint: %s\n", ProportionHint);
+    // Odd settings already say why the ground looks wrong.
+    if (settingsWarnings.empty() && OutOfProportion(record)) std::fprintf(stderr, "surface3d-render: hint: %s\n", ProportionHint);
     return 0;
 }
 

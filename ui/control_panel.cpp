@@ -509,7 +509,8 @@ void TControl_Panel::Show(TPassResult& result)
     draw3D_->SetOutside(SurfaceOutside(result.Plot, result.Record));
     QStringList warnings;
     for (const std::string& warning : SettingsWarnings(result.Doc.Fields)) warnings << QString::fromStdString(warning);
-    if (OutOfProportion(result.Record)) warnings << QString::fromUtf8(ProportionNote);
+    // Odd settings already say why the ground looks wrong.
+    if (warnings.isEmpty() && OutOfProportion(result.Record)) warnings << QString::fromUtf8(ProportionNote);
     draw3D_->SetWarnings(warnings);
     std::vector<TParameter> parameters;
     ParameterValues(result.Doc.Options.Parameters, parameters); // sound: the pass drew with them
