@@ -19,7 +19,6 @@
 #include "animation/animation_file.h"
 #include "document/data_file.h"
 #include "document/hints.h"
-#include "framing/proportion.h"
 #include "document/options.h"
 #include "document/render.h"
 #include "export/picture_file.h"
@@ -28,6 +27,8 @@
 #include "document/transparent_picture.h"
 #include "framing/fit.h"
 #include "framing/outside.h"
+#include "framing/proportion.h"
+#include "framing/view_warnings.h"
 #include "plot/render_pass.h"
 #include "raster/draw.h"
 #include "raster/png_file.h"
@@ -218,6 +219,8 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     if (!written) return Error(written.Reason(), ExitError);
     warnSettings();
     if (SurfaceOutside(plot, record)) std::fprintf(stderr, "surface3d-render: warning: %s\n", OutsideWarning);
+    for (const TViewWarning* warning : ViewWarnings(plot, record, doc))
+        std::fprintf(stderr, "surface3d-render: warning: %s\n", warning->Warning);
     // Odd settings already say why the ground looks wrong.
     if (settingsWarnings.empty() && OutOfProportion(record)) std::fprintf(stderr, "surface3d-render: hint: %s\n", ProportionHint);
     return 0;

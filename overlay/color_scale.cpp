@@ -121,6 +121,19 @@ int32_t ColorScaleRoom(int32_t width, int32_t height, const THeightColours& colo
     return bar ? width - bar->Left + EdgeGap : 0;
 }
 
+std::optional<TScaleArea> ColorScaleArea(int32_t width, int32_t height, const THeightColours& colours)
+{
+    const TFloatState state;
+    const TCoverage measure(1, 1);
+    SetUpAxesContext(measure.Cr());
+    TCairoCanvas canvas(measure.Cr());
+    const std::optional<TBar> bar = BarOf(canvas, width, height, colours);
+    if (!bar) return std::nullopt;
+    // The numbers at the ends stand half their height beyond the bar.
+    const auto half = static_cast<int32_t>(std::ceil(AxesLabelSize / 2));
+    return TScaleArea{bar->Left, std::max(bar->Top - half, 0), std::min(bar->Top + bar->Height + half, height)};
+}
+
 void DrawColorScaleOnto(TCanvas& canvas, int32_t width, int32_t height, const THeightColours& colours,
                         const std::string& title)
 {

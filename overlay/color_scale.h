@@ -14,6 +14,7 @@
 // small to hold the bar beside a surface (under 70 pixels high, or a bar that
 // would reach the left half) gets none.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/image.h"
@@ -24,5 +25,11 @@ void DrawColorScale(TImage& image, const THeightColours& colours, const std::str
 // The pixels the scale takes from the right edge of a picture of this size,
 // its gap to the surface included; 0 when it gets none.
 int32_t ColorScaleRoom(int32_t width, int32_t height, const THeightColours& colours);
+// The pixels the bar and its numbers cover, columns Left .. width and rows
+// Top .. Bottom (the numbers at its ends included); nothing when it gets none.
+struct TScaleArea {
+    int32_t Left, Top, Bottom;
+};
+std::optional<TScaleArea> ColorScaleArea(int32_t width, int32_t height, const THeightColours& colours);
 void DrawColorScaleOnto(TCanvas& canvas, int32_t width, int32_t height, const THeightColours& colours,
                         const std::string& title = {});

@@ -97,6 +97,39 @@ TEST_F(Cli, SmoothEdgesInAVectorFileWarn)
 
 // Settings that draw, but not what they seem to ask for: the picture is the
 // pass's as ever, exit 0, and a warning says what is odd.
+TEST_F(Cli, PicturesThatHideWhatTheyDrawNameFit)
+{
+    const std::string eye = "the eye lies inside the box around the surface, so the picture shows a fragment of it; "
+                            "--fit moves it back",
+                      scale = "the colour scale lies over the surface; --fit leaves it room",
+                      axes = "the axes' box reaches beyond the picture; --fit frames it";
+    const std::vector<std::string> bowl = {"-f", "x^2+y^2", "--bound-x1", "-10", "--bound-x2", "10",
+                                           "--bound-y1", "-10", "--bound-y2", "10"};
+    std::vector<std::string> fittedBowl = bowl;
+    fittedBowl.push_back("--fit");
+    struct {
+        std::vector<std::string> args;
+        std::string warning; // empty: none of these
+    } cases[] = {
+        {bowl, eye}, // from inside, only this one
+        {fittedBowl, ""},
+        {{"--axes"}, axes},
+        {{"--palette", "viridis", "--x1", "-2.5", "--x2", "2.5", "--y1", "-2"}, scale},
+        {{"--palette", "viridis"}, ""}, // the scale beside the surface
+        {{"--axes", "--palette", "viridis", "--fit"}, ""},
+        {{"--axes", "--palette", "viridis", "--dist", "2", "--fit"}, ""},
+        {{"-f", "100+x", "--axes"}, ""}, // a surface outside the picture says so, and only that
+    };
+    for (auto& c : cases) {
+        c.args.insert(c.args.end(), {"-o", Png()});
+        const TRun run = Run(c.args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        for (const std::string& w : {eye, scale, axes})
+            EXPECT_EQ(run.err.find("surface3d-render: warning: " + w + "\n") != std::string::npos, w == c.warning)
+                << w << "\n" << run.err;
+    }
+}
+
 TEST_F(Cli, OddSettingsWarnAndDrawAsBefore)
 {
     struct {

@@ -26,6 +26,7 @@
 #include "framing/outside.h"
 #include "framing/proportion.h"
 #include "framing/surface_box.h"
+#include "framing/view_warnings.h"
 #include "framing/zoom.h"
 #include "overlay/axes.h"
 #include "raster/draw.h"
@@ -511,6 +512,8 @@ void TControl_Panel::Show(TPassResult& result)
     for (const std::string& warning : SettingsWarnings(result.Doc.Fields)) warnings << QString::fromStdString(warning);
     // Odd settings already say why the ground looks wrong.
     if (warnings.isEmpty() && OutOfProportion(result.Record)) warnings << QString::fromUtf8(ProportionNote);
+    for (const TViewWarning* warning : ViewWarnings(result.Plot, result.Record, result.Doc))
+        warnings << QString::fromUtf8(warning->Note);
     draw3D_->SetWarnings(warnings);
     std::vector<TParameter> parameters;
     ParameterValues(result.Doc.Options.Parameters, parameters); // sound: the pass drew with them
