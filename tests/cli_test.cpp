@@ -519,7 +519,7 @@ TEST_F(Cli, APictureOpensAsTheSettingsThatDrewIt)
 
     run = Run({"--settings", Png(), "-o", again, "--write-settings", json});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.out + run.err, "surface3d-render: warning: the axes' box reaches beyond the picture; --fit frames it\n");
     TImage first, second;
     ASSERT_EQ(ReadPng(Png(), first), "");
     ASSERT_EQ(ReadPng(again, second), "");

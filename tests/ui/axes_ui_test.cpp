@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "framing/view_warnings.h"
 #include "overlay/axes.h"
 #include "raster/png_file.h"
 #include "ui_test_support.h"
@@ -45,7 +46,8 @@ private slots:
         QVERIFY(boxes.Boxes.empty());
         const TImage shown = panel.Draw3D()->Plot().Image;
         QVERIFY(SamePixels(shown, WithAxes(panel.FieldTexts())));
-        QCOMPARE(OnScreen(*panel.Draw3D()), AsRgb(panel.Draw3D()->Picture()));
+        // The axes are in the picture; over it, only the note that they reach beyond it.
+        QCOMPARE(panel.Draw3D()->Warnings(), QStringList{QString::fromUtf8(AxesBeyondPicture.Note)});
 
         QTemporaryDir dir;
         const QString png = dir.filePath("axes.png");
