@@ -10,6 +10,7 @@
 #include "document/options.h"
 #include "ui/control_panel.h"
 #include "ui/error_report.h"
+#include "ui/remembered_options.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(AppTitle);
     QApplication::setApplicationVersion(SURFACE3D_VERSION);
     TControl_Panel panel;
+    RememberViewOptions(*panel.Draw3D());
     panel.show();
     // surface3d FILE: a settings file or a picture it drew, opened as Open does.
     const QStringList arguments = QApplication::arguments();
