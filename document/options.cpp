@@ -372,6 +372,20 @@ const std::array Table{
             [](const TDocument& doc, const TOption&) {
                 return doc.Options.ZScale.Auto ? std::string("auto") : DoubleText(doc.Options.ZScale.K);
             }},
+    TOption{"projection", 0, TOptionKind::Text, "KIND",
+            "perspective (the default) draws the surface as the eye sees it from the distance Dist; parallel "
+            "draws it with the eye at infinity along its direction, so that parallel edges stay parallel: the "
+            "window fields frame it as before, at the size the perspective picture has at the origin's depth, and "
+            "Dist plays no part",
+            "the view window's context menu: Projection: Perspective, Parallel", std::nullopt,
+            [](TDocument& doc, const TOption&, const std::string& text) -> std::string {
+                if (text != "perspective" && text != "parallel") return "--projection takes perspective or parallel";
+                doc.Options.Parallel = text == "parallel";
+                return "";
+            },
+            [](const TDocument& doc, const TOption&) {
+                return std::string(doc.Options.Parallel ? "parallel" : "perspective");
+            }},
     FlagRow<&TDrawOptions::Axes>("axes",
             "draw the box around the surface with its scales (ticks at round steps and their numbers) over it",
             "the view window's context menu: Axes"),

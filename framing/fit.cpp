@@ -11,6 +11,7 @@
 #include "formula/evaluate_block.h"
 #include "formula/formula.h"
 #include "framing/surface_box.h"
+#include "geometry/parallel.h"
 #include "geometry/viewpoint.h"
 #include "overlay/color_scale.h"
 #include "overlay/titles.h"
@@ -98,7 +99,7 @@ struct TExtent {
     {
         TVector3 onPlane;
         TPlanePoint uv;
-        CentralProject(plot, p, onPlane);
+        ProjectToPlane(plot, p, onPlane);
         PlaneToUV(plot, onPlane, uv);
         U0 = std::min(U0, uv.U);
         U1 = std::max(U1, uv.U);
@@ -159,8 +160,10 @@ TResult<TFraming> Fit(const TDocument& doc)
     TFraming framing;
     double d = plot.CenterDist;
     SetViewpoint(plot, plot.Eye, s.Alfa, s.Beta, d);
+    SetParallel(plot, doc.Options.Parallel);
+    // An eye at infinity sees everything from anywhere: it is not moved.
     const double nearest = NearestEyeDistance(box.Box, plot.ViewDir);
-    if (!(d >= nearest)) {
+    if (!doc.Options.Parallel && !(d >= nearest)) {
         if (!(nearest > 0)) // an eye on the far side of the origin, at a box behind it
             return Failure("the surface lies behind the eye");
         const int exponent = Decade(nearest) - 1; // two significant digits, upwards

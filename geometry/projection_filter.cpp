@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <exception>
 
+#include "geometry/parallel.h"
 #include "geometry/viewpoint.h"
 
 #include "base/lanes.h"
@@ -54,6 +55,16 @@
 // them all) and converts the rounded column and row (in range while
 // |M| < 2^30). NaN and infinity in the double path fail every comparison,
 // and the point goes to the chain.
+//
+// With the eye at infinity the chain is U = XU Px + YU Py + ZU Pz, rounded
+// to extended three times and stored, and M as above; the double path rounds
+// each of the three terms of the sum within (1 + u)^3. So
+//    dU <= (3u + 3e) sum |Proj_i P_i| + u |U| <= (4u + 3e) |Proj|1 |P|1,
+// since |U| <= sum |Proj_i P_i| <= |Proj|1 max |P_i| <= |Proj|1 |P|1: the same
+// bound as above with k = 4.001u |P|1 (|P|1 taking the place of |a|1, and
+// the terms of T and Q gone), and M's terms, underflow and 1.01 unchanged.
+// The chain stores U (no overflow while |P|1 < 2^990 and the rows' 1-norms
+// stay at most 3, each entry a product of sines and cosines) and converts M as above.
 
 namespace {
 
@@ -68,7 +79,7 @@ TPair Abs(TPair x) { return reinterpret_cast<TPair>(reinterpret_cast<TBits>(x) &
 } // namespace
 
 TProjectionFilter::TProjectionFilter(const TDraw3D& plot)
-    : e_(plot.Eye), n_(plot.ViewDir), xuv_{plot.ProjXU, plot.ProjXV}, yuv_{plot.ProjYU, plot.ProjYV},
+    : parallel_(IsParallel(plot)), e_(plot.Eye), n_(plot.ViewDir), xuv_{plot.ProjXU, plot.ProjXV}, yuv_{plot.ProjYU, plot.ProjYV},
       zuv_{plot.ProjZU, plot.ProjZV}, scale_{plot.ScaleX, -plot.ScaleY}, offset_{plot.OffsetX, plot.OffsetY}
 {
     try {
@@ -84,6 +95,10 @@ TProjectionFilter::TProjectionFilter(const TDraw3D& plot)
     const double rowScale = std::fabs(plot.ScaleY) * (std::fabs(plot.ProjXV) + std::fabs(plot.ProjYV) + std::fabs(plot.ProjZV));
     lineScale_ = TPair{columnScale, rowScale};
     floor_ = TPair{0x1p-1000 * (std::fabs(plot.ScaleX) + 1), 0x1p-1000 * (std::fabs(plot.ScaleY) + 1)};
+    if (parallel_) {
+        usable_ = !ReferenceOnly && columnScale < 0x1p1000 && rowScale < 0x1p1000;
+        return;
+    }
     // With the eye on the picture plane every point projects to the origin.
     usable_ = !ReferenceOnly && eyeNorm_ < 0x1p980 && s_ != 0 && inverseOffset_ < 0x1p900;
 }
@@ -91,6 +106,16 @@ TProjectionFilter::TProjectionFilter(const TDraw3D& plot)
 bool TProjectionFilter::Mapped(double x, double y, double z, TPair& m, TPair& bound) const
 {
     if (!usable_) return false;
+    if (parallel_) {
+        const double p1 = std::fabs(x) + std::fabs(y) + std::fabs(z);
+        if (!(p1 < 0x1p990)) return false;
+        const double k = 4.001 * u * p1;
+        const TPair uv = (xuv_ * x + yuv_ * y) + zuv_ * z;
+        const TPair su = scale_ * uv;
+        m = su + offset_;
+        bound = 1.01 * (lineScale_ * k + 1.001 * u * (Abs(su) + Abs(m)) + floor_);
+        return true;
+    }
     const double ax = x - e_.X, ay = y - e_.Y, az = z - e_.Z;
     const double d = (ax * n_.X + ay * n_.Y) + az * n_.Z;
     const double a1 = std::fabs(ax) + std::fabs(ay) + std::fabs(az);
@@ -187,6 +212,18 @@ SURFACE3D_VECTOR_CODE void TProjectionFilter::LanePixels(const double* x, const 
     constexpr int lanes = 4 * N;
     if (!usable_) {
         for (int lane = 0; lane < lanes; ++lane) settled[lane] = false;
+        return;
+    }
+    if (parallel_) {
+        const V<N> px = Load<N>(x), py = Load<N>(y), pz = Load<N>(z);
+        const V<N> p1 = Abs(px) + Abs(py) + Abs(pz);
+        const V<N> k = All<N>(4.001 * u) * p1;
+        const TLine<N> column =
+            Line(px, py, pz, xuv_[0], yuv_[0], zuv_[0], scale_[0], offset_[0], lineScale_[0], floor_[0], k);
+        const TLine<N> row =
+            Line(px, py, pz, xuv_[1], yuv_[1], zuv_[1], scale_[1], offset_[1], lineScale_[1], floor_[1], k);
+        StoreBits<N>(Mask(And(Less(p1, All<N>(0x1p990)), And(column.Settled, row.Settled))), settled);
+        StoreTruncatedPairs(column.Rounded, row.Rounded, out);
         return;
     }
     const V<N> ax = Load<N>(x) - All<N>(e_.X), ay = Load<N>(y) - All<N>(e_.Y), az = Load<N>(z) - All<N>(e_.Z);

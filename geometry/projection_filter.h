@@ -10,7 +10,9 @@
 //
 // Pixel answers only when the double result lies farther from the rounding
 // boundary (a half) than the error bound of both computations, and no step of
-// the chain can fault; then its pixel is the chain's.
+// the chain can fault; then its pixel is the chain's. With the eye at
+// infinity (geometry/parallel.h) the chain is PlaneToUV, MapX, MapY of the
+// point itself, and so is the filter's computation.
 #include <cstddef>
 
 #include "base/plot_state.h"
@@ -39,6 +41,7 @@ private:
     SURFACE3D_VECTOR_CODE void LanePixels(const double* x, const double* y, const double* z, TPixelPoint* out, bool* settled) const;
 
     bool usable_ = false; // false when the chain faults for every point
+    bool parallel_ = false; // the eye at infinity: the affine map alone
     TVector3 e_{}, n_{};
     double s_ = 0;
     TPair xuv_{}, yuv_{}, zuv_{}; // the rows of the matrix, (U, V) side by side

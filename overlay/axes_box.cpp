@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/float_fault.h"
+#include "geometry/parallel.h"
 #include "geometry/viewpoint.h"
 
 namespace {
@@ -27,9 +28,10 @@ long double Level(const TDraw3D& plot, TVector3 P)
 
 // 1/t of CentralProject: 1 on the picture plane, falling to 0 at the plane
 // of the eye and below it behind the eye. With the eye on the picture plane
-// (no distance) nothing can be seen.
+// (no distance) nothing can be seen; with the eye at infinity everything can.
 long double NearnessOf(const TDraw3D& plot, TVector3 P)
 {
+    if (IsParallel(plot)) return 1;
     const long double eye = Level(plot, plot.Eye);
     return eye == 0 ? -1 : (eye - Level(plot, P)) / eye;
 }
@@ -40,6 +42,7 @@ struct TNearness {
 };
 TNearness NearnessAlong(const TDraw3D& plot, const TBoxEdge& edge)
 {
+    if (IsParallel(plot)) return {1, 0};
     const long double eye = Level(plot, plot.Eye);
     if (eye == 0) return {-1, 0};
     return {NearnessOf(plot, PointOn(edge, 0)), -Coordinate(plot.ViewDir, edge.Axis) / eye};
@@ -56,7 +59,7 @@ std::optional<TFarPoint> FarPictureOf(const TDraw3D& plot, TVector3 P)
     TVector3 onPlane;
     TPlanePoint uv;
     try {
-        CentralProject(plot, P, onPlane);
+        ProjectToPlane(plot, P, onPlane);
         PlaneToUV(plot, onPlane, uv);
     } catch (const FloatFault&) {
         return std::nullopt; // beyond the range of a double on the picture plane
@@ -139,14 +142,18 @@ std::optional<TPictureSegment> VisiblePart(const TDraw3D& plot, const TBoxEdge& 
 TBoxEdges BoxEdges(const TDraw3D& plot, const TAxesBox& box)
 {
     const TRange ranges[3] = {box.X, box.Y, box.Z};
-    // A face turns to the eye when the eye lies beyond its plane, outside.
+    // A face turns to the eye when the eye lies beyond its plane, outside;
+    // at infinity, when the view direction points out through it.
     bool facing[3][2];
+    const bool atInfinity = IsParallel(plot);
     for (int a = 0; a < 3; ++a) {
-        facing[a][0] = Coordinate(plot.Eye, a) < ranges[a].Lo;
-        facing[a][1] = Coordinate(plot.Eye, a) > ranges[a].Hi;
+        const double eye = Coordinate(EyeSide(plot), a);
+        facing[a][0] = atInfinity ? eye < 0 : eye < ranges[a].Lo;
+        facing[a][1] = atInfinity ? eye > 0 : eye > ranges[a].Hi;
     }
     auto side = [&](int a, int bit) { return bit ? ranges[a].Hi : ranges[a].Lo; };
     auto eyeSide = [&](int a) {
+        if (atInfinity) return static_cast<int>(Coordinate(plot.ViewDir, a) > 0);
         return static_cast<int>(Coordinate(plot.Eye, a) > (static_cast<long double>(ranges[a].Lo) + ranges[a].Hi) / 2);
     };
 

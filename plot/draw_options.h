@@ -70,6 +70,10 @@ struct TDrawOptions {
     // shown stay the heights themselves. The scene settles Auto into K
     // before the pass, which reads K alone.
     TZScale ZScale = {};
+    // The picture drawn with the eye at infinity along its direction, so
+    // that parallel edges stay parallel (geometry/parallel.h); off, from the
+    // eye at the distance Dist.
+    bool Parallel = false;
     // The axes box with its scales over the finished surface (overlay/axes.h).
     bool Axes = false;
     // No colour scale beside a surface coloured by height (overlay/color_scale.h).

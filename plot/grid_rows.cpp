@@ -13,6 +13,7 @@
 
 #include "base/unsettled.h"
 #include "base/vector_code.h"
+#include "geometry/parallel.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
 #include "plot/height_cut.h"
@@ -80,7 +81,7 @@ TCellPoints CellPoints(const TLineLayout& layout, size_t n)
     uint8_t step = StepCentral;
     try {
         TVector3 onPlane;
-        CentralProject(eval, TVector3{line.X[i], line.Y[i], line.Z[i]}, onPlane);
+        ProjectToPlane(eval, TVector3{line.X[i], line.Y[i], line.Z[i]}, onPlane);
         step = StepPlane;
         TPlanePoint uv;
         PlaneToUV(eval, onPlane, uv);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/float_fault.h"
+#include "geometry/parallel.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
 
@@ -51,7 +52,7 @@ bool PixelOf(const TDraw3D& plot, const TVector3& p, TPixelPoint& pixel)
 {
     try {
         TVector3 onPlane;
-        CentralProject(plot, p, onPlane);
+        ProjectToPlane(plot, p, onPlane);
         TPlanePoint uv;
         PlaneToUV(plot, onPlane, uv);
         pixel = {MapX(plot, uv.U), MapY(plot, uv.V)};

@@ -15,6 +15,7 @@
 
 #include "base/float_state.h"
 #include "formula/formula.h"
+#include "geometry/parallel.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
 #include "base/float_fault.h"
@@ -141,9 +142,11 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
     // triangles between them, once cut instead of left out, would sweep
     // across the picture. (Uncut, such a triangle lands outside it nearly
     // always, as it always has.)
+    // With the eye at infinity every point lies in front of it.
     const TVector3 eye = plot.Eye, view = plot.ViewDir;
+    const bool atInfinity = IsParallel(plot);
     auto inFront = [&](double x, double y, double z) {
-        return (x - eye.X) * view.X + (y - eye.Y) * view.Y + (z - eye.Z) * view.Z < 0;
+        return atInfinity || (x - eye.X) * view.X + (y - eye.Y) * view.Y + (z - eye.Z) * view.Z < 0;
     };
     auto cellInFront = [&](size_t i) {
         const TLine &b = *row.Bottom, &t = *row.Top;
@@ -692,12 +695,13 @@ void FinishRecord(TPassRecord& record, const TWalkColumns& cols, const std::vect
 
 } // namespace
 
-void SetUpPass(TDraw3D& plot, const TSettings& s, TColor background)
+void SetUpPass(TDraw3D& plot, const TSettings& s, TColor background, bool parallel)
 {
     const TFloatState state;
     ClearImage(plot, background.R, background.G, background.B);
     SetWindow(plot, plot.X1, plot.X2, plot.Y1, plot.Y2);
     SetViewpoint(plot, plot.Eye, s.Alfa, s.Beta, plot.CenterDist);
+    SetParallel(plot, parallel);
     SetLightDir(plot, plot.LightDir, plot.AlfaLight, plot.BetaLight);
     const TGridSteps steps = GridSteps(s);
     plot.DX = steps.DX;
@@ -722,7 +726,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     if (std::string err = ReadSettings(plot, texts, s, bad); !err.empty())
         return Fail(platform, TPassFailure::MalformedNumber, err, bad);
     if (platform.ShowViewWindow) platform.ShowViewWindow();
-    SetUpPass(plot, s, options.Background);
+    SetUpPass(plot, s, options.Background, options.Parallel);
     std::vector<TParameter> parameters;
     std::string err = ParameterValues(options.Parameters, parameters);
     if (!err.empty()) return Fail(platform, TPassFailure::Parameter, err);
@@ -740,9 +744,11 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
     if (platform.Record) platform.Record->ZScale = options.ZScale.K;
 
     // Without a depth buffer the picture is right only if farther cells are
-    // drawn first: walk away from the side the eye is on.
+    // drawn first: walk away from the side the eye is on (at infinity: the
+    // side the view direction points to).
+    const TVector3 eyeSide = EyeSide(plot);
     const unsigned threads = ThreadsFor(platform.Threads, rows * cells);
-    const TChunking chunking = ChunkingFor(cells, threads, plot.Eye.X < 0);
+    const TChunking chunking = ChunkingFor(cells, threads, eyeSide.X < 0);
     const TLineLayout shared = SharedLayout(cols, chunking), own = OwnLayout(chunking);
     TShade shade = ShadeOf(s.Light, s.Gloss, s.Disp, options.Unlit);
     shade.ShadowTint = paint.ShadowTint;
@@ -751,7 +757,7 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
                        .Columns = &cols,
                        .DY = plot.DY,
                        .Chunking = chunking,
-                       .Upwards = plot.Eye.Y >= 0,
+                       .Upwards = eyeSide.Y >= 0,
                        .Shared = &shared,
                        .Own = &own,
                        .Shade = shade,

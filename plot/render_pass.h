@@ -128,4 +128,4 @@ TPassOutcome Plocha(TDraw3D& plot, const TFieldTexts& texts, const TPassPlatform
 
 // The set-up between reading the settings and compiling the formula: the
 // image cleared, the window mapping, the viewpoint, the light and the steps.
-void SetUpPass(TDraw3D& plot, const TSettings& s, TColor background = BackgroundColor);
+void SetUpPass(TDraw3D& plot, const TSettings& s, TColor background = BackgroundColor, bool parallel = false);

@@ -9,6 +9,7 @@
 #include "base/reference_only.h"
 
 #include "base/extended_math.h"
+#include "geometry/parallel.h"
 #include "geometry/vector.h"
 #include "base/float_fault.h"
 
@@ -37,7 +38,7 @@ void ShadeCell(TDraw3D& plot, const TShade& shade, const TSideColours& sides)
     VecDiff(plot, plot.P2, plot.P3, edgeA);
     VecDiff(plot, plot.P2, plot.P1, edgeB);
     Cross(plot, edgeA, edgeB, normal);
-    VecDiff(plot, plot.P2, plot.Eye, toEye);
+    TowardEye(plot, plot.P2, toEye);
     // Both cosines need the normal's length; it is the same number twice.
     const double normalLength = VecLength(plot, normal);
     const bool front = CosAngle(plot, toEye, VecLength(plot, toEye), normal, normalLength) > 0;
@@ -253,11 +254,11 @@ double Exp2(double y)
 
 } // namespace
 
-TSideStep SideStep(const TVector3& eye, const TVector3& p1, const TVector3& p2, const TVector3& p3)
+TSideStep SideStep(const TVector3& eye, const TVector3& p1, const TVector3& p2, const TVector3& p3, bool atInfinity)
 {
     const TVector3 a{p3.X - p2.X, p3.Y - p2.Y, p3.Z - p2.Z};
     const TVector3 b{p1.X - p2.X, p1.Y - p2.Y, p1.Z - p2.Z};
-    const TVector3 t{eye.X - p2.X, eye.Y - p2.Y, eye.Z - p2.Z};
+    const TVector3 t = atInfinity ? eye : TVector3{eye.X - p2.X, eye.Y - p2.Y, eye.Z - p2.Z};
     const TVector3 aa{Abs(a.X), Abs(a.Y), Abs(a.Z)}, ab{Abs(b.X), Abs(b.Y), Abs(b.Z)};
     TSideStep s;
     s.EyeNorm = Norm1(t);
@@ -332,7 +333,7 @@ TLighting LightingOf(const TDraw3D& plot, const TShade& shade)
 }
 
 TShadeFilter::TShadeFilter(const TDraw3D& plot, const TShade& shade)
-    : eye_(plot.Eye), lighting_(LightingOf(plot, shade)), withoutLight_(shade.WithoutLight)
+    : eye_(IsParallel(plot) ? plot.ViewDir : plot.Eye), parallel_(IsParallel(plot)), lighting_(LightingOf(plot, shade)), withoutLight_(shade.WithoutLight)
 {
     double lightLength = 0;
     try {
@@ -367,7 +368,7 @@ bool TShadeFilter::Colour(const TVector3& p1, const TVector3& p2, const TVector3
     // The side: the normal, long enough for ShadeCell's cosines (or too
     // short for them: both are then 0, the back unlit), and the sign of its
     // cosine with the eye.
-    const TSideStep side = SideStep(eye_, p1, p2, p3);
+    const TSideStep side = SideStep(eye_, p1, p2, p3, parallel_);
     if (!side.InRange) return false;
     const auto own = [&](const TColor& c) {
         rgb[0] = c.R, rgb[1] = c.G, rgb[2] = c.B;
@@ -531,7 +532,9 @@ SURFACE3D_VECTOR_CODE void TShadeFilter::LaneColours(TShadeCells& cells, size_t 
     const W p3x = Load<N>(cells.X3 + first), p3y = Load<N>(cells.Y3 + first), p3z = Load<N>(cells.Z3 + first);
     const W ax = p3x - p2x, ay = p3y - p2y, az = p3z - p2z;
     const W bx = p1x - p2x, by = p1y - p2y, bz = p1z - p2z;
-    const W tx = All<N>(eye_.X) - p2x, ty = All<N>(eye_.Y) - p2y, tz = All<N>(eye_.Z) - p2z;
+    const W tx = parallel_ ? All<N>(eye_.X) : All<N>(eye_.X) - p2x;
+    const W ty = parallel_ ? All<N>(eye_.Y) : All<N>(eye_.Y) - p2y;
+    const W tz = parallel_ ? All<N>(eye_.Z) : All<N>(eye_.Z) - p2z;
     const W aax = Abs(ax), aay = Abs(ay), aaz = Abs(az), abx = Abs(bx), aby = Abs(by), abz = Abs(bz);
     const W t1 = Abs(tx) + Abs(ty) + Abs(tz);
     const W inRange = And(And(Less(aax + aay + aaz + abx + aby + abz, All<N>(LargestEdges)),

@@ -92,7 +92,8 @@ private:
     SURFACE3D_VECTOR_CODE void LaneColours(TShadeCells& cells, size_t first) const;
 
     bool usable_ = false;
-    TVector3 eye_{};
+    TVector3 eye_{}; // the eye, or the direction toward it when it lies at infinity
+    bool parallel_ = false;
     TLighting lighting_;
     uint8_t unlit_[3] = {}; // red, green, blue
     bool unlitFaults_ = false;

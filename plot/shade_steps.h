@@ -37,7 +37,11 @@ struct TSideStep {
     double EyeDot, EyeBound;     // t . normal: its sign is the side the eye sees
     bool InRange;                // no step of ShadeCell can overflow, nor divide by |t| below 1E-25
 };
-TSideStep SideStep(const TVector3& eye, const TVector3& p1, const TVector3& p2, const TVector3& p3);
+// With atInfinity, eye is the direction toward the eye itself (the view
+// direction of the parallel projection), not a point: exact, its part of the
+// eye's bound is then zero, and the bound holds as it stands.
+TSideStep SideStep(const TVector3& eye, const TVector3& p1, const TVector3& p2, const TVector3& p3,
+                   bool atInfinity = false);
 
 struct TLightStep {
     double Dot, DotBound;  // normal . LightDir: its sign is the side the light falls on

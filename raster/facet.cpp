@@ -1,3 +1,4 @@
+#include "geometry/parallel.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
 #include "raster/draw.h"
@@ -7,9 +8,9 @@ void DrawFacet(TDraw3D& plot, TVertex A, TVertex B, TVertex C, uint8_t Red, uint
     // The order of the steps decides which fault a bad facet reports: a vertex
     // level with the eye faults in its projection even when an earlier vertex
     // would fail to map.
-    CentralProject(plot, A, A);
-    CentralProject(plot, B, B);
-    CentralProject(plot, C, C);
+    ProjectToPlane(plot, A, A);
+    ProjectToPlane(plot, B, B);
+    ProjectToPlane(plot, C, C);
     TPlanePoint a, b, c;
     PlaneToUV(plot, A, a);
     PlaneToUV(plot, B, b);

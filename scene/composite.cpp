@@ -10,6 +10,7 @@
 #include "base/float_state.h"
 #include "formula/evaluate_block.h"
 #include "plot/z_scale.h"
+#include "geometry/parallel.h"
 
 // The depth test. A pixel's centre is the point whose continuous column and
 // row are the pixel's own numbers (MapX and MapY round to the nearest). The
@@ -29,6 +30,10 @@
 // greatest t is nearest. Outside its facet the weights are clamped to the
 // triangle (the plane is not followed beyond its corners), and a triangle
 // whose image has no area gets equal weights.
+//
+// With the eye at infinity a point keeps its place, P, on the way to the
+// plane, and its nearness is its distance along the view direction, N . P:
+// affine in P, and so again affine in the picture.
 //
 // Ties go to the surface listed first. Every number is a double computed the
 // same way for a pixel whatever thread takes it, so the picture does not
@@ -58,24 +63,31 @@ struct TCellView {
 class TViewOf {
 public:
     explicit TViewOf(const TDraw3D& plot)
-        : e_(plot.Eye), n_(plot.ViewDir), s_(-(n_.X * e_.X + n_.Y * e_.Y + n_.Z * e_.Z)), plot_(plot)
+        : e_(plot.Eye), n_(plot.ViewDir), s_(-(n_.X * e_.X + n_.Y * e_.Y + n_.Z * e_.Z)),
+          parallel_(IsParallel(plot)), plot_(plot)
     {
     }
 
     TCornerView Corner(double x, double y, double z) const
     {
+        if (parallel_) return OnPlane(x, y, z, n_.X * x + n_.Y * y + n_.Z * z);
         const double dx = x - e_.X, dy = y - e_.Y, dz = z - e_.Z;
         const double d = n_.X * dx + n_.Y * dy + n_.Z * dz;
         const double t = s_ / d;
-        const double ox = e_.X + t * dx, oy = e_.Y + t * dy, oz = e_.Z + t * dz;
-        const double u = plot_.ProjXU * ox + plot_.ProjYU * oy + plot_.ProjZU * oz;
-        const double v = plot_.ProjXV * ox + plot_.ProjYV * oy + plot_.ProjZV * oz;
-        return {plot_.ScaleX * u + plot_.OffsetX, plot_.OffsetY - plot_.ScaleY * v, t};
+        return OnPlane(e_.X + t * dx, e_.Y + t * dy, e_.Z + t * dz, t);
     }
 
 private:
+    TCornerView OnPlane(double ox, double oy, double oz, double nearness) const
+    {
+        const double u = plot_.ProjXU * ox + plot_.ProjYU * oy + plot_.ProjZU * oz;
+        const double v = plot_.ProjXV * ox + plot_.ProjYV * oy + plot_.ProjZV * oz;
+        return {plot_.ScaleX * u + plot_.OffsetX, plot_.OffsetY - plot_.ScaleY * v, nearness};
+    }
+
     TVector3 e_, n_;
     double s_;
+    bool parallel_;
     const TDraw3D& plot_;
 };
 
