@@ -3,7 +3,28 @@
 #include <algorithm>
 #include <map>
 
+#include "geometry/parallel.h"
+
 namespace {
+
+// Points on one ray, nearest last: minus the squared distance to the eye,
+// or with the eye at infinity the distance along the view direction.
+double Nearness(const TDraw3D& plot, double x, double y, double z)
+{
+    const TVector3& N = plot.ViewDir;
+    if (IsParallel(plot)) return N.X * x + N.Y * y + N.Z * z;
+    const double dx = x - plot.Eye.X, dy = y - plot.Eye.Y, dz = z - plot.Eye.Z;
+    return -(dx * dx + dy * dy + dz * dz);
+}
+
+// Points on the ground, farthest greatest: the squared distance to the
+// eye's foot, or at infinity minus the distance along the view's ground
+// direction.
+double GroundFarness(const TDraw3D& plot, double x, double y)
+{
+    if (IsParallel(plot)) return -(plot.ViewDir.X * x + plot.ViewDir.Y * y);
+    return (x - plot.Eye.X) * (x - plot.Eye.X) + (y - plot.Eye.Y) * (y - plot.Eye.Y);
+}
 
 // A point of a ground triangle by its weights at the triangle's corners.
 using TWeights = std::array<double, 3>;
@@ -152,10 +173,7 @@ void AddTriangle(const TDraw3D& plot, const std::vector<TDrawnCell>& cells,
             for (int j = 0; j < 3; ++j) middle[j] += w[j] / static_cast<double>(piece.size());
         const double x = At(middle, groundX), y = At(middle, groundY);
         std::vector<std::pair<double, const TOver*>> order;
-        for (const TOver* o : shown) {
-            const double dx = x - plot.Eye.X, dy = y - plot.Eye.Y, dz = At(middle, o->Height) - plot.Eye.Z;
-            order.push_back({-(dx * dx + dy * dy + dz * dz), o});
-        }
+        for (const TOver* o : shown) order.push_back({Nearness(plot, x, y, At(middle, o->Height)), o});
         std::stable_sort(order.begin(), order.end(),
                          [](const auto& p, const auto& q) { return p.first < q.first; });
         for (const auto& [farness, o] : order) {
@@ -325,7 +343,7 @@ void AddFacets(const TDraw3D& plot, const std::vector<TDrawnCell>& cells,
     };
     auto groundFarness = [&](const TFlatPiece& piece) {
         const TPoint2 m = middleOf(piece.Corners);
-        return (m.X - plot.Eye.X) * (m.X - plot.Eye.X) + (m.Y - plot.Eye.Y) * (m.Y - plot.Eye.Y);
+        return GroundFarness(plot, m.X, m.Y);
     };
     std::stable_sort(pieces.begin(), pieces.end(),
                      [&](const TFlatPiece& p, const TFlatPiece& q) { return groundFarness(p) > groundFarness(q); });
@@ -335,8 +353,7 @@ void AddFacets(const TDraw3D& plot, const std::vector<TDrawnCell>& cells,
         for (const int f : piece.Cover) {
             double z = 0;
             if (f < 0 || !facets[static_cast<size_t>(f)].HeightAt(m, z)) continue;
-            const double dx = m.X - plot.Eye.X, dy = m.Y - plot.Eye.Y, dz = z - plot.Eye.Z;
-            order.push_back({-(dx * dx + dy * dy + dz * dz), &facets[static_cast<size_t>(f)]});
+            order.push_back({Nearness(plot, m.X, m.Y, z), &facets[static_cast<size_t>(f)]});
         }
         std::stable_sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
         for (const auto& [farness, facet] : order) {
@@ -372,7 +389,10 @@ std::vector<TGroundPiece> SharedGroundPieces(const TDraw3D& plot, const std::vec
             auto side = [&](double x, double y) {
                 return (g->X[2] - g->X[0]) * (y - g->Y[0]) - (g->Y[2] - g->Y[0]) * (x - g->X[0]);
             };
-            const bool near = (side(plot.Eye.X, plot.Eye.Y) > 0) == (side(g->X[1], g->Y[1]) > 0);
+            // At infinity the eye lies beyond P1 along the view's ground direction.
+            const TVector3 eye = IsParallel(plot) ? TVector3{g->X[0] + plot.ViewDir.X, g->Y[0] + plot.ViewDir.Y, 0}
+                                                  : plot.Eye;
+            const bool near = (side(eye.X, eye.Y) > 0) == (side(g->X[1], g->Y[1]) > 0);
             firstNear = t == 0 ? near : !near;
             break;
         }

@@ -37,6 +37,7 @@ TEST(Options, EveryRowWritesBackWhatItRead)
         {"color-range", "-1.5,2"},   {"color-range", ""},  {"color-range", "1e-300,0.1"},
         {"unlit", "true"},           {"hide-color-scale", "true"},
         {"holes", "true"},           {"z-range", "-5,5"}, {"z-range", "0.1,1e+300"}, {"z-range", ""},
+        {"projection", "parallel"},  {"projection", "perspective"},
     };
     for (const TCase& c : cases) {
         TDocument doc;
@@ -56,6 +57,7 @@ TEST(Options, MalformedValuesChangeNothing)
         {"color-range", " 1,2"}, {"color-range", "1,1e999"}, {"unlit", "1"},
         {"holes", "1"}, {"z-range", "5,1"}, {"z-range", "1,1"}, {"z-range", "-5"}, {"z-range", "-5,5,"},
         {"z-range", " -5,5"}, {"z-range", "-5;5"}, {"z-range", "inf,5"}, {"z-range", "-5,nan"}, {"z-range", "1e999,2"},
+        {"projection", "Parallel"}, {"projection", "orthographic"}, {"projection", ""},
     };
     for (const auto& [name, text] : cases) {
         TDocument doc;

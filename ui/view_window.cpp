@@ -112,6 +112,19 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
         options.ZScale = {1, on};
         Change(options);
     });
+    // The eye at its distance, or at infinity along its direction.
+    auto* projection = new QAction(tr("Projection"), this);
+    auto* projectionMenu = new QMenu(this);
+    auto* projectionGroup = new QActionGroup(this);
+    for (const bool parallel : {false, true}) {
+        QAction* choice = projectionMenu->addAction(parallel ? tr("Parallel") : tr("Perspective"));
+        choice->setCheckable(true);
+        choice->setChecked(!parallel);
+        projectionGroup->addAction(choice);
+        connect(choice, &QAction::triggered, this, [this, parallel] { SetParallel(parallel); });
+        (parallel ? parallel_ : perspective_) = choice;
+    }
+    projection->setMenu(projectionMenu);
     heightRange_ = new QAction(tr("Height Range…"), this);
     heightRange_->setCheckable(true);
     connect(heightRange_, &QAction::triggered, this, &TDraw3DWindow::AskHeightRange);
@@ -159,6 +172,7 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     addAction(holes_);
     addAction(clipBorder_);
     addAction(proportion_);
+    addAction(projection);
     addAction(heightRange_);
     addAction(lines_);
     addAction(titles_);
@@ -174,6 +188,13 @@ TDraw3DWindow::TDraw3DWindow(QWidget* parent) : QWidget(parent)
     resizeRest_.setSingleShot(true);
     resizeRest_.setInterval(ResizeRestMs);
     connect(&resizeRest_, &QTimer::timeout, this, &TDraw3DWindow::resizeSettled);
+}
+
+void TDraw3DWindow::SetParallel(bool parallel)
+{
+    TDrawOptions options = options_;
+    options.Parallel = parallel;
+    Change(options);
 }
 
 QAction* TDraw3DWindow::OptionsAction(const QString& text, const QString& title, std::vector<const char*> names)
@@ -241,6 +262,7 @@ void TDraw3DWindow::ShowOptions()
     axes_->setChecked(options_.Axes);
     holes_->setChecked(options_.Holes);
     clipBorder_->setChecked(options_.ClipBorder);
+    (options_.Parallel ? parallel_ : perspective_)->setChecked(true);
     if (options_.Smooth >= 1 && options_.Smooth <= smoothChoices_.size())
         smoothChoices_[options_.Smooth - 1]->setChecked(true);
     heightRange_->setChecked(options_.ZRange.has_value()); // the item's check follows the range, not the click

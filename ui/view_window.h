@@ -63,6 +63,10 @@ public:
     QAction* HolesAction() const { return holes_; }
     QAction* ClipBorderAction() const { return clipBorder_; }
     QAction* ProportionAction() const { return proportion_; }
+    // The context menu's "Projection": Perspective, or Parallel with the eye at
+    // infinity; as the menu's choice would.
+    void SetParallel(bool parallel);
+    QAction* ParallelAction() const { return parallel_; }
     // The context menu's "Height Range…": asks for the range; checked while one is set.
     QAction* HeightRangeAction() const { return heightRange_; }
     // The context menu's "Lines…": asks for level and mesh lines; checked while any are drawn.
@@ -162,6 +166,8 @@ private:
     QAction* holes_;
     QAction* clipBorder_;
     QAction* proportion_;
+    QAction* perspective_;
+    QAction* parallel_;
     QAction* heightRange_;
     QAction* solidBase_;
     QAction* transparent_;

@@ -186,7 +186,7 @@ private slots:
             menu << action->text() + " " + action->shortcut().toString();
         QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Smooth Edges ",
                                     "Colour ", "Leave holes where undefined ", "Cut at the Border ",
-                                    "Heights in Proportion ", "Height Range… ", "Lines… ", "Titles… ",
+                                    "Heights in Proportion ", "Projection ", "Height Range… ", "Lines… ", "Titles… ",
                                     "Background Colour… ", "Transparent Background ", "3D Solid Base… ",
                                     "Fit to window F", "Surfaces… Ctrl+U", "Parameters… Ctrl+P", "Animate… Ctrl+M",
                                     "Open… Ctrl+O", "Open Recent ", "Open Data… ", "Save Settings As… Ctrl+Shift+S"}));
