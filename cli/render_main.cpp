@@ -91,8 +91,8 @@ void PrintHelp()
     }
     PrintEntry("    --fit", "before drawing, set --x1, --x2 and --y1 (--y2 follows) so that everything drawn fits the "
                             "picture with a small margin, at the angles given; when the eye is inside or too near "
-                            "the box around the surface, first move it out along its direction (--dist); the "
-                            "window's key F");
+                            "the box around the surface, first move it out along its direction (--dist; not with "
+                            "--projection parallel, whose eye is at infinity); the window's key F");
     PrintEntry("    --settings FILE", "the settings to start from: a settings file, or a PNG, SVG or PDF that surface3d "
                                       "drew (the options given beside it override it, in any order)");
     PrintEntry("    --write-settings FILE", "write the settings in effect into FILE (JSON), with or without -o");
