@@ -58,8 +58,8 @@ struct TCellView {
     const TCutView* Cut = nullptr;
 };
 
-// The chain CentralProject, PlaneToUV, MapX, MapY in doubles without the
-// rounding to pixels.
+// The chain CentralProject (or, with the eye at infinity, the point itself),
+// PlaneToUV, MapX, MapY in doubles without the rounding to pixels.
 class TViewOf {
 public:
     explicit TViewOf(const TDraw3D& plot)

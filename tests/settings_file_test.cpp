@@ -94,7 +94,7 @@ TEST_F(SettingsFile, TheDefaultsAsWritten)
     EXPECT_EQ(text.substr(0, 89), "{\n  \"format\": \"surface3d settings\",\n  \"version\": \"1.0\",\n  \"formula\": "
                                   "\"-4*exp(-x^2-y^2)\",\n");
     EXPECT_NE(text.find("\n  \"size\": \"500x500\",\n  \"clip-border\": false,\n  \"z-scale\": \"1\",\n"
-                        "  \"axes\": false,\n  \"smooth\": \"1\",\n  \"palette\": \"sides\",\n"
+                        "  \"projection\": \"perspective\",\n  \"axes\": false,\n  \"smooth\": \"1\",\n  \"palette\": \"sides\",\n"
                         "  \"color-range\": \"\",\n  \"unlit\": false,\n  \"hide-color-scale\": false,\n  \"holes\": false,\n"
                         "  \"z-range\": \"\",\n  \"background\": \"#ffffe6\",\n  \"solid\": \"\",\n  \"contours\": \"\",\n"
                         "  \"contours-floor\": false,\n  \"contour-color\": \"\",\n  \"mesh\": \"0\",\n  \"line-width\": \"1\",\n  \"x-label\": \"\",\n"
