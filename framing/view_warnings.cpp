@@ -7,6 +7,7 @@
 #include "base/float_state.h"
 #include "framing/outside.h"
 #include "framing/surface_box.h"
+#include "geometry/parallel.h"
 #include "overlay/axes.h"
 #include "overlay/color_scale.h"
 #include "scene/scene.h"
@@ -60,7 +61,8 @@ std::vector<const TViewWarning*> ViewWarnings(const TDraw3D& plot, const TPassRe
         return {};
     const TAxesBox box = AxesBoxOf(record);
     // From inside the box every other trouble follows: say only this one.
-    if (Inside(plot.Eye.X, box.X) && Inside(plot.Eye.Y, box.Y) && Inside(plot.Eye.Z, box.Z)) return {&EyeInsideBox};
+    // An eye at infinity is never inside it.
+    if (!IsParallel(plot) && Inside(plot.Eye.X, box.X) && Inside(plot.Eye.Y, box.Y) && Inside(plot.Eye.Z, box.Z)) return {&EyeInsideBox};
     std::vector<const TViewWarning*> warnings;
     if (doc.Options.Palette && !doc.Options.HideColorScale && ScaleCoversSurface(plot, record, doc))
         warnings.push_back(&ScaleOverSurface);

@@ -107,12 +107,15 @@ TEST_F(Cli, PicturesThatHideWhatTheyDrawNameFit)
                                            "--bound-y1", "-10", "--bound-y2", "10"};
     std::vector<std::string> fittedBowl = bowl;
     fittedBowl.push_back("--fit");
+    std::vector<std::string> parallelBowl = bowl;
+    parallelBowl.insert(parallelBowl.end(), {"--projection", "parallel"});
     struct {
         std::vector<std::string> args;
         std::string warning; // empty: none of these
     } cases[] = {
         {bowl, eye}, // from inside, only this one
         {fittedBowl, ""},
+        {parallelBowl, ""}, // the eye at infinity is never inside
         {{"--axes"}, axes},
         {{"--palette", "viridis", "--x1", "-2.5", "--x2", "2.5", "--y1", "-2"}, scale},
         {{"--palette", "viridis"}, ""}, // the scale beside the surface
