@@ -4,6 +4,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "geometry/parallel.h"
 #include "geometry/viewpoint.h"
 #include "geometry/window.h"
 #include "ui_test_support.h"
@@ -15,7 +16,7 @@ QPoint PixelOf(const TDraw3D& plot, TVector3 point)
 {
     TVector3 onPlane{};
     TPlanePoint uv{};
-    CentralProject(plot, point, onPlane);
+    ProjectToPlane(plot, point, onPlane);
     PlaneToUV(plot, onPlane, uv);
     return {MapX(plot, uv.U), MapY(plot, uv.V)};
 }
@@ -33,21 +34,27 @@ private slots:
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("y");
         QTest::addColumn<QString>("text");
-        QTest::newRow("cell at (1, -1)") << 1.0 << -1.0 << "x = 1, y = -1, z = -0.5";
-        QTest::newRow("cell at (-2, 0)") << -2.0 << 0.0 << "x = -2, y = 0, z = -1";
-        QTest::newRow("cell at (0, 1)") << 0.0 << 1.0 << "x = 0, y = 1, z = 1";
+        QTest::addColumn<bool>("parallel");
+        QTest::newRow("cell at (1, -1)") << 1.0 << -1.0 << "x = 1, y = -1, z = -0.5" << false;
+        QTest::newRow("cell at (-2, 0)") << -2.0 << 0.0 << "x = -2, y = 0, z = -1" << false;
+        QTest::newRow("cell at (0, 1)") << 0.0 << 1.0 << "x = 0, y = 1, z = 1" << false;
+        QTest::newRow("cell at (1, -1), parallel") << 1.0 << -1.0 << "x = 1, y = -1, z = -0.5" << true;
+        QTest::newRow("cell at (-2, 0), parallel") << -2.0 << 0.0 << "x = -2, y = 0, z = -1" << true;
     }
     void readsTheCellUnderTheMouse()
     {
         QFETCH(double, x);
         QFETCH(double, y);
         QFETCH(QString, text);
+        QFETCH(bool, parallel);
         TControl_Panel panel;
+        panel.Draw3D()->SetParallel(parallel);
         panel.EditRov->setText("(x+2*y)/2");
         panel.EditSegmX->setText("4");
         panel.EditSegmY->setText("4");
         QTest::mouseClick(panel.Start_Button, Qt::LeftButton);
         TDraw3DWindow* view = panel.Draw3D();
+        QCOMPARE(IsParallel(view->Plot()), parallel);
         // The middle of the cell whose first corner is (x, y).
         const QPoint pixel = PixelOf(view->Plot(), {x + 0.5, y + 0.5, (x + 0.5 + 2 * (y + 0.5)) / 2});
         QCOMPARE(view->ReadoutAt(pixel), text);
