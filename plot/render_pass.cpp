@@ -199,9 +199,12 @@ void DrawBand(TDraw3D& plot, const TGridJob& job, const TGridRow& row, const TRo
             for (; i < last; ++i) {
                 const size_t column = chunking.Column(i);
                 const TCellColor color = colors[column];
-                if (!plain(i, column, color, tagged) || (job.ClipBorder && !cellInFront(i))) continue;
-                fill(bottom[A[i]], bottom[B[i]], top[B[i]], top[C[i]], color.R, color.G, color.B,
-                     tag(column, tagged));
+                if (!plain(i, column, color, tagged)) continue;
+                const TPixelPoint a = bottom[A[i]], b = bottom[B[i]], c = top[B[i]], d = top[C[i]];
+                // Most cells of a zoomed picture lie wholly outside it: those
+                // are passed over before the test of the eye's plane.
+                if (job.ClipBorder && (!fill.Reaches(a, b, c, d) || !cellInFront(i))) continue;
+                fill(a, b, c, d, color.R, color.G, color.B, tag(column, tagged));
             }
         }
     };

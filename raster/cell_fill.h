@@ -43,6 +43,17 @@ public:
         Triangles(A, B, C, D, Red, Green, Blue, tag);
     }
 
+    // Whether the box around the corners meets the picture within the
+    // band's rows: a cell that does not leaves every pixel as it is, cut at
+    // the edge or not.
+    bool Reaches(TPixelPoint A, TPixelPoint B, TPixelPoint C, TPixelPoint D) const
+    {
+        return std::max(std::max(A.PY, B.PY), std::max(C.PY, D.PY)) >= std::max(band_.First, 0)
+               && std::min(std::min(A.PY, B.PY), std::min(C.PY, D.PY)) < std::min(band_.Last, height_)
+               && std::max(std::max(A.PX, B.PX), std::max(C.PX, D.PX)) >= 0
+               && std::min(std::min(A.PX, B.PX), std::min(C.PX, D.PX)) < width_;
+    }
+
     // Any cell.
     void operator()(TPixelPoint A, TPixelPoint B, TPixelPoint C, TPixelPoint D, uint8_t Red, uint8_t Green,
                     uint8_t Blue, TPixelTag tag) const

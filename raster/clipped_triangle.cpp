@@ -7,6 +7,9 @@ void FillTriangleClipped(TDraw3D& plot, TPixelPoint A, TPixelPoint B, TPixelPoin
                          uint8_t Blue, TPixelTag tag, TRowBand band)
 {
     TImage& image = plot.Image;
+    // Wholly inside, the cut leaves the whole fill, which walks its rows faster.
+    auto inside = [&](TPixelPoint p) { return p.PX >= 0 && p.PY >= 0 && p.PX < image.Width && p.PY < image.Height; };
+    if (inside(A) && inside(B) && inside(C)) return FillTriangle(plot, A, B, C, Red, Green, Blue, tag, band);
     const TSegmentRows sides[3] = {{A, B}, {B, C}, {A, C}};
     const int64_t top = std::min({int64_t{A.PY}, int64_t{B.PY}, int64_t{C.PY}});
     const int64_t bottom = std::max({int64_t{A.PY}, int64_t{B.PY}, int64_t{C.PY}});
