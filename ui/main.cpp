@@ -11,11 +11,12 @@
 #include "ui/control_panel.h"
 #include "ui/error_report.h"
 #include "ui/remembered_options.h"
+#include "ui/view_menu.h"
 
 namespace {
 
-// What --help prints, and so the manual page surface3d(1): the windows, and
-// the panel's fields in the words of the option table.
+// What --help prints, and so the manual page surface3d(1): the windows, the
+// panel's fields in the words of the option table, and the view window's menu.
 void PrintHelp()
 {
     std::printf("Usage: surface3d [OPTIONS] [FILE]\n\n"
@@ -32,6 +33,9 @@ void PrintHelp()
                 "The control panel's fields:\n");
     for (const TOption& o : Options())
         if (o.Field) std::printf("  %s\n      %s (--%s of surface3d-render)\n", o.Label, o.Help, o.Name);
+    std::printf("\nThe view window's context menu (the right button), its shortcuts working in either window:\n");
+    for (const TMenuEntry& e : ViewMenu())
+        std::printf(*e.Shortcut ? "  %s (%s)\n      %s\n" : "  %s%s\n      %s\n", e.Text, e.Shortcut, e.Help);
 }
 
 // Qt's own options (QGuiApplication's and xcb's), with one dash or two; those

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "export/picture_settings.h"
+#include "ui/view_menu.h"
 #include "ui_test_support.h"
 
 class StartTest : public QObject {
@@ -184,12 +185,11 @@ private slots:
         QStringList menu;
         for (const QAction* action : view.actions())
             menu << action->text() + " " + action->shortcut().toString();
-        QCOMPARE(menu, QStringList({"Save Picture As… Ctrl+S", "Copy Ctrl+C", "Axes ", "Smooth Edges ",
-                                    "Colour ", "Leave holes where undefined ", "Cut at the Border ",
-                                    "Heights in Proportion ", "Projection ", "Height Range… ", "Lines… ", "Titles… ",
-                                    "Background Colour… ", "Transparent Background ", "3D Solid Base… ",
-                                    "Fit to window F", "Surfaces… Ctrl+U", "Parameters… Ctrl+P", "Animate… Ctrl+M",
-                                    "Open… Ctrl+O", "Open Recent ", "Open Data… ", "Save Settings As… Ctrl+Shift+S"}));
+        // The menu --help and the manual page describe.
+        QStringList listed;
+        for (const TMenuEntry& entry : ViewMenu())
+            listed << QString::fromUtf8(entry.Text) + " " + QString::fromUtf8(entry.Shortcut);
+        QCOMPARE(menu, listed);
         QCOMPARE(view.contextMenuPolicy(), Qt::ActionsContextMenu);
         QStringList smooth;
         for (const QAction* action : view.actions()[3]->menu()->actions()) smooth << action->text();
