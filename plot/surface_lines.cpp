@@ -124,6 +124,16 @@ bool OnMeshSide(const TVector3& a, const TVector3& b, const TVector3 (&corner)[4
 TLineGatherer::TLineGatherer(const TSurfaceLines& lines, int64_t rows, int64_t columns)
     : lines_(lines), rows_(rows), columns_(columns)
 {
+    // Room for every mesh piece of a grid drawn whole, so that gathering
+    // them never copies the pieces gathered so far (at N = 1000 that copying
+    // and the fresh pages it touches took as long as the pass). Only
+    // reserved, never touched until used; past 2^24 pieces the rest grows
+    // as it needs.
+    constexpr int64_t MostReserved = int64_t{1} << 24;
+    if (lines.Mesh > 0 && rows > 0 && columns > 0 && rows < MostReserved && columns < MostReserved) {
+        const int64_t along = (rows / lines.Mesh + 1) * columns, across = (columns / lines.Mesh + 1) * rows;
+        mesh_.reserve(static_cast<size_t>(std::min(along + across, MostReserved)));
+    }
 }
 
 void TLineGatherer::Cell(int64_t row, int64_t column, const double (&z)[4], const TPixelPoint (&pixel)[4],
