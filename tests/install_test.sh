@@ -40,7 +40,15 @@ cd "$stage"
 if [ "$gui" = ON ]; then
   [ "$(QT_QPA_PLATFORM=offscreen "$prefix/bin/surface3d" --version)" = "surface3d $version" ] ||
     fail "surface3d --version"
-  env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/surface3d" --help | grep -q '^Usage: surface3d' || fail "surface3d --help"
+  # Read whole: grep -q would stop reading at the first line and end the
+  # program's writing of the rest with SIGPIPE.
+  help="$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/surface3d" --help)" || fail "surface3d --help"
+  grep -q '^Usage: surface3d' <<<"$help" || fail "surface3d --help"
+  # The manual page lists the view window's context menu from it.
+  for entry in "Cut at the Border" "Projection" "Open Data"; do
+    grep -qF "  $entry" <<<"$help" || fail "surface3d --help lacks the menu's $entry"
+    zgrep -qF "$entry" "$prefix/share/man/man1/surface3d.1.gz" || fail "the manual page lacks the menu's $entry"
+  done
   desktop-file-validate "$prefix/share/applications/surface3d.desktop"
   exec_line="$(grep -E '^Exec=' "$prefix/share/applications/surface3d.desktop")"
   program="${exec_line#Exec=}"
