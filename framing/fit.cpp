@@ -16,6 +16,7 @@
 #include "overlay/color_scale.h"
 #include "overlay/titles.h"
 #include "plot/cell_edges.h"
+#include "plot/data_grid.h"
 #include "plot/walk.h"
 #include "plot/z_scale.h"
 #include "scene/scene.h"
@@ -42,9 +43,11 @@ constexpr double LargestEdge = 1e30;
 // value: P1 .. P4 at the walk's own positions; with holes, also the points
 // found on the edges of the cells with values at some of their corners, where
 // the drawn part of each ends (plot/cell_edges.h).
+// With data, the heights are the file's (plot/data_grid.h), holes where it
+// has none, as the pass draws them.
 template <class Visit>
-bool ForEachCorner(const TDraw3D& plot, const TPostfix& program, const TSettings& s, bool holes, double zScale,
-                   Visit&& visit)
+bool ForEachCorner(const TDraw3D& plot, const TPostfix& program, const TDataGrid* data, const TSettings& s,
+                   bool holes, double zScale, Visit&& visit)
 {
     TWalkColumns cols;
     std::vector<double> rowStarts;
@@ -54,7 +57,7 @@ bool ForEachCorner(const TDraw3D& plot, const TPostfix& program, const TSettings
         return false;
     const TBlockProgram block(plot, program);
     TBlockStack stack(block);
-    TCellEdges edges(block, holes, std::nullopt, nullptr, zScale);
+    TCellEdges edges(block, holes || data, std::nullopt, data, zScale);
     const size_t cells = cols.X1.size();
     std::vector<double> y1(cells), y3(cells), xs(4 * cells), ys(4 * cells), z(4 * cells);
     std::vector<TPointEnd> ends(4 * cells);
@@ -66,7 +69,8 @@ bool ForEachCorner(const TDraw3D& plot, const TPostfix& program, const TSettings
         }
         for (size_t done = 0; done < 4 * cells;) {
             const size_t count = std::min(BlockPoints, 4 * cells - done);
-            done += EvaluateBlock(block, stack, &xs[done], &ys[done], count, &z[done], &ends[done]);
+            done += data ? DataBlock(*data, &xs[done], &ys[done], count, &z[done], &ends[done])
+                         : EvaluateBlock(block, stack, &xs[done], &ys[done], count, &z[done], &ends[done]);
         }
         if (zScale != 1) ScaleHeights(z.data(), ends.data(), 4 * cells, zScale);
         edges.Clear();
@@ -136,7 +140,8 @@ TResult<TFraming> Fit(const TDocument& doc)
     for (const std::string* formula : VisibleFormulas(doc, s)) {
         std::string err;
         programs.push_back(CompilePostfix(plot, *formula, err, parameters));
-        if (!err.empty()) return Failure(err);
+        // A data surface draws no formula: the panel's is not read.
+        if (!err.empty() && !(doc.Options.Data && programs.size() == 1)) return Failure(err);
     }
     const TGridSteps steps = GridSteps(s);
     plot.DX = steps.DX;
@@ -148,8 +153,10 @@ TResult<TFraming> Fit(const TDocument& doc)
     const double k = HeightScale(doc.Fields, doc.Surfaces, doc.Options, 0);
     auto held = [&](double z) { return range ? std::clamp(z, range->Lo * k, range->Hi * k) : z; };
     auto eachCorner = [&](auto&& visit) {
-        for (const TPostfix& program : programs)
-            if (!ForEachCorner(plot, program, s, doc.Options.Holes, k, visit)) return false;
+        for (size_t i = 0; i < programs.size(); ++i)
+            if (!ForEachCorner(plot, programs[i], i == 0 ? doc.Options.Data.get() : nullptr, s, doc.Options.Holes, k,
+                               visit))
+                return false;
         return true;
     };
     TSurfaceBox box;

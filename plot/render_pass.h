@@ -100,7 +100,6 @@ enum class TPassFailure : uint8_t {
     NothingDefined,  // ErrNothingDefined
     NothingInRange,  // ErrNothingInRange
     Parameter,       // a parameter is not sound: ParameterFault's text
-    DataAlone,       // ErrDataAlone
 };
 struct TPassOutcome {
     TPassEnd End = TPassEnd::Drawn;
@@ -116,9 +115,6 @@ inline constexpr const char* ErrNothingDefined = "Nothing to draw: the formula i
 // With a height range: no cell reaches into it.
 inline constexpr const char* ErrNothingInRange = "Nothing to draw: the surface lies wholly outside the height range";
 
-// A data surface with further surfaces (scene/scene.h).
-inline constexpr const char* ErrDataAlone =
-    "A surface from a data file is drawn alone: hide or remove the further surfaces";
 
 // options: what the pass reads of them is Unlit, Holes, ZRange, Parameters,
 // Data, ClipBorder and ZScale.K (Auto settled by the scene); the colours and

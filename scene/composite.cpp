@@ -227,8 +227,10 @@ private:
             }
             const size_t points = 4 * n;
             for (size_t done = 0; done < points;)
-                done += EvaluateBlock(programs_[k], stacks_[k], x_ + done, y_ + done, points - done, z_ + done,
-                                      ends_ + done);
+                done += drawn_[k].Data ? DataBlock(*drawn_[k].Data, x_ + done, y_ + done, points - done, z_ + done,
+                                                   ends_ + done)
+                                       : EvaluateBlock(programs_[k], stacks_[k], x_ + done, y_ + done, points - done,
+                                                       z_ + done, ends_ + done);
             if (const double scale = drawn_[k].Record->ZScale; scale != 1) ScaleHeights(z_, ends_, points, scale);
             // The facets the pass drew each cell with: those it recorded for
             // a cell cut along an edge, else its triangles.

@@ -4,7 +4,7 @@
 // nearest the eye. First which surface and which cell win each pixel, then
 // the picture and the record that follow from it.
 //
-//   std::vector<TDrawnSurface> drawn = ...;       // each pass's state, record, formula
+//   std::vector<TDrawnSurface> drawn = ...;       // each pass's state, record, formula or data
 //   const std::vector<uint8_t> won = PixelWinners(plan, drawn, threads);
 //   Composite(drawn, won, plot.Image, &record, options.Background);   // pixels and cells of the winners
 #include <cstdint>
@@ -12,12 +12,14 @@
 
 #include "formula/formula.h"
 #include "plot/cell_plan.h"
+#include "plot/data_grid.h"
 #include "plot/render_pass.h"
 
 struct TDrawnSurface {
     const TDraw3D* Plot;       // as its pass left it: its picture and its view
     const TPassRecord* Record; // which cell drew each pixel
     const TPostfix* Program;   // its formula, compiled
+    const TDataGrid* Data;     // or, when set, the heights it was drawn from
 };
 
 // In PixelWinners' answer: no surface covers the pixel.

@@ -207,11 +207,6 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
         };
 
     platform.Record = record ? &record->Cells : nullptr;
-    // Which surface wins a pixel is decided from the formulas' values.
-    if (options.Data && members.size() > 1) {
-        if (platform.ShowError) platform.ShowError(ErrDataAlone);
-        return {TPassEnd::Error, ErrDataAlone, std::nullopt, TPassFailure::DataAlone};
-    }
     if (members.size() == 1) {
         const TPassOutcome outcome = Plocha(plot, texts, platform, options, members[0].Paint);
         if (record) record->SurfaceOfPixel.assign(record->Cells.CellOfPixel.size(), 0);
@@ -222,6 +217,9 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
     // and none shows an error, for the scene reports them.
     const size_t count = members.size();
     std::vector<TPassRecord> records(count);
+    // Heights from data are the panel's surface's; the further ones are formulas.
+    TDrawOptions formulas = options;
+    formulas.Data = nullptr;
     // Every pass starts from the state the scene was handed, as Start's would.
     std::vector<std::unique_ptr<TDraw3D>> plots;
     for (size_t i = 1; i < count; ++i) plots.push_back(std::make_unique<TDraw3D>(plot));
@@ -247,7 +245,7 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
         const std::string label = SurfaceLabel(members[i].Number + 1, members[i].Formula);
         TPassOutcome outcome;
         try {
-            outcome = Plocha(*target, surfaceTexts, own, options, members[i].Paint);
+            outcome = Plocha(*target, surfaceTexts, own, i == 0 ? options : formulas, members[i].Paint);
         } catch (const FloatFault& fault) {
             throw TSurfaceFault(fault, label);
         }
@@ -269,7 +267,8 @@ TPassOutcome DrawScene(TDraw3D& plot, const TFieldTexts& texts, const std::vecto
     for (size_t i = 0; i < count; ++i) {
         std::string err;
         programs[i] = CompilePostfix(plot, members[i].Formula, err, parameters);
-        drawn.push_back({i == 0 ? &plot : plots[i - 1].get(), &records[i], &programs[i]});
+        drawn.push_back({i == 0 ? &plot : plots[i - 1].get(), &records[i], &programs[i],
+                         i == 0 ? options.Data.get() : nullptr});
     }
     const std::vector<uint8_t> winners = PixelWinners(plan, drawn, CompositeThreads(platform.Threads));
     if (record) {

@@ -17,8 +17,10 @@
 #include "document/data_file.h"
 #include "document/options.h"
 #include "document/render.h"
+#include "framing/fit.h"
 #include "plot/data_grid.h"
 #include "raster/draw.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -364,11 +366,74 @@ TEST_F(DataSurface, NoDataIsAHoleAndAChangedFileIsTold)
     again.DataChecksum = kept;
     ASSERT_EQ(LoadData(again, warning), "");
     EXPECT_NE(warning.find("has changed since these settings were written"), std::string::npos) << warning;
+}
 
-    again.Surfaces.push_back({"x", SurfaceColor(1), true});
-    TDraw3D other{};
-    SetupImage(other, 100, 100);
-    EXPECT_EQ(RenderDocument(other, again, {}).Err, ErrDataAlone);
+// A further surface crosses a data surface where it truly does: over a level
+// matrix of zeros the plane z = x/4, seen from above, lies in front of the
+// data where x > 0 and behind it where x < 0 (away from the edges, where a
+// ray may pass beside one of them).
+TEST_F(DataSurface, AFurtherSurfaceCrossesTheData)
+{
+    const fs::path path = dir / "level.txt";
+    {
+        std::ofstream out(path);
+        out << "y\\x";
+        for (int i = 0; i <= 8; ++i) out << ' ' << -2 + 0.5 * i;
+        out << '\n';
+        for (int j = 0; j <= 8; ++j) {
+            out << -2 + 0.5 * j;
+            for (int i = 0; i <= 8; ++i) out << " 0";
+            out << '\n';
+        }
+    }
+    TDocument doc;
+    doc.Data = path.string();
+    std::string warning;
+    ASSERT_EQ(LoadData(doc, warning), "");
+    doc.Surfaces.push_back({"x/4", SurfaceColor(1), true});
+    TDraw3D plot{};
+    SetupImage(plot, doc.Width, doc.Height);
+    TSceneRecord record;
+    ASSERT_EQ(DrawScene(plot, doc.Fields, doc.Surfaces, doc.Options, {}, &record).End, TPassEnd::Drawn);
+    size_t below = 0, above = 0, wrong = 0;
+    const auto columns = static_cast<uint64_t>(record.Cells.Columns);
+    for (size_t p = 0; p < record.SurfaceOfPixel.size(); ++p) {
+        const uint64_t tag = record.Cells.CellOfPixel[p];
+        if (!tag) continue;
+        // The winner's cell spans x .. x + 0.5 and y .. y + 0.5.
+        const double x = -2 + 0.5 * static_cast<double>((tag - 1) % columns);
+        const double y = -2 + 0.5 * static_cast<double>((tag - 1) / columns);
+        if (y < -1.5 || y + 0.5 > 1.5) continue;
+        const int surface = record.SurfaceOfPixel[p];
+        if (x >= -1.5 && x + 0.5 <= -0.5) ++(surface == 0 ? below : wrong);
+        if (x >= 0.5 && x + 0.5 <= 1.5) ++(surface == 1 ? above : wrong);
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(below, 1000u);
+    EXPECT_GT(above, 1000u);
+}
+
+// Fit frames the file's heights, not the panel's formula, which a data
+// surface does not draw.
+TEST_F(DataSurface, FitFramesTheDataAsItsFormula)
+{
+    TImage drawn;
+    TDocument doc = Formula("2*exp(-x^2-y^2)-x/3");
+    TDocument data;
+    data.Width = data.Height = 200;
+    data.Data = WriteMatrix(Corners(doc, drawn), " ").string();
+    std::string warning;
+    ASSERT_EQ(LoadData(data, warning), "");
+    Text(data.Fields, TField::EditRov) = "100+x"; // far from the file's heights
+    for (const bool axes : {false, true}) {
+        doc.Options.Axes = data.Options.Axes = axes;
+        const TResult<TFraming> formula = FitWindow(doc), file = FitWindow(data);
+        ASSERT_TRUE(formula && file) << formula.Reason() << file.Reason();
+        EXPECT_EQ(file->X1, formula->X1);
+        EXPECT_EQ(file->X2, formula->X2);
+        EXPECT_EQ(file->Y1, formula->Y1);
+        EXPECT_EQ(file->D, formula->D);
+    }
 }
 
 } // namespace
