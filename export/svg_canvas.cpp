@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "export/xml_text.h"
 #include "overlay/axes.h"
 
 namespace {
@@ -41,20 +42,6 @@ void Decimal(std::string& out, long long hundredths)
     out += '.';
     out += static_cast<char>('0' + rest / 10);
     if (rest % 10) out += static_cast<char>('0' + rest % 10);
-}
-
-void Escaped(std::string& out, const std::string& text)
-{
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
 }
 
 } // namespace
@@ -217,7 +204,7 @@ void TSvgCanvas::Text(const std::string& text, double x, double y, double turn)
         out_ += ")\"";
     }
     out_ += '>';
-    Escaped(out_, text);
+    AppendXmlText(out_, text);
     out_ += "</text>\n";
     // As cairo's text, it moves the current point past it; nothing here draws from there.
 }

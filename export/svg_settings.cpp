@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "export/picture_settings.h"
+#include "export/xml_text.h"
 
 namespace {
 
@@ -81,16 +82,7 @@ TResult<TSettingsRead> Settled(const std::string& err, const std::optional<std::
 std::string SvgMetadata(const std::string& settings)
 {
     std::string out = std::string("\n<metadata id=\"") + MetadataId + "\">";
-    for (const char c : EscapeNoncharacters(settings)) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
+    AppendXmlText(out, EscapeNoncharacters(settings));
     return out + "</metadata>";
 }
 
