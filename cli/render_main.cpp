@@ -172,9 +172,22 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
         for (const std::string& warning : settingsWarnings)
             std::fprintf(stderr, "surface3d-render: warning: %s\n", warning.c_str());
     };
+    // What a picture hides without a word, once it is written.
+    const auto warnView = [&](const TDraw3D& plot, const TPassRecord& record) {
+        if (SurfaceOutside(plot, record)) std::fprintf(stderr, "surface3d-render: warning: %s\n", OutsideWarning);
+        for (const TViewWarning* warning : ViewWarnings(plot, record, doc))
+            std::fprintf(stderr, "surface3d-render: warning: %s\n", warning->Warning);
+        // Odd settings already say why the ground looks wrong.
+        if (settingsWarnings.empty() && OutOfProportion(record))
+            std::fprintf(stderr, "surface3d-render: hint: %s\n", ProportionHint);
+    };
     if (format != TPictureFormat::Png) {
-        const TResult<TPassOutcome> drawn =
-            WriteVectorPicture(format, doc, settings ? *settings : std::string(), out, platform);
+        const bool picture = format == TPictureFormat::Svg || format == TPictureFormat::Pdf;
+        TDraw3D shapesPlot{};
+        TPassRecord shapesRecord;
+        if (picture) platform.Record = &shapesRecord;
+        const TResult<TPassOutcome> drawn = WriteVectorPicture(format, doc, settings ? *settings : std::string(), out,
+                                                               platform, picture ? &shapesPlot : nullptr);
         progress.Clear();
         if (drawn && drawn->End != TPassEnd::Drawn) return Error(drawn->Err, ExitError);
         warn();
@@ -182,6 +195,7 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
         warnSettings();
         for (const std::string& warning : FormatWarnings(format, doc))
             std::fprintf(stderr, "surface3d-render: warning: %s\n", warning.c_str());
+        if (picture) warnView(shapesPlot, shapesRecord);
         return 0;
     }
     TDraw3D plot{};
@@ -218,11 +232,7 @@ int Render(const TDocument& doc, const std::string& out, TPictureFormat format)
     progress.Clear();
     if (!written) return Error(written.Reason(), ExitError);
     warnSettings();
-    if (SurfaceOutside(plot, record)) std::fprintf(stderr, "surface3d-render: warning: %s\n", OutsideWarning);
-    for (const TViewWarning* warning : ViewWarnings(plot, record, doc))
-        std::fprintf(stderr, "surface3d-render: warning: %s\n", warning->Warning);
-    // Odd settings already say why the ground looks wrong.
-    if (settingsWarnings.empty() && OutOfProportion(record)) std::fprintf(stderr, "surface3d-render: hint: %s\n", ProportionHint);
+    warnView(plot, record);
     return 0;
 }
 

@@ -60,7 +60,7 @@ TResult<TPassOutcome> WriteMeshFile(TPictureFormat format, const TDocument& doc,
 } // namespace
 
 TResult<TPassOutcome> WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& settings,
-                                         const std::string& path, const TPassPlatform& platform)
+                                         const std::string& path, const TPassPlatform& platform, TDraw3D* drawn)
 {
     if (format == TPictureFormat::Stl || format == TPictureFormat::Obj || format == TPictureFormat::Glb)
         return WriteMeshFile(format, doc, path, platform);
@@ -72,7 +72,8 @@ TResult<TPassOutcome> WriteVectorPicture(TPictureFormat format, const TDocument&
     picture.SetClipBorder(doc.Options.ClipBorder);
     TPassPlatform own = platform;
     own.Drawn = picture.Collector();
-    TPassRecord record; // the heights the axes box needs
+    TPassRecord kept; // the heights the axes box needs
+    TPassRecord& record = platform.Record ? *platform.Record : kept;
     own.Record = &record;
     // The surface alone: the overlays come as shapes, and the edges are
     // smooth at any size without drawing the picture larger.
@@ -98,5 +99,6 @@ TResult<TPassOutcome> WriteVectorPicture(TPictureFormat format, const TDocument&
     const TResult<> written = format == TPictureFormat::Pdf ? WritePdf(picture, plot, axes, settings, path)
                                                             : WriteSvg(picture, plot, axes, settings, path);
     if (!written) return Failure(written.Reason());
+    if (drawn) *drawn = std::move(plot);
     return outcome;
 }

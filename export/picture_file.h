@@ -29,9 +29,13 @@ std::optional<TPictureFormat> PictureFormatOf(const std::string& path);
 // settings text (none when empty), or its surfaces as a 3D file (no settings
 // kept; doc.Solid closes its one surface into a solid, export/solid.h): the
 // pass's outcome, or why the file could not be written. A pass that does not
-// draw everything writes nothing.
+// draw everything writes nothing. For an SVG or PDF, platform.Record, when
+// set, gets the record of the pass that placed the shapes, and `drawn` the
+// plot it drew them with (its view and picture), so that the caller can say
+// what the picture hides, as for a PNG.
 TResult<TPassOutcome> WriteVectorPicture(TPictureFormat format, const TDocument& doc, const std::string& settings,
-                                         const std::string& path, const TPassPlatform& platform = {});
+                                         const std::string& path, const TPassPlatform& platform = {},
+                                         TDraw3D* drawn = nullptr);
 
 // What doc asks that a file of this format cannot do, each a sentence for a
 // warning: smooth edges in an SVG or PDF, whose shapes are smooth at any size

@@ -131,6 +131,16 @@ TEST_F(Cli, PicturesThatHideWhatTheyDrawNameFit)
             EXPECT_EQ(run.err.find("surface3d-render: warning: " + w + "\n") != std::string::npos, w == c.warning)
                 << w << "\n" << run.err;
     }
+    // Files of shapes say the same.
+    for (const char* name : {"shapes.svg", "shapes.pdf"})
+        for (const auto& [args, warning] : {std::pair{bowl, eye}, {std::vector<std::string>{"--axes"}, axes}}) {
+            std::vector<std::string> shapes = args;
+            shapes.insert(shapes.end(), {"-o", (dir / name).string()});
+            const TRun run = Run(shapes);
+            ASSERT_EQ(run.code, 0) << run.err;
+            EXPECT_NE(run.err.find("surface3d-render: warning: " + warning + "\n"), std::string::npos)
+                << name << "\n" << run.err;
+        }
 }
 
 TEST_F(Cli, OddSettingsWarnAndDrawAsBefore)
